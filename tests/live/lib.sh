@@ -1,0 +1,58 @@
+# Shared helpers for the live tests: each test runs its programs on a private
+# Xvfb server, so window positions, focus and screenshots are its own.
+# Source it, then call live_start_xvfb.
+
+set -euo pipefail
+
+LIVE_PIDS=()
+live_cleanup() {
+  local pid
+  for pid in "${LIVE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap live_cleanup EXIT
+
+live_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display (WxHxD, default 1280x1024x24) and exports DISPLAY.
+live_start_xvfb() {
+  local screen=${1:-1280x1024x24} fd display_number
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+  LIVE_PIDS+=($!)
+  read -r -t 10 -u "$fd" display_number || live_fail "Xvfb did not start"
+  export DISPLAY=":$display_number"
+}
+
+# Prints the id of the first visible window whose name matches exactly;
+# polls every 50 ms, up to the timeout in seconds (default 10).
+live_wait_window() {
+  local name=$1 timeout=${2:-10} id deadline
+  deadline=$(( $(date +%s%N) + timeout * 1000000000 ))
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  live_fail "window '$name' did not appear within ${timeout}s"
+}
+
+# Prints "R G B" (0-255) of the pixel at x y of a PNG file.
+live_pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Saves a screenshot of a window (or "root") to a PNG file.
+live_screenshot() {
+  import -window "$1" "$2"
+}
+
+# True when two colours "R G B" are within the tolerance per channel (default 3).
+live_colour_near() {
+  local tol=${3:-3} a b i
+  read -r -a a <<<"$1"; read -r -a b <<<"$2"
+  for i in 0 1 2; do
+    local d=$(( a[i] - b[i] )); d=${d#-}
+    [ "$d" -le "$tol" ] || return 1
+  done
+}

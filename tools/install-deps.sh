@@ -1,0 +1,31 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing.
+# Packages already present are left alone, and apt-get update runs only when
+# something has to be installed.
+
+VELDRUNE_RUN_PACKAGES=(
+  cmake g++ make pkg-config
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev
+  libbenchmark-dev libgtest-dev
+  zenity
+)
+VELDRUNE_TEST_PACKAGES=(
+  xvfb xauth x11-utils xdotool imagemagick libxtst-dev
+  clang libclang-rt-14-dev
+)
+
+veldrune_install_missing() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
