@@ -1,0 +1,111 @@
+#include "ui/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// PATH holds only a private folder of stand-in dialog programs; each records
+// its arguments and environment, prints a prepared reply and exits with a
+// prepared status.
+class FileDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("veldrune-dialog-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", dir.c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "dconf", 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        unsetenv("GSETTINGS_BACKEND");
+        fs::remove_all(dir);
+    }
+
+    void fakeDialog(const std::string& program, const std::string& reply, int status) {
+        writeFile(dir / "reply", reply);
+        const fs::path script = dir / program;
+        writeFile(script, "#!/bin/sh\n"
+                          "printf '%s\\n' \"$@\" > '" + (dir / "args").string() + "'\n"
+                          "printf '%s %s\\n' \"$GSETTINGS_BACKEND\" \"$NO_AT_BRIDGE\" > '" +
+                              (dir / "env").string() + "'\n"
+                          "/bin/cat '" + (dir / "reply").string() + "'\n"
+                          "exit " + std::to_string(status) + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    fs::path dir;
+    std::string savedPath;
+};
+
+TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
+    const fs::path image = dir / "my pics $(x) é;.png";
+    writeFile(image, "x");
+    const fs::path odd = dir / "line\nbreak.png";
+    writeFile(odd, "x");
+    struct Case {
+        std::string reply;
+        int status;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {image.string() + "\n", 0, image.string()},
+        {image.string(), 0, image.string()},
+        {odd.string() + "\n", 0, odd.string()},
+        {"", 1, ""},
+        {image.string() + "\n", 1, ""},
+        {(dir / "missing.png").string() + "\n", 0, ""},
+        {dir.string() + "\n", 0, ""},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        fakeDialog("zenity", c.reply, c.status);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(chooseImageFile(), c.expected) << c.reply;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+TEST_F(FileDialog, RunsZenityWithFixedArgumentsAndQuietEnvironment) {
+    fakeDialog("zenity", "", 1);
+    chooseImageFile();
+    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n");
+    EXPECT_EQ(readFile(dir / "env"), "memory 1\n");
+}
+
+TEST_F(FileDialog, FallsBackToKdialog) {
+    const fs::path image = dir / "k.png";
+    writeFile(image, "x");
+    fakeDialog("kdialog", image.string() + "\n", 0);
+    EXPECT_EQ(chooseImageFile(), image.string());
+    EXPECT_EQ(readFile(dir / "args"), "--getopenfilename\n");
+}
+
+TEST_F(FileDialog, NoDialogProgramNamesThePackage) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(chooseImageFile(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Veldrune: no file dialog found; install the zenity package\n");
+}
+
+} // namespace
