@@ -1,0 +1,41 @@
+#pragma once
+// Pixel geometry and text measurement used by layout. Coordinates are window
+// pixels with the origin at the top left and y growing downwards, as GLUT
+// reports the pointer.
+
+#include <string_view>
+
+namespace glow {
+
+struct GlowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const GlowSize&) const = default;
+};
+
+struct GlowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    bool operator==(const GlowRect&) const = default;
+};
+
+// Measures single lines of text in pixels. The toolkit's windows use the GLUT
+// bitmap font; layout code and its tests may use any other.
+class GlowTextMetrics {
+public:
+    virtual ~GlowTextMetrics() = default;
+    virtual int textWidth(std::string_view line) const = 0;
+    // Distance between two baselines.
+    virtual int lineHeight() const = 0;
+    // Distance from the top of a line to its baseline.
+    virtual int ascent() const = 0;
+};
+
+}  // namespace glow

@@ -1,0 +1,78 @@
+#pragma once
+// A fixed-size top-level window holding a stack of widgets. It is created
+// hidden: add widgets, pack, then show.
+
+#include <map>
+
+#include "glow/panel.h"
+#include "glow/window.h"
+
+namespace glow {
+
+class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
+public:
+    explicit GlowQuickPaletteWindow(const char* title = "", int x = -1, int y = -1);
+    ~GlowQuickPaletteWindow() override;
+
+    GlowQuickPanelWidget* root() { return &root_; }
+    const GlowWidgetRoot& widgetRoot() const { return root_; }
+
+    // Factories adding to the root panel; see GlowQuickPanelWidget.
+    GlowLabelWidget* addLabel(const char* text) { return root_.addLabel(text); }
+    GlowLabeledSliderWidget* addSlider(double minimum, double maximum, double initial,
+                                       GlowSliderMapping mapping, int numTicks,
+                                       const char* endLabelTemplate, const char* labelTemplate,
+                                       TReceiver<const GlowSliderMessage&>* receiver) {
+        return root_.addSlider(minimum, maximum, initial, mapping, numTicks, endLabelTemplate,
+                               labelTemplate, receiver);
+    }
+    GlowCheckBoxWidget* addCheckBox(const char* label, GlowCheckBoxWidget::State initial,
+                                    TReceiver<const GlowCheckBoxMessage&>* receiver) {
+        return root_.addCheckBox(label, initial, receiver);
+    }
+    GlowPushButtonWidget* addPushButton(const char* label,
+                                        TReceiver<const GlowPushButtonMessage&>* receiver) {
+        return root_.addPushButton(label, receiver);
+    }
+    GlowLabeledPopupMenuWidget* addPopupMenu(const char* label,
+                                             TReceiver<const GlowPopupMenuMessage&>* receiver) {
+        return root_.addPopupMenu(label, receiver);
+    }
+    GlowQuickPanelWidget* addPanel(GlowQuickPanelWidget::Style style, const char* title) {
+        return root_.addPanel(style, title);
+    }
+
+    // Lays out every widget and resizes the window to fit them.
+    void pack();
+
+protected:
+    void onBeginPaint() override;
+    void onReshape(int width, int height) override;
+    void onMouseDown(int button, int x, int y, int modifiers) override;
+    void onMouseUp(int button, int x, int y, int modifiers) override;
+    void onMouseMotion(int x, int y) override;
+    void onMouseDrag(int x, int y) override;
+    void onMouseExit() override;
+    void onMenuStatus(bool inUse, int x, int y) override;
+
+private:
+    void requestRepaint() override;
+    void requestRelayout() override;
+    // Attaches the menu of the popup under the pointer to the left button,
+    // and detaches it elsewhere, so only a popup's button opens a menu.
+    void trackMenu(int x, int y);
+    int syncMenu(GlowLabeledPopupMenuWidget* popup);
+    static void menuChosen(int value);
+
+    GlowWidgetRoot root_;
+    bool packed_ = false;
+    bool relayoutPending_ = false;
+    GlowLabeledPopupMenuWidget* attached_ = nullptr;
+    struct Menu {
+        int id;
+        int numEntries;
+    };
+    std::map<GlowLabeledPopupMenuWidget*, Menu> menus_;
+};
+
+}  // namespace glow

@@ -1,0 +1,93 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glow/checkbox.h"
+#include "glow/label.h"
+#include "glow/popup.h"
+#include "glow/pushbutton.h"
+#include "glow/slider.h"
+#include "glow/widget.h"
+
+namespace glow {
+
+// A panel stacks the widgets it owns from top to bottom, in the order they
+// were added. An etched panel draws a grooved frame with its title on it.
+class GlowQuickPanelWidget : public GlowWidget {
+public:
+    enum Style { plainStyle, etchedStyle };
+
+    // Spacing, in pixels.
+    static constexpr int spacing = 6;        // between stacked widgets
+    static constexpr int framePadding = 8;   // inside an etched frame
+    static constexpr int titleIndent = 8;    // title from the frame's left end
+
+    GlowQuickPanelWidget(Style style, const char* title);
+
+    Style style() const { return style_; }
+    const std::string& title() const { return title_; }
+    int numChildren() const { return static_cast<int>(children_.size()); }
+    GlowWidget* child(int index) const { return children_[static_cast<size_t>(index)].get(); }
+
+    // Factories: the panel owns what they return.
+    GlowLabelWidget* addLabel(const char* text);
+    GlowLabeledSliderWidget* addSlider(double minimum, double maximum, double initial,
+                                       GlowSliderMapping mapping, int numTicks,
+                                       const char* endLabelTemplate, const char* labelTemplate,
+                                       TReceiver<const GlowSliderMessage&>* receiver);
+    GlowCheckBoxWidget* addCheckBox(const char* label, GlowCheckBoxWidget::State initial,
+                                    TReceiver<const GlowCheckBoxMessage&>* receiver);
+    GlowPushButtonWidget* addPushButton(const char* label,
+                                        TReceiver<const GlowPushButtonMessage&>* receiver);
+    GlowLabeledPopupMenuWidget* addPopupMenu(const char* label,
+                                             TReceiver<const GlowPopupMenuMessage&>* receiver);
+    GlowQuickPanelWidget* addPanel(Style style, const char* title);
+
+    GlowSize measure(const GlowTextMetrics& metrics) const override;
+    // Children keep their preferred size, left-aligned; sub-panels take the
+    // full inner width so that frames line up.
+    void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
+    void paint(GlowPainter& painter) const override;
+    GlowWidget* hit(int x, int y) override;
+    GlowLabeledPopupMenuWidget* popupAt(int x, int y) override;
+
+private:
+    template <class W> W* adopt(std::unique_ptr<W> w);
+    // Offsets of the content from the panel's edges.
+    int insetLeft() const;
+    int insetTop(const GlowTextMetrics& metrics) const;
+    int insetBottom() const;
+
+    Style style_;
+    std::string title_;
+    std::vector<std::unique_ptr<GlowWidget>> children_;
+};
+
+// The top panel of a window: stacks like a plain panel with a margin around
+// its content, packs itself, and routes left-button input to its widgets.
+class GlowWidgetRoot : public GlowQuickPanelWidget {
+public:
+    static constexpr int margin = 10;
+
+    explicit GlowWidgetRoot(GlowWidgetHost* host = nullptr);
+
+    // Lays everything out from the origin; returns the size the window needs.
+    GlowSize pack(const GlowTextMetrics& metrics);
+
+    GlowSize measure(const GlowTextMetrics& metrics) const override;
+    void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
+
+    // Pointer input in window coordinates. Other buttons than the left are ignored.
+    void pointerDown(int button, int x, int y);
+    void pointerDrag(int x, int y);
+    void pointerUp(int button, int x, int y);
+    GlowWidget* captured() const { return captured_; }
+
+    static constexpr int leftButton = 0;
+
+private:
+    GlowWidget* captured_ = nullptr;
+};
+
+}  // namespace glow

@@ -1,0 +1,83 @@
+#pragma once
+#include <string>
+
+#include "glow/messages.h"
+#include "glow/receiver.h"
+#include "glow/widget.h"
+
+namespace glow {
+
+// Mapping between a thumb position t in [0, 1] along the track and a value.
+// Logarithmic: value = minimum * (maximum / minimum)^t, which needs
+// minimum and maximum of the same sign and non-zero. Linear: minimum + t * range.
+enum class GlowSliderMapping { linear, logarithmic };
+
+// Value at position t (clamped to [0, 1]); exactly minimum at 0 and maximum at 1.
+double sliderValueAt(double minimum, double maximum, GlowSliderMapping mapping, double t);
+// Position of value v (clamped to the range), in [0, 1].
+double sliderPositionOf(double minimum, double maximum, GlowSliderMapping mapping, double v);
+
+// A horizontal slider with a text label beside the track (the label template
+// formatted with the current value), tick marks under the track and the
+// minimum and maximum (end-label template) under its two ends. Dragging the
+// thumb sends a message at every move and one more on release.
+class GlowLabeledSliderWidget : public GlowWidget {
+public:
+    // Option values for the factory, read as `GlowLabeledSliderWidget::logarithmic`.
+    static constexpr GlowSliderMapping linear = GlowSliderMapping::linear;
+    static constexpr GlowSliderMapping logarithmic = GlowSliderMapping::logarithmic;
+
+    // numTicks: 0 none, 1 one at the middle, n >= 2 evenly from end to end.
+    GlowLabeledSliderWidget(double minimum, double maximum, double initial,
+                            GlowSliderMapping mapping, int numTicks,
+                            const char* endLabelTemplate, const char* labelTemplate,
+                            TReceiver<const GlowSliderMessage&>* receiver);
+
+    double value() const { return value_; }
+    // Moves the thumb without sending a message; clamped to the range.
+    void setValue(double v);
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
+    GlowSliderMapping mapping() const { return mapping_; }
+    int numTicks() const { return numTicks_; }
+    // Thumb position of the current value, in [0, 1].
+    double position() const;
+
+    std::string labelText() const;        // label template with the value
+    std::string minimumLabelText() const;  // end-label template with the minimum
+    std::string maximumLabelText() const;  // end-label template with the maximum
+
+    void setReceiver(TReceiver<const GlowSliderMessage&>* receiver) { sender_.bind(receiver); }
+    TReceiver<const GlowSliderMessage&>* receiver() const { return sender_.receiver(); }
+
+    // Geometry after place(): the span the thumb centre runs along
+    // (x = left end at t = 0, right() = right end at t = 1) and the thumb.
+    GlowRect trackRect() const { return track_; }
+    GlowRect thumbRect() const;
+    bool isDragging() const { return dragging_; }
+
+    GlowSize measure(const GlowTextMetrics& metrics) const override;
+    void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
+    void paint(GlowPainter& painter) const override;
+    GlowWidget* hit(int x, int y) override;
+    void mouseDown(int x, int y) override;
+    void mouseDrag(int x, int y) override;
+    void mouseUp(int x, int y) override;
+
+private:
+    int labelColumnWidth(const GlowTextMetrics& metrics) const;
+    void trackTo(int x);
+    void send();
+
+    double minimum_, maximum_, value_;
+    GlowSliderMapping mapping_;
+    int numTicks_;
+    std::string endLabelTemplate_, labelTemplate_;
+    TSender<const GlowSliderMessage&> sender_;
+    GlowRect track_;
+    int labelWidth_ = 0;
+    int grabOffset_ = 0;  // pointer x minus thumb centre when the drag began
+    bool dragging_ = false;
+};
+
+}  // namespace glow

@@ -1,0 +1,53 @@
+#pragma once
+// Process-wide entry points of the toolkit.
+
+namespace glow {
+
+class GlowWindow;
+
+class Glow {
+public:
+    // Event-mask flags for GlowWindow: which GLUT callbacks a window gets
+    // besides display, reshape and close, which every window has.
+    enum EventMask : unsigned {
+        noEvents = 0,
+        mouseEvents = 1u << 0,     // button press and release
+        dragEvents = 1u << 1,      // motion with a button held
+        motionEvents = 1u << 2,    // motion with no button held (passive)
+        keyboardEvents = 1u << 3,  // ASCII keys
+        menuEvents = 1u << 4,      // menu in-use notifications to onMenuStatus
+        entryEvents = 1u << 5,     // pointer entering and leaving
+    };
+
+    // glutInit with the process arguments (GLUT removes the options it knows),
+    // closing one window no longer ends the program by itself, and the
+    // toolkit's menu-status handling is installed.
+    static void init(int& argc, char** argv);
+
+    // Runs the GLUT event loop; never returns. When the last window has gone
+    // the process exits with status 0.
+    [[noreturn]] static void mainLoop();
+
+    // One more display event will follow for that GLUT window.
+    static void refreshWindow(int windowNumber);
+
+    // True while a GLUT menu is open (menus cannot be changed then).
+    static bool menusInUse();
+};
+
+// Makes a window's GL context current for the lifetime of the guard and
+// restores the window that was current before, e.g. to create a texture in
+// the context that will draw with it.
+class ScopedCurrentWindow {
+public:
+    explicit ScopedCurrentWindow(const GlowWindow& window);
+    explicit ScopedCurrentWindow(int windowNumber);
+    ~ScopedCurrentWindow();
+    ScopedCurrentWindow(const ScopedCurrentWindow&) = delete;
+    ScopedCurrentWindow& operator=(const ScopedCurrentWindow&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace glow

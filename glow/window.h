@@ -1,0 +1,72 @@
+#pragma once
+// A top-level GLUT window as an object with virtual event hooks. GLUT's
+// callbacks find the object through a registry keyed by window number; an
+// object that has been destroyed is no longer in it, so GLUT can never call
+// into it.
+
+#include "glow/toolkit.h"
+
+namespace glow {
+
+class GlowWindow {
+public:
+    // Creates the window at once. x, y = -1, -1 leaves the placement to the
+    // window system. displayMode is a GLUT display mode (GLUT_DOUBLE | ...).
+    GlowWindow(const char* title, int x, int y, int width, int height,
+               unsigned displayMode, unsigned eventMask);
+    GlowWindow(const GlowWindow&) = delete;
+    GlowWindow& operator=(const GlowWindow&) = delete;
+    // Destroys the GLUT window unless GLUT already has (window closed).
+    virtual ~GlowWindow();
+
+    int windowNumber() const { return number_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    unsigned eventMask() const { return eventMask_; }
+
+    // Asks for one more display event.
+    void refresh() const;
+    void setTitle(const char* title);
+    void show();
+    void hide();
+    // Resizes the window (in pixels).
+    void resize(int width, int height);
+
+    // Deletes this object once the event being handled has finished; safe
+    // from inside any of its hooks or of a message handler of its widgets.
+    void deleteLater();
+
+protected:
+    // Hooks, each called with this window's context current.
+    // Display: onBeginPaint, onEndPaint, then glFlush and a buffer swap for
+    // double-buffered windows.
+    virtual void onBeginPaint() {}
+    virtual void onEndPaint() {}
+    // After the new size has been recorded. Default: viewport = whole window.
+    virtual void onReshape(int width, int height);
+    // Button is the GLUT button number; modifiers are GLUT_ACTIVE_* bits.
+    virtual void onMouseDown(int button, int x, int y, int modifiers);
+    virtual void onMouseUp(int button, int x, int y, int modifiers);
+    virtual void onMouseMotion(int x, int y);  // no button held
+    virtual void onMouseDrag(int x, int y);    // a button held
+    virtual void onKeyboard(unsigned char key, int x, int y, int modifiers);
+    virtual void onMouseEnter();
+    virtual void onMouseExit();
+    virtual void onMenuStatus(bool inUse, int x, int y);
+    // The window manager closed the window; GLUT has already destroyed it.
+    // Default: the program ends with status 0. An override may `delete this`
+    // (nothing touches the object after it returns) or call deleteLater().
+    virtual void onClose();
+
+private:
+    friend struct GlowDispatch;
+    int number_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    unsigned eventMask_ = 0;
+    bool doubleBuffered_ = false;
+    bool glutAlive_ = true;  // false once GLUT destroyed the window itself
+    bool deletePending_ = false;
+};
+
+}  // namespace glow
