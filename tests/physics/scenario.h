@@ -1,0 +1,94 @@
+#pragma once
+
+// A fixed 600-frame run of the default cloth through the real frame order,
+// touching every part of the physics: the ball moves into the hanging cloth and
+// grows, a wind and a uniform force come and go, damping and mass change midway.
+// Its end state, hashed bit by bit, pins down the physics' floating-point results.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "physics/cloth.h"
+
+namespace scenario {
+
+inline constexpr int kFrames = 600;
+
+struct Ball {
+    float radius;
+    Vec3 centre;
+};
+
+// The ball starts under the falling sheet, moves through the middle of where it
+// hangs over frames 0-400 and grows at frame 250.
+inline Ball ballAt(int frame) {
+    const float travel = static_cast<float>(std::min(frame, 400)) / 400.0f;
+    return Ball{frame < 250 ? 1.5f : 2.5f, Vec3(6.72f, -4.0f, 5.0f - 5.5f * travel)};
+}
+
+// The default cloth as the main window builds it.
+struct DefaultCloth {
+    Cloth cloth{14.0f, 10.0f, 0.01f};
+    DefaultCloth() { cloth.distributeMass(625.0f); }
+};
+
+// Everything a frame does before the step: settings changed between frames,
+// then collision, force sources in creation order, gravity.
+inline void prepareFrame(Cloth& cloth, int frame) {
+    if (frame == 300) {
+        cloth.damping = 0.05f;
+    }
+    if (frame == 350) {
+        cloth.distributeMass(1250.0f);
+    }
+    if (frame == 500) {
+        cloth.damping = 0.01f;
+    }
+    const Ball ball = ballAt(frame);
+    cloth.collideWithSphere(ball.radius, ball.centre);
+    if (frame >= 150) {
+        cloth.applyWind(Vec3(0.0004f, 0.0002f, 0.0006f));
+    }
+    if (frame >= 200 && frame < 450) {
+        cloth.applyUniformForce(Vec3(0.001f, 0.0f, -0.0005f));
+    }
+    cloth.applyUniformForce(kGravity);
+}
+
+// `step` advances the cloth by one step; the plain Cloth::step by default, so a
+// faster step can be checked against the same run.
+template <class Step>
+void run(Cloth& cloth, int frames, Step step) {
+    for (int frame = 0; frame < frames; ++frame) {
+        prepareFrame(cloth, frame);
+        step(cloth);
+    }
+}
+
+inline void run(Cloth& cloth, int frames = kFrames) {
+    run(cloth, frames, [](Cloth& c) { c.step(); });
+}
+
+// FNV-1a over the raw bits of every position and previous position.
+inline std::uint64_t stateHash(const Cloth& cloth) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= (bits >> (8 * byte)) & 0xffu;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const Particle& p : cloth.particles) {
+        for (const Vec3* v : {&p.position, &p.previousPosition}) {
+            mix(v->x);
+            mix(v->y);
+            mix(v->z);
+        }
+    }
+    return hash;
+}
+
+}  // namespace scenario
