@@ -57,7 +57,6 @@ public:
 
 private:
     GlowBitmapMetrics metrics_;
-    int height_ = 0;
 };
 
 }  // namespace glow

@@ -1,0 +1,64 @@
+#include "glow/checkbox.h"
+
+#include <algorithm>
+
+#include "glow/painter.h"
+
+namespace glow {
+
+namespace {
+constexpr int labelGap = 6;  // between box and label
+constexpr int markInset = 3; // from the box's edge to the check mark
+}  // namespace
+
+GlowCheckBoxWidget::GlowCheckBoxWidget(const char* label, State initial,
+                                       TReceiver<const GlowCheckBoxMessage&>* receiver)
+    : label_(label), state_(initial), sender_(receiver) {}
+
+void GlowCheckBoxWidget::setState(State s) {
+    state_ = s;
+    requestRepaint();
+}
+
+GlowSize GlowCheckBoxWidget::measure(const GlowTextMetrics& metrics) const {
+    return {boxSize + labelGap + metrics.textWidth(label_), std::max(boxSize, metrics.lineHeight())};
+}
+
+void GlowCheckBoxWidget::mouseDown(int x, int y) {
+    pressed_ = true;
+    inside_ = rect().contains(x, y);
+    requestRepaint();
+}
+
+void GlowCheckBoxWidget::mouseDrag(int x, int y) {
+    bool inside = rect().contains(x, y);
+    if (inside != inside_) requestRepaint();
+    inside_ = inside;
+}
+
+void GlowCheckBoxWidget::mouseUp(int x, int y) {
+    bool click = pressed_ && rect().contains(x, y);
+    pressed_ = inside_ = false;
+    requestRepaint();
+    if (!click) return;
+    state_ = state_ == on ? off : on;
+    sender_.send({this, state_});
+}
+
+void GlowCheckBoxWidget::paint(GlowPainter& painter) const {
+    const GlowRect& r = rect();
+    GlowRect box{r.x, r.y + (r.height - boxSize) / 2, boxSize, boxSize};
+    painter.fillRect(box, isPressed() ? colours::face : colours::field);
+    painter.bevel(box, false);
+    if (state_ == on) {
+        // A check mark of three short diagonal strokes, two pixels thick.
+        int x0 = box.x + markInset, yb = box.bottom() - markInset - 1;
+        for (int i = 0; i < 3; ++i) painter.vline(x0 + i, yb - 4 + i, yb - 2 + i, colours::text);
+        for (int i = 0; i < 5; ++i)
+            painter.vline(x0 + 3 + i, yb - i, yb + 2 - i, colours::text);
+    }
+    int textTop = r.y + (r.height - painter.metrics().lineHeight()) / 2;
+    painter.text(box.right() + labelGap, textTop, label_, colours::text);
+}
+
+}  // namespace glow

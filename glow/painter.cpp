@@ -1,0 +1,109 @@
+#include "glow/painter.h"
+
+#include <GL/freeglut.h>
+
+namespace glow {
+
+namespace {
+void* const font = GLUT_BITMAP_HELVETICA_12;
+// Pixels below the baseline that the font's line height includes.
+constexpr int descent = 4;
+
+void colour(GlowColour c) { glColor3ub(c.r, c.g, c.b); }
+}  // namespace
+
+int GlowBitmapMetrics::textWidth(std::string_view line) const {
+    int w = 0;
+    for (char c : line) w += glutBitmapWidth(font, static_cast<unsigned char>(c));
+    return w;
+}
+
+int GlowBitmapMetrics::lineHeight() const { return glutBitmapHeight(font); }
+
+int GlowBitmapMetrics::ascent() const { return lineHeight() - descent; }
+
+void GlowPainter::begin(int width, int height) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // One unit per pixel, origin at the top left, y downwards.
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_CULL_FACE,
+                       GL_BLEND, GL_ALPHA_TEST, GL_FOG, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+                       GL_COLOR_MATERIAL, GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE,
+                       GL_LINE_STIPPLE, GL_POLYGON_SMOOTH, GL_CLIP_PLANE0})
+        glDisable(cap);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_FLAT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlowPainter::end() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void GlowPainter::clear(GlowColour c) {
+    glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlowPainter::fillRect(const GlowRect& r, GlowColour c) {
+    if (r.width <= 0 || r.height <= 0) return;
+    colour(c);
+    glRecti(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
+void GlowPainter::hline(int x0, int x1, int y, GlowColour c) { fillRect({x0, y, x1 - x0, 1}, c); }
+
+void GlowPainter::vline(int x, int y0, int y1, GlowColour c) { fillRect({x, y0, 1, y1 - y0}, c); }
+
+void GlowPainter::strokeRect(const GlowRect& r, GlowColour c) {
+    hline(r.x, r.right(), r.y, c);
+    hline(r.x, r.right(), r.bottom() - 1, c);
+    vline(r.x, r.y, r.bottom(), c);
+    vline(r.right() - 1, r.y, r.bottom(), c);
+}
+
+void GlowPainter::bevel(const GlowRect& r, bool raised) {
+    GlowColour light = raised ? colours::highlight : colours::shadow;
+    GlowColour dark = raised ? colours::darkShadow : colours::highlight;
+    hline(r.x, r.right(), r.y, light);
+    vline(r.x, r.y, r.bottom(), light);
+    hline(r.x, r.right(), r.bottom() - 1, dark);
+    vline(r.right() - 1, r.y, r.bottom(), dark);
+    if (raised) {
+        hline(r.x + 1, r.right() - 1, r.bottom() - 2, colours::shadow);
+        vline(r.right() - 2, r.y + 1, r.bottom() - 1, colours::shadow);
+    }
+}
+
+void GlowPainter::etchedRect(const GlowRect& r) {
+    strokeRect({r.x + 1, r.y + 1, r.width - 1, r.height - 1}, colours::highlight);
+    strokeRect({r.x, r.y, r.width - 1, r.height - 1}, colours::shadow);
+}
+
+void GlowPainter::arrowDown(const GlowRect& box, GlowColour c) {
+    // Row by row, so that the edges fall on whole pixels.
+    int half = box.width / 2;
+    for (int row = 0; row < box.height && row <= half; ++row)
+        hline(box.x + row, box.right() - row, box.y + row, c);
+}
+
+void GlowPainter::text(int x, int top, std::string_view line, GlowColour c) {
+    if (line.empty()) return;
+    // The colour is latched by glRasterPos, so it is set first.
+    colour(c);
+    glRasterPos2i(x, top + metrics_.ascent());
+    for (char ch : line) glutBitmapCharacter(font, static_cast<unsigned char>(ch));
+}
+
+}  // namespace glow

@@ -1,0 +1,136 @@
+#include "glow/palette.h"
+
+#include <GL/freeglut.h>
+
+#include "glow/dispatch.h"
+#include "glow/painter.h"
+
+namespace glow {
+
+namespace {
+
+// GLUT menu id -> the palette and popup it lists. GLUT's menu callback gets
+// only the entry's value; the menu that was chosen from is glutGetMenu().
+struct MenuOwner {
+    GlowQuickPaletteWindow* palette;
+    int windowNumber;
+    GlowLabeledPopupMenuWidget* popup;
+};
+std::map<int, MenuOwner>& menuOwners() {
+    static auto* owners = new std::map<int, MenuOwner>;
+    return *owners;
+}
+
+constexpr unsigned paletteEvents = Glow::mouseEvents | Glow::dragEvents | Glow::motionEvents |
+                                   Glow::menuEvents | Glow::entryEvents;
+// Size before the first pack.
+constexpr int initialSize = 100;
+
+}  // namespace
+
+GlowQuickPaletteWindow::GlowQuickPaletteWindow(const char* title, int x, int y)
+    : GlowWindow(title, x, y, initialSize, initialSize, GLUT_DOUBLE | GLUT_RGBA, paletteEvents),
+      root_(this) {
+    glutHideWindow();
+}
+
+GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
+    for (auto& [popup, menu] : menus_) {
+        menuOwners().erase(menu.id);
+        // GLUT refuses to change menus while one is open; the menu is then
+        // left behind, unreachable.
+        if (!Glow::menusInUse()) glutDestroyMenu(menu.id);
+    }
+}
+
+void GlowQuickPaletteWindow::pack() {
+    GlowBitmapMetrics metrics;
+    GlowSize s = root_.pack(metrics);
+    packed_ = true;
+    relayoutPending_ = false;
+    if (s.width != width() || s.height != height()) resize(s.width, s.height);
+    refresh();
+}
+
+void GlowQuickPaletteWindow::requestRepaint() { refresh(); }
+
+void GlowQuickPaletteWindow::requestRelayout() {
+    if (!packed_) return;
+    relayoutPending_ = true;
+    refresh();
+}
+
+void GlowQuickPaletteWindow::onBeginPaint() {
+    if (relayoutPending_) pack();
+    GlowPainter painter;
+    painter.begin(width(), height());
+    painter.clear(colours::face);
+    root_.paint(painter);
+    painter.end();
+}
+
+void GlowQuickPaletteWindow::onReshape(int width, int height) {
+    GlowWindow::onReshape(width, height);
+}
+
+void GlowQuickPaletteWindow::onMouseDown(int button, int x, int y, int) {
+    root_.pointerDown(button, x, y);
+}
+
+void GlowQuickPaletteWindow::onMouseUp(int button, int x, int y, int) {
+    root_.pointerUp(button, x, y);
+}
+
+void GlowQuickPaletteWindow::onMouseDrag(int x, int y) { root_.pointerDrag(x, y); }
+
+void GlowQuickPaletteWindow::onMouseMotion(int x, int y) { trackMenu(x, y); }
+
+void GlowQuickPaletteWindow::onMouseExit() { trackMenu(-1, -1); }
+
+// Once a menu closes the pointer may be anywhere: detach until the next
+// motion tells where it is.
+void GlowQuickPaletteWindow::onMenuStatus(bool inUse, int, int) {
+    if (!inUse) trackMenu(-1, -1);
+}
+
+int GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
+    auto it = menus_.find(popup);
+    if (it == menus_.end()) {
+        int id = glutCreateMenu(menuChosen);
+        menuOwners()[id] = {this, windowNumber(), popup};
+        it = menus_.emplace(popup, Menu{id, 0}).first;
+    }
+    Menu& menu = it->second;
+    glutSetMenu(menu.id);
+    for (; menu.numEntries < popup->numItems(); ++menu.numEntries)
+        glutAddMenuEntry(popup->itemText(menu.numEntries).c_str(), menu.numEntries);
+    return menu.id;
+}
+
+void GlowQuickPaletteWindow::trackMenu(int x, int y) {
+    if (Glow::menusInUse()) return;
+    GlowLabeledPopupMenuWidget* popup = root_.popupAt(x, y);
+    ScopedCurrentWindow guard(*this);
+    if (popup == attached_) {
+        if (popup) syncMenu(popup);
+        return;
+    }
+    if (attached_) glutDetachMenu(GLUT_LEFT_BUTTON);
+    attached_ = popup;
+    if (popup) {
+        syncMenu(popup);
+        glutAttachMenu(GLUT_LEFT_BUTTON);
+    }
+}
+
+void GlowQuickPaletteWindow::menuChosen(int value) {
+    GlowEventScope scope;
+    auto it = menuOwners().find(glutGetMenu());
+    if (it == menuOwners().end()) return;
+    MenuOwner owner = it->second;
+    if (glowFindWindow(owner.windowNumber) != owner.palette) return;
+    ScopedCurrentWindow guard(owner.windowNumber);
+    owner.popup->chooseItem(value);
+}
+
+}  // namespace glow

@@ -1,0 +1,163 @@
+#include "glow/panel.h"
+
+#include <algorithm>
+
+#include "glow/painter.h"
+
+namespace glow {
+
+namespace {
+constexpr int frameLine = 2;  // an etched groove is two pixels wide
+}  // namespace
+
+GlowQuickPanelWidget::GlowQuickPanelWidget(Style style, const char* title)
+    : style_(style), title_(title) {}
+
+template <class W>
+W* GlowQuickPanelWidget::adopt(std::unique_ptr<W> w) {
+    W* raw = w.get();
+    raw->parent_ = this;
+    children_.push_back(std::move(w));
+    requestRelayout();
+    return raw;
+}
+
+GlowLabelWidget* GlowQuickPanelWidget::addLabel(const char* text) {
+    return adopt(std::make_unique<GlowLabelWidget>(text));
+}
+
+GlowLabeledSliderWidget* GlowQuickPanelWidget::addSlider(
+    double minimum, double maximum, double initial, GlowSliderMapping mapping, int numTicks,
+    const char* endLabelTemplate, const char* labelTemplate,
+    TReceiver<const GlowSliderMessage&>* receiver) {
+    return adopt(std::make_unique<GlowLabeledSliderWidget>(
+        minimum, maximum, initial, mapping, numTicks, endLabelTemplate, labelTemplate, receiver));
+}
+
+GlowCheckBoxWidget* GlowQuickPanelWidget::addCheckBox(
+    const char* label, GlowCheckBoxWidget::State initial,
+    TReceiver<const GlowCheckBoxMessage&>* receiver) {
+    return adopt(std::make_unique<GlowCheckBoxWidget>(label, initial, receiver));
+}
+
+GlowPushButtonWidget* GlowQuickPanelWidget::addPushButton(
+    const char* label, TReceiver<const GlowPushButtonMessage&>* receiver) {
+    return adopt(std::make_unique<GlowPushButtonWidget>(label, receiver));
+}
+
+GlowLabeledPopupMenuWidget* GlowQuickPanelWidget::addPopupMenu(
+    const char* label, TReceiver<const GlowPopupMenuMessage&>* receiver) {
+    return adopt(std::make_unique<GlowLabeledPopupMenuWidget>(label, receiver));
+}
+
+GlowQuickPanelWidget* GlowQuickPanelWidget::addPanel(Style style, const char* title) {
+    return adopt(std::make_unique<GlowQuickPanelWidget>(style, title));
+}
+
+int GlowQuickPanelWidget::insetLeft() const {
+    return style_ == etchedStyle ? frameLine + framePadding : 0;
+}
+int GlowQuickPanelWidget::insetTop(const GlowTextMetrics& metrics) const {
+    return style_ == etchedStyle ? metrics.lineHeight() + framePadding / 2 : 0;
+}
+int GlowQuickPanelWidget::insetBottom() const {
+    return style_ == etchedStyle ? frameLine + framePadding : 0;
+}
+
+GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
+    GlowSize content;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        GlowSize s = children_[i]->measure(metrics);
+        content.width = std::max(content.width, s.width);
+        content.height += s.height + (i > 0 ? spacing : 0);
+    }
+    GlowSize s{content.width + 2 * insetLeft(),
+               content.height + insetTop(metrics) + insetBottom()};
+    if (style_ == etchedStyle && !title_.empty())
+        s.width = std::max(s.width, metrics.textWidth(title_) + 4 * titleIndent);
+    return s;
+}
+
+void GlowQuickPanelWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
+    GlowWidget::place(r, metrics);
+    int x = r.x + insetLeft();
+    int innerWidth = r.width - 2 * insetLeft();
+    int y = r.y + insetTop(metrics);
+    for (const auto& child : children_) {
+        GlowSize s = child->measure(metrics);
+        bool isPanel = dynamic_cast<GlowQuickPanelWidget*>(child.get()) != nullptr;
+        child->place({x, y, isPanel ? innerWidth : s.width, s.height}, metrics);
+        y += s.height + spacing;
+    }
+}
+
+void GlowQuickPanelWidget::paint(GlowPainter& painter) const {
+    if (style_ == etchedStyle) {
+        const GlowTextMetrics& m = painter.metrics();
+        const GlowRect& r = rect();
+        // The groove runs through the middle of the title line; the title
+        // sits on it, over a gap cleared in the face colour.
+        int lineY = r.y + m.lineHeight() / 2;
+        painter.etchedRect({r.x, lineY, r.width, r.bottom() - lineY});
+        if (!title_.empty()) {
+            int tw = m.textWidth(title_);
+            painter.fillRect({r.x + titleIndent - 2, r.y, tw + 4, m.lineHeight()}, colours::face);
+            painter.text(r.x + titleIndent, r.y, title_, colours::text);
+        }
+    }
+    for (const auto& child : children_) child->paint(painter);
+}
+
+GlowWidget* GlowQuickPanelWidget::hit(int x, int y) {
+    for (const auto& child : children_) {
+        if (child->rect().contains(x, y)) return child->hit(x, y);
+    }
+    return nullptr;
+}
+
+GlowLabeledPopupMenuWidget* GlowQuickPanelWidget::popupAt(int x, int y) {
+    for (const auto& child : children_) {
+        if (child->rect().contains(x, y)) return child->popupAt(x, y);
+    }
+    return nullptr;
+}
+
+GlowWidgetRoot::GlowWidgetRoot(GlowWidgetHost* host) : GlowQuickPanelWidget(plainStyle, "") {
+    host_ = host;
+}
+
+GlowSize GlowWidgetRoot::measure(const GlowTextMetrics& metrics) const {
+    GlowSize s = GlowQuickPanelWidget::measure(metrics);
+    return {s.width + 2 * margin, s.height + 2 * margin};
+}
+
+void GlowWidgetRoot::place(const GlowRect& r, const GlowTextMetrics& metrics) {
+    GlowQuickPanelWidget::place(
+        {r.x + margin, r.y + margin, r.width - 2 * margin, r.height - 2 * margin}, metrics);
+    GlowWidget::place(r, metrics);
+}
+
+GlowSize GlowWidgetRoot::pack(const GlowTextMetrics& metrics) {
+    GlowSize s = measure(metrics);
+    place({0, 0, s.width, s.height}, metrics);
+    return s;
+}
+
+void GlowWidgetRoot::pointerDown(int button, int x, int y) {
+    if (button != leftButton || captured_) return;
+    captured_ = hit(x, y);
+    if (captured_) captured_->mouseDown(x, y);
+}
+
+void GlowWidgetRoot::pointerDrag(int x, int y) {
+    if (captured_) captured_->mouseDrag(x, y);
+}
+
+void GlowWidgetRoot::pointerUp(int button, int x, int y) {
+    if (button != leftButton || !captured_) return;
+    GlowWidget* w = captured_;
+    captured_ = nullptr;
+    w->mouseUp(x, y);
+}
+
+}  // namespace glow

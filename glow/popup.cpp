@@ -1,0 +1,84 @@
+#include "glow/popup.h"
+
+#include <algorithm>
+
+#include "glow/painter.h"
+
+namespace glow {
+
+namespace {
+constexpr int labelGap = 8;      // between label and button
+constexpr int paddingX = 8;      // text inside the button
+constexpr int paddingY = 5;
+constexpr int arrowSize = 9;     // width of the arrow box on the right
+constexpr int minimumButtonWidth = 110;
+const std::string noItem;
+}  // namespace
+
+GlowLabeledPopupMenuWidget::GlowLabeledPopupMenuWidget(
+    const char* label, TReceiver<const GlowPopupMenuMessage&>* receiver)
+    : label_(label), sender_(receiver) {}
+
+void GlowLabeledPopupMenuWidget::appendItem(const char* text) {
+    items_.emplace_back(text);
+    if (current_ < 0) current_ = 0;
+    requestRelayout();
+    requestRepaint();
+}
+
+const std::string& GlowLabeledPopupMenuWidget::currentItemText() const {
+    return current_ < 0 ? noItem : items_[static_cast<size_t>(current_)];
+}
+
+void GlowLabeledPopupMenuWidget::setCurrentItem(int index) {
+    if (index < 0 || index >= numItems()) return;
+    current_ = index;
+    requestRepaint();
+}
+
+void GlowLabeledPopupMenuWidget::chooseItem(int index) {
+    if (index < 0 || index >= numItems()) return;
+    current_ = index;
+    requestRepaint();
+    sender_.send({this, index});
+}
+
+int GlowLabeledPopupMenuWidget::buttonWidth(const GlowTextMetrics& metrics) const {
+    int widest = 0;
+    for (const std::string& item : items_) widest = std::max(widest, metrics.textWidth(item));
+    return std::max(minimumButtonWidth, widest + 3 * paddingX + arrowSize);
+}
+
+GlowSize GlowLabeledPopupMenuWidget::measure(const GlowTextMetrics& metrics) const {
+    return {metrics.textWidth(label_) + labelGap + buttonWidth(metrics),
+            metrics.lineHeight() + 2 * paddingY};
+}
+
+void GlowLabeledPopupMenuWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
+    GlowWidget::place(r, metrics);
+    int bw = buttonWidth(metrics);
+    button_ = {r.x + metrics.textWidth(label_) + labelGap, r.y, bw, r.height};
+}
+
+GlowWidget* GlowLabeledPopupMenuWidget::hit(int x, int y) {
+    return button_.contains(x, y) ? this : nullptr;
+}
+
+GlowLabeledPopupMenuWidget* GlowLabeledPopupMenuWidget::popupAt(int x, int y) {
+    return !items_.empty() && button_.contains(x, y) ? this : nullptr;
+}
+
+void GlowLabeledPopupMenuWidget::paint(GlowPainter& painter) const {
+    const GlowTextMetrics& m = painter.metrics();
+    int textTop = rect().y + (rect().height - m.lineHeight()) / 2;
+    painter.text(rect().x, textTop, label_, colours::text);
+
+    painter.fillRect(button_, colours::face);
+    painter.bevel(button_, true);
+    painter.text(button_.x + paddingX, textTop, currentItemText(), colours::text);
+    GlowRect arrow{button_.right() - paddingX - arrowSize, button_.y + (button_.height - 5) / 2,
+                   arrowSize, 5};
+    painter.arrowDown(arrow, colours::text);
+}
+
+}  // namespace glow

@@ -1,0 +1,55 @@
+#include "glow/pushbutton.h"
+
+#include <algorithm>
+
+#include "glow/painter.h"
+
+namespace glow {
+
+namespace {
+constexpr int paddingX = 14;
+constexpr int paddingY = 5;
+constexpr int minimumWidth = 80;
+}  // namespace
+
+GlowPushButtonWidget::GlowPushButtonWidget(const char* label,
+                                           TReceiver<const GlowPushButtonMessage&>* receiver)
+    : label_(label), sender_(receiver) {}
+
+GlowSize GlowPushButtonWidget::measure(const GlowTextMetrics& metrics) const {
+    return {std::max(minimumWidth, metrics.textWidth(label_) + 2 * paddingX),
+            metrics.lineHeight() + 2 * paddingY};
+}
+
+void GlowPushButtonWidget::mouseDown(int x, int y) {
+    pressed_ = true;
+    inside_ = rect().contains(x, y);
+    requestRepaint();
+}
+
+void GlowPushButtonWidget::mouseDrag(int x, int y) {
+    bool inside = rect().contains(x, y);
+    if (inside != inside_) requestRepaint();
+    inside_ = inside;
+}
+
+void GlowPushButtonWidget::mouseUp(int x, int y) {
+    bool click = pressed_ && rect().contains(x, y);
+    pressed_ = inside_ = false;
+    requestRepaint();
+    if (click) sender_.send({this});
+}
+
+void GlowPushButtonWidget::paint(GlowPainter& painter) const {
+    const GlowRect& r = rect();
+    bool down = isPressed();
+    painter.fillRect(r, down ? colours::faceDark : colours::face);
+    painter.bevel(r, !down);
+    // The label moves by a pixel while pressed, as if pushed in.
+    int shift = down ? 1 : 0;
+    const GlowTextMetrics& m = painter.metrics();
+    painter.text(r.x + (r.width - m.textWidth(label_)) / 2 + shift,
+                 r.y + (r.height - m.lineHeight()) / 2 + shift, label_, colours::text);
+}
+
+}  // namespace glow

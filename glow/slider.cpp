@@ -1,0 +1,191 @@
+#include "glow/slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "glow/painter.h"
+#include "glow/text.h"
+
+namespace glow {
+
+namespace {
+
+// Pixel sizes of the slider's parts.
+constexpr int trackLength = 160;  // span of the thumb centre, t = 0 to 1
+constexpr int thumbWidth = 10;
+constexpr int thumbHeight = 18;
+constexpr int grooveHeight = 4;
+constexpr int tickLength = 4;
+constexpr int tickGap = 2;    // between thumb row and ticks
+constexpr int labelGap = 10;  // between label column and track
+
+double clampToRange(double minimum, double maximum, double v) {
+    double lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
+    return std::clamp(v, lo, hi);
+}
+
+}  // namespace
+
+double sliderValueAt(double minimum, double maximum, GlowSliderMapping mapping, double t) {
+    if (!(t > 0.0)) return minimum;
+    if (t >= 1.0) return maximum;
+    double v = mapping == GlowSliderMapping::logarithmic
+                   ? minimum * std::pow(maximum / minimum, t)
+                   : minimum + (maximum - minimum) * t;
+    return clampToRange(minimum, maximum, v);
+}
+
+double sliderPositionOf(double minimum, double maximum, GlowSliderMapping mapping, double v) {
+    v = clampToRange(minimum, maximum, v);
+    if (v == minimum || minimum == maximum) return 0.0;
+    if (v == maximum) return 1.0;
+    double t = mapping == GlowSliderMapping::logarithmic
+                   ? std::log(v / minimum) / std::log(maximum / minimum)
+                   : (v - minimum) / (maximum - minimum);
+    return std::clamp(t, 0.0, 1.0);
+}
+
+GlowLabeledSliderWidget::GlowLabeledSliderWidget(double minimum, double maximum, double initial,
+                                                 GlowSliderMapping mapping, int numTicks,
+                                                 const char* endLabelTemplate,
+                                                 const char* labelTemplate,
+                                                 TReceiver<const GlowSliderMessage&>* receiver)
+    : minimum_(minimum),
+      maximum_(maximum),
+      value_(clampToRange(minimum, maximum, initial)),
+      mapping_(mapping),
+      numTicks_(numTicks),
+      endLabelTemplate_(endLabelTemplate),
+      labelTemplate_(labelTemplate),
+      sender_(receiver) {}
+
+void GlowLabeledSliderWidget::setValue(double v) {
+    value_ = clampToRange(minimum_, maximum_, v);
+    requestRepaint();
+}
+
+double GlowLabeledSliderWidget::position() const {
+    return sliderPositionOf(minimum_, maximum_, mapping_, value_);
+}
+
+std::string GlowLabeledSliderWidget::labelText() const {
+    return formatValue(labelTemplate_.c_str(), value_);
+}
+std::string GlowLabeledSliderWidget::minimumLabelText() const {
+    return formatValue(endLabelTemplate_.c_str(), minimum_);
+}
+std::string GlowLabeledSliderWidget::maximumLabelText() const {
+    return formatValue(endLabelTemplate_.c_str(), maximum_);
+}
+
+// Wide enough for the label at either end and at the start, so that the
+// track does not move while the value changes.
+int GlowLabeledSliderWidget::labelColumnWidth(const GlowTextMetrics& metrics) const {
+    int w = 0;
+    for (double v : {minimum_, maximum_, value_}) {
+        for (const std::string& line : splitLines(formatValue(labelTemplate_.c_str(), v)))
+            w = std::max(w, metrics.textWidth(line));
+    }
+    return w;
+}
+
+GlowSize GlowLabeledSliderWidget::measure(const GlowTextMetrics& metrics) const {
+    int labelLines = static_cast<int>(splitLines(labelText()).size());
+    int ends = metrics.textWidth(minimumLabelText()) + metrics.textWidth(maximumLabelText());
+    int trackArea = std::max(trackLength + thumbWidth, ends + labelGap);
+    int width = labelColumnWidth(metrics) + labelGap + trackArea;
+    int height = std::max(labelLines * metrics.lineHeight(),
+                          thumbHeight + tickGap + tickLength + metrics.lineHeight());
+    return {width, height};
+}
+
+void GlowLabeledSliderWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
+    GlowWidget::place(r, metrics);
+    labelWidth_ = labelColumnWidth(metrics);
+    track_ = {r.x + labelWidth_ + labelGap + thumbWidth / 2, r.y, trackLength, thumbHeight};
+}
+
+GlowRect GlowLabeledSliderWidget::thumbRect() const {
+    int centre = track_.x + static_cast<int>(std::lround(position() * track_.width));
+    return {centre - thumbWidth / 2, track_.y, thumbWidth, thumbHeight};
+}
+
+GlowWidget* GlowLabeledSliderWidget::hit(int x, int y) {
+    GlowRect grab{track_.x - thumbWidth / 2, track_.y, track_.width + thumbWidth, track_.height};
+    return grab.contains(x, y) ? this : nullptr;
+}
+
+void GlowLabeledSliderWidget::trackTo(int x) {
+    double t = static_cast<double>(x - track_.x) / track_.width;
+    value_ = sliderValueAt(minimum_, maximum_, mapping_, t);
+    requestRepaint();
+}
+
+void GlowLabeledSliderWidget::send() { sender_.send({this, value_}); }
+
+// Pressing the thumb grabs it where it was pressed; pressing elsewhere on
+// the track moves its centre under the pointer first.
+void GlowLabeledSliderWidget::mouseDown(int x, int y) {
+    GlowRect thumb = thumbRect();
+    dragging_ = true;
+    if (thumb.contains(x, y)) {
+        grabOffset_ = x - (thumb.x + thumbWidth / 2);
+        requestRepaint();
+        return;
+    }
+    grabOffset_ = 0;
+    trackTo(x);
+    send();
+}
+
+void GlowLabeledSliderWidget::mouseDrag(int x, int) {
+    if (!dragging_) return;
+    trackTo(x - grabOffset_);
+    send();
+}
+
+void GlowLabeledSliderWidget::mouseUp(int x, int) {
+    if (!dragging_) return;
+    dragging_ = false;
+    trackTo(x - grabOffset_);
+    send();
+}
+
+void GlowLabeledSliderWidget::paint(GlowPainter& painter) const {
+    const GlowTextMetrics& m = painter.metrics();
+    const GlowRect& r = rect();
+
+    // Label column, centred vertically on the widget.
+    std::vector<std::string> lines = splitLines(labelText());
+    int top = r.y + (r.height - static_cast<int>(lines.size()) * m.lineHeight()) / 2;
+    for (const std::string& line : lines) {
+        painter.text(r.x, top, line, colours::text);
+        top += m.lineHeight();
+    }
+
+    // Sunken groove the thumb runs in.
+    int grooveTop = track_.y + (thumbHeight - grooveHeight) / 2;
+    painter.bevel({track_.x - thumbWidth / 2, grooveTop, track_.width + thumbWidth, grooveHeight},
+                  false);
+
+    int tickTop = track_.bottom() + tickGap;
+    for (int i = 0; i < numTicks_; ++i) {
+        double t = numTicks_ == 1 ? 0.5 : static_cast<double>(i) / (numTicks_ - 1);
+        int x = track_.x + static_cast<int>(std::lround(t * track_.width));
+        painter.vline(x, tickTop, tickTop + tickLength, colours::darkShadow);
+    }
+
+    int endTop = tickTop + tickLength;
+    std::string lo = minimumLabelText(), hi = maximumLabelText();
+    int areaLeft = track_.x - thumbWidth / 2;
+    int areaRight = r.right();
+    painter.text(areaLeft, endTop, lo, colours::text);
+    painter.text(areaRight - m.textWidth(hi), endTop, hi, colours::text);
+
+    GlowRect thumb = thumbRect();
+    painter.fillRect(thumb, dragging_ ? colours::faceDark : colours::thumb);
+    painter.bevel(thumb, true);
+    painter.vline(thumb.x + thumbWidth / 2, thumb.y + 4, thumb.bottom() - 4, colours::highlight);
+}
+
+}  // namespace glow
