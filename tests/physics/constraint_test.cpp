@@ -78,18 +78,15 @@ TEST(DistanceConstraint, RestLengthIsAlwaysTheCreationDistance) {
 }
 
 TEST(DistanceConstraint, CorrectionUsesATrueDivision) {
-    // At this distance 1 - 0.7 / L and 1 - 0.7 * (1 / L) differ in the last bit.
-    const float distance = 0x1.0353f8p+0f;
-    ASSERT_NE(1.0f - 0.7f / distance, 1.0f - 0.7f * (1.0f / distance));
+    // Rest 0.7, stretched to L = 0x1.0353f8p+0: k = 1 - 0.7 / L moves each end
+    // by 0x1.408316p-3, where 1 - 0.7 * (1 / L) would give 0x1.408312p-3.
     Particle a{Vec3()};
     Particle b(Vec3(0.7f, 0.0f, 0.0f));
     DistanceConstraint link(&a, &b);
-    b.position.x = distance;
+    b.position.x = 0x1.0353f8p+0f;
     link.relax();
-    const float k = 1.0f - 0.7f / distance;
-    const float half = (distance * k) * 0.5f;
-    EXPECT_EQ(a.position.x, half);
-    EXPECT_EQ(b.position.x, distance + -half);
+    EXPECT_EQ(a.position.x, 0x1.408316p-3f);
+    EXPECT_EQ(b.position.x, 0x1.b6872ap-1f);
 }
 
 }  // namespace
