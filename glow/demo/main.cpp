@@ -73,7 +73,7 @@ public:
         sayRect("checkbox", box_->rect());
         sayRect("button", button_->rect());
         sayRect("popup", popup_->buttonRect());
-        sayRect("palette", {0, 0, width(), height()});
+        sayRect("palette", widgetRoot().rect());
     }
 
     void onMessage(const glow::GlowSliderMessage& m) override {

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Drives the toolkit demo's palette with real X input: check box, slider drag,
+# push button and popup menu, checking the messages printed and the pixels drawn.
+#   glow_widgets.sh GLOW_DEMO
+source "$(dirname "$0")/lib.sh"
+demo=$1
+live_start_xvfb
+tmp=$(mktemp -d)
+trap 'live_cleanup; rm -rf "$tmp"' EXIT
+
+"$demo" >"$tmp/out" 2>"$tmp/err" &
+LIVE_PIDS+=($!)
+win=$(live_wait_window "glow demo")
+
+# Rectangle "x y w h" of a widget from the demo's layout lines.
+rect() { awk -v n="$1" '$1 == "layout" && $2 == n { print $3, $4, $5, $6 }' "$tmp/out"; }
+messages() { grep -v '^layout' "$tmp/out" || true; }
+# Waits until at least n message lines have arrived.
+wait_messages() {
+  local n=$1 i
+  for i in $(seq 100); do
+    [ "$(messages | wc -l)" -ge "$n" ] && return 0
+    sleep 0.05
+  done
+  live_fail "expected $n messages, got: $(messages | tr '\n' '|')"
+}
+expect_messages() {
+  local expected=$1 got
+  got=$(messages | tr '\n' '|')
+  [ "$got" = "$expected" ] || live_fail "messages '$got', expected '$expected'"
+}
+# Mean brightness (0..1) of a w x h area at x,y of the window, polled until
+# the comparison "op limit" holds (the window repaints asynchronously).
+wait_brightness() {
+  local x=$1 y=$2 w=$3 h=$4 op=$5 limit=$6 mean i
+  for i in $(seq 40); do
+    live_screenshot "$win" "$tmp/shot.png"
+    mean=$(convert "$tmp/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%[fx:mean]' info:)
+    if awk -v m="$mean" -v l="$limit" -v op="$op" \
+        'BEGIN { exit !((op == "<" && m < l) || (op == ">" && m > l)) }'; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  live_fail "brightness of ${w}x${h}+${x}+${y} is $mean, expected $op $limit"
+}
+
+# Check box: the 13-pixel box sits at the widget's left, centred vertically;
+# its white inside gets a dark mark when checked.
+read -r bx by bw bh <<<"$(rect checkbox)"
+boxY=$(( by + (bh - 13) / 2 ))
+wait_brightness $((bx + 2)) $((boxY + 2)) 9 9 ">" 0.99
+xdotool mousemove --window "$win" $((bx + 6)) $((by + bh / 2)) click 1
+wait_messages 1
+wait_brightness $((bx + 2)) $((boxY + 2)) 9 9 "<" 0.9
+xdotool mousemove --window "$win" $((bx + bw - 3)) $((by + bh / 2)) click 1
+wait_messages 2
+expect_messages "checkbox 1|checkbox 0|"
+wait_brightness $((bx + 2)) $((boxY + 2)) 9 9 ">" 0.99
+
+# Slider 0.1..10, logarithmic: press at the left end of the track, drag past
+# the right end and release there.
+read -r tx ty tw th <<<"$(rect slider)"
+cy=$(( ty + th / 2 ))
+before=$(messages | wc -l)
+xdotool mousemove --window "$win" "$tx" "$cy" mousedown 1 \
+  mousemove --window "$win" $((tx + 40)) "$cy" \
+  mousemove --window "$win" $((tx + 80)) $((cy + 30)) \
+  mousemove --window "$win" $((tx + 120)) "$cy" \
+  mousemove --window "$win" $((tx + tw)) "$cy" \
+  mousemove --window "$win" $((tx + tw + 60)) "$cy" \
+  mouseup 1
+wait_messages $((before + 7))
+values=$(messages | tail -n +$((before + 1)) | awk '$1 == "slider" { print $2 }')
+[ "$(echo "$values" | wc -l)" -eq 7 ] || live_fail "slider sent: $(echo $values)"
+echo "$values" | awk 'NR == 1 && $1 != 0.1 { exit 1 }
+  NR >= 2 && NR <= 5 && $1 <= prev { exit 1 }
+  NR >= 5 && $1 != 10 { exit 1 }
+  { prev = $1 }' || live_fail "slider values not rising from 0.1 to 10: $(echo $values)"
+
+# Push button: darker face while held, one message on release over it, none
+# when released elsewhere.
+read -r px py pw ph <<<"$(rect button)"
+before=$(messages | wc -l)
+face=$(convert "$tmp/shot.png" -crop "20x4+$((px + 4))+$((py + 3))" +repage -format '%[fx:mean]' info:)
+xdotool mousemove --window "$win" $((px + pw / 2)) $((py + ph / 2)) mousedown 1
+wait_brightness $((px + 4)) $((py + 3)) 20 4 "<" "$(awk -v f="$face" 'BEGIN { print f - 0.03 }')"
+xdotool mouseup 1
+wait_messages $((before + 1))
+xdotool mousemove --window "$win" $((px + pw / 2)) $((py + ph / 2)) mousedown 1 \
+  mousemove --window "$win" $((px + pw + 40)) $((py + ph / 2)) mouseup 1
+sleep 0.3
+[ "$(messages | tail -n +$((before + 1)) | tr '\n' '|')" = "button|" ] ||
+  live_fail "button messages: $(messages | tail -n +$((before + 1)) | tr '\n' '|')"
+
+# A click away from the popup's button opens no menu.
+xdotool mousemove --window "$win" 20 10 click 1
+sleep 0.3
+if xdotool search --onlyvisible --name '^freeglut menu$' >/dev/null 2>&1; then
+  live_fail "a menu opened outside the popup button"
+fi
+
+# Popup: open the menu on its button, choose the second entry; then choose it
+# again, which sends again although it is current.
+read -r ux uy uw uh <<<"$(rect popup)"
+choose_second() {
+  local menu i mx my mw mh
+  xdotool mousemove --window "$win" $((ux + 10)) $((uy + uh / 2)) click 1
+  menu=
+  for i in $(seq 100); do
+    menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
+    [ -n "$menu" ] && break
+    sleep 0.05
+  done
+  [ -n "$menu" ] || live_fail "the popup's menu did not open"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  # Three entries of equal height; the second is the middle third.
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+}
+live_screenshot "$win" "$tmp/popup-before.png"
+before=$(messages | wc -l)
+choose_second
+wait_messages $((before + 1))
+choose_second
+wait_messages $((before + 2))
+[ "$(messages | tail -n +$((before + 1)) | tr '\n' '|')" = "popup Second|popup Second|" ] ||
+  live_fail "popup messages: $(messages | tail -n +$((before + 1)) | tr '\n' '|')"
+# The button now shows another text.
+live_screenshot "$win" "$tmp/popup-after.png"
+crop="${uw}x${uh}+${ux}+${uy}"
+convert "$tmp/popup-before.png" -crop "$crop" +repage "$tmp/a.png"
+convert "$tmp/popup-after.png" -crop "$crop" +repage "$tmp/b.png"
+diff=$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1 || true)
+[ "${diff%% *}" -gt 20 ] || live_fail "the popup's button did not change ($diff pixels)"
+echo "glow widgets: all checks passed"
