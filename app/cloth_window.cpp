@@ -1,0 +1,162 @@
+#include "app/cloth_window.h"
+
+#include <GL/freeglut.h>
+
+#include "physics/constants.h"
+#include "render/texture_library.h"
+#include "ui/force_panel.h"
+
+namespace {
+
+constexpr const char* kTitle = "Veldrune";
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// Placement left to the window system.
+constexpr int kAnyPosition = -1;
+constexpr unsigned kDisplayMode = GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH;
+// No keyboard, visibility or entry callbacks: the window takes no keys.
+constexpr unsigned kEventMask = glow::Glow::mouseEvents | glow::Glow::dragEvents |
+                                glow::Glow::motionEvents | glow::Glow::menuEvents;
+
+// The cloth the window starts with, and the total mass spread over its
+// particles (1.0 each on the 25 x 25 grid).
+constexpr float kClothWidth = 14.0f;
+constexpr float kClothHeight = 10.0f;
+constexpr float kClothDamping = 0.01f;
+constexpr float kClothTotalMass = 625.0f;
+
+constexpr int kBallSlices = 20;
+constexpr int kBallStacks = 20;
+
+// Both lights are directional (w = 0).
+constexpr GLfloat kLight0Position[4] = {-1.0f, 1.0f, 0.5f, 0.0f};
+constexpr GLfloat kLight1Position[4] = {1.0f, 0.0f, -0.2f, 0.0f};
+constexpr GLfloat kLight1Ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
+
+} // namespace
+
+ClothWindow::ClothWindow()
+    : glow::GlowWindow(kTitle, kAnyPosition, kAnyPosition, kWidth, kHeight, kDisplayMode, kEventMask),
+      camera(new Camera()) {
+    buildPalette();
+    cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));
+    cloths.front()->distributeMass(kClothTotalMass);
+}
+
+ClothWindow::~ClothWindow() {
+    for (Cloth* cloth : cloths) {
+        delete cloth;
+    }
+    delete camera;
+    delete palette;
+}
+
+void ClothWindow::paintFrame() {
+    setupGraphicsState();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    camera->apply();
+    glEnable(GL_LIGHTING);
+    stepPhysics();
+    drawCloths();
+    for (const ForcePanel* panel : forcePanels) {
+        panel->drawIndicator();
+    }
+    glEnable(GL_LIGHTING);
+
+    // The ball, yellow through colour material, untextured.
+    glPushMatrix();
+    glColor3f(1.0f, 1.0f, 0.0f);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glTranslatef(ballCentre.x, ballCentre.y, ballCentre.z);
+    glutSolidSphere(static_cast<double>(ballRadius), kBallSlices, kBallStacks);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glPopMatrix();
+
+    glow::Glow::refreshWindow(windowNumber());
+}
+
+// Runs before the frame resets the model-view matrix, so the light positions
+// are transformed by the previous frame's camera: the lights stay fixed in
+// the scene and follow a rotation one frame late.
+void ClothWindow::setupGraphicsState() {
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.2f, 0.2f, 0.4f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
+    glEnable(GL_LIGHT1);
+    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, kLight1Ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+}
+
+// One fixed step per frame and no clock: the motion follows the frame rate.
+void ClothWindow::stepPhysics() {
+    for (Cloth* cloth : cloths) {
+        cloth->collideWithSphere(ballRadius, ballCentre);
+        for (const ForcePanel* panel : forcePanels) {
+            panel->applyTo(*cloth);
+        }
+        cloth->applyUniformForce(kGravity);
+        cloth->step();
+    }
+}
+
+// Runs inside the main window's paint, so textures are created in this
+// window's GL context. A name is loaded from the cloth's path at most once:
+// after the first attempt it has an entry, even when the load failed.
+void ClothWindow::drawCloths() {
+    TextureLibrary& library = TextureLibrary::instance();
+    for (Cloth* cloth : cloths) {
+        if (!library.contains(cloth->textureName)) {
+            library.load(cloth->texturePath, cloth->textureName);
+        }
+        glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_TEXTURE_2D);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        library.bind(cloth->textureName);
+        glBegin(GL_TRIANGLES);
+        for (const auto& triangle : cloth->triangles) {
+            triangle->emit();
+        }
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void ClothWindow::handleResize(int width, int height) {
+    camera->reshape(width, height);
+}
+
+void ClothWindow::onEndPaint() {
+    paintFrame();
+}
+
+void ClothWindow::onReshape(int width, int height) {
+    handleResize(width, height);
+}
+
+void ClothWindow::onMouseDown(int button, int x, int y, int modifiers) {
+    handleButtonPress(button, x, y, modifiers);
+}
+
+void ClothWindow::onMouseUp(int button, int x, int y, int modifiers) {
+    handleButtonRelease(button, x, y, modifiers);
+}
+
+void ClothWindow::onMouseMotion(int x, int y) {
+    handlePointerMotion(x, y);
+}
+
+void ClothWindow::onMouseDrag(int x, int y) {
+    handlePointerDrag(x, y);
+}

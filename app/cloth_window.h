@@ -1,0 +1,109 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/camera.h"
+#include "glow/glow.h"
+#include "physics/cloth.h"
+#include "physics/vec3.h"
+#include "ui/file_dialog.h"
+
+class ForcePanel;
+
+// GLUT mouse button numbers as the main window's hooks receive them.
+inline constexpr int kLeftButton = 0;
+inline constexpr int kMiddleButton = 1;
+
+// Pointer position at the previous motion event of the main window, in GLUT
+// window pixels (origin top left, y down). Process-wide; (0, 0) at start.
+extern int lastPointerX;
+extern int lastPointerY;
+
+// The simulation window: it owns the scene (cloths, ball, camera), runs one
+// physics step and one drawing per paint, requests the next paint at the end
+// of each, and receives the messages of its "Cloth Controls" palette.
+class ClothWindow : public glow::GlowWindow,
+                    public glow::TReceiver<const glow::GlowSliderMessage&>,
+                    public glow::TReceiver<const glow::GlowPushButtonMessage&>,
+                    public glow::TReceiver<const glow::GlowPopupMenuMessage&>,
+                    public glow::TReceiver<const glow::GlowCheckBoxMessage&> {
+public:
+    ClothWindow();
+    ~ClothWindow() override;
+
+    // One frame: state setup, clear, camera, one physics step for every cloth,
+    // then the cloths, the force indicators and the ball; ends by requesting
+    // the next paint. The toolkit flushes and swaps afterwards.
+    virtual void paintFrame();
+    // Rebuilds the camera's projection and viewport, nothing else.
+    virtual void handleResize(int width, int height);
+    // Mouse navigation: a left drag rotates the scene, a middle drag pans.
+    virtual void handleButtonPress(int button, int x, int y, int modifiers);
+    virtual void handleButtonRelease(int button, int x, int y, int modifiers);
+    virtual void handlePointerMotion(int x, int y);
+    virtual void handlePointerDrag(int x, int y);
+    // Shading, clear values, depth test, texturing and the two lights; the
+    // same every frame.
+    virtual void setupGraphicsState();
+
+    // Per cloth: ball collision, force panels, gravity, one step.
+    void stepPhysics();
+    // Per cloth: texture (loaded on first use), then its triangles, lit.
+    void drawCloths();
+
+    // Creates and shows the "Cloth Controls" palette and its widgets.
+    void buildPalette();
+    // The palette's receivers; the check-box one keeps the toolkit's default.
+    void onMessage(const glow::GlowSliderMessage& message) override;
+    void onMessage(const glow::GlowPushButtonMessage& message) override;
+    void onMessage(const glow::GlowPopupMenuMessage& message) override;
+    using glow::TReceiver<const glow::GlowCheckBoxMessage&>::onMessage;
+
+    // GLUT number of the button last pressed or released here; meaningless
+    // until the first press, and read only while a button is down.
+    int lastButton = -1;
+    bool buttonDown = false;
+    // Index into `cloths` of the cloth the palette acts on.
+    int selectedCloth = 0;
+
+    // The palette's widgets, owned by the palette; the receivers tell the
+    // sender of a message by comparing with these.
+    glow::GlowLabeledSliderWidget* dampingSlider = nullptr;
+    glow::GlowLabeledSliderWidget* massSlider = nullptr;
+    glow::GlowPushButtonWidget* loadTextureButton = nullptr;
+    glow::GlowPushButtonWidget* createForceButton = nullptr;
+    glow::GlowLabeledPopupMenuWidget* texturePopup = nullptr;
+    glow::GlowLabeledSliderWidget* zoomSlider = nullptr;
+    glow::GlowLabeledSliderWidget* radiusSlider = nullptr;
+    glow::GlowLabeledSliderWidget* ballXSlider = nullptr;
+    glow::GlowLabeledSliderWidget* ballYSlider = nullptr;
+    glow::GlowLabeledSliderWidget* ballZSlider = nullptr;
+    glow::GlowCheckBoxWidget* negativeXBox = nullptr;
+    glow::GlowCheckBoxWidget* negativeYBox = nullptr;
+    glow::GlowCheckBoxWidget* negativeZBox = nullptr;
+
+    // Every force panel in creation order; listed, not owned; never shrinks.
+    std::vector<ForcePanel*> forcePanels;
+    // The "Cloth Controls" window; owned.
+    glow::GlowQuickPaletteWindow* palette = nullptr;
+    // The ball, read by the collision and the drawing of the same frame. It
+    // starts where the palette's ball sliders say: (1.00, 1.00, 1.00).
+    float ballRadius = 1.0f;
+    Vec3 ballCentre = Vec3(1.0f, 1.0f, 1.0f);
+    // Owned.
+    Camera* camera = nullptr;
+    // Owned; stepped and drawn in this order.
+    std::vector<Cloth*> cloths;
+    // The open-file dialog "Load Texture" runs; tests put a stand-in here.
+    std::function<std::string()> chooseFile = chooseImageFile;
+
+protected:
+    void onEndPaint() override;
+    void onReshape(int width, int height) override;
+    void onMouseDown(int button, int x, int y, int modifiers) override;
+    void onMouseUp(int button, int x, int y, int modifiers) override;
+    void onMouseMotion(int x, int y) override;
+    void onMouseDrag(int x, int y) override;
+};
