@@ -1,0 +1,128 @@
+#include <string>
+
+#include "app/cloth_window.h"
+#include "render/texture_library.h"
+#include "ui/force_panel.h"
+#include "ui/texture_name.h"
+
+namespace {
+
+// Slider ranges and starting values, as single-precision constants.
+constexpr float kZoomMinimum = 1.0f;
+constexpr float kZoomMaximum = 10.0f;
+constexpr float kZoomInitial = 10.0f;
+// The zoom slider reads 1 to 10; the camera's zoom is a tenth of that.
+constexpr double kZoomDivisor = 10.0;
+constexpr float kDampingMinimum = 0.00001f;
+constexpr float kDampingMaximum = 0.2f;
+constexpr float kDampingInitial = 0.01f;
+// Mass, radius and ball coordinates share one range.
+constexpr float kUnitMinimum = 0.1f;
+constexpr float kUnitMaximum = 10.0f;
+constexpr float kUnitInitial = 1.0f;
+// One tick mark, at the middle of the track.
+constexpr int kMiddleTick = 1;
+
+// -1 while the box is ticked, +1 otherwise; the slider gives the magnitude.
+double signOf(const glow::GlowCheckBoxWidget* box) {
+    return box->state() == glow::GlowCheckBoxWidget::on ? -1.0 : 1.0;
+}
+
+} // namespace
+
+void ClothWindow::buildPalette() {
+    using glow::GlowCheckBoxWidget;
+    using glow::GlowLabeledSliderWidget;
+    constexpr auto logarithmic = GlowLabeledSliderWidget::logarithmic;
+
+    const glow::ScopedCurrentWindow keepCurrent(*this);
+    palette = new glow::GlowQuickPaletteWindow("Cloth Controls");
+    palette->addLabel("Veldrune\n\nby Orrelan\n");
+    zoomSlider = palette->addSlider(kZoomMinimum, kZoomMaximum, kZoomInitial, logarithmic,
+                                    kMiddleTick, "%.0f", "Zoom:\n%.0f", this);
+    dampingSlider =
+        palette->addSlider(kDampingMinimum, kDampingMaximum, kDampingInitial, logarithmic,
+                           kMiddleTick, "%.2f", "Damping Coefficient:\n%.6f", this);
+    massSlider = palette->addSlider(kUnitMinimum, kUnitMaximum, kUnitInitial, logarithmic,
+                                    kMiddleTick, "%.2f", "Mass:\n%.2f", this);
+
+    glow::GlowQuickPanelWidget* ball =
+        palette->addPanel(glow::GlowQuickPanelWidget::etchedStyle, "Ball");
+    const auto addBallSlider = [&](const char* labelTemplate) {
+        return ball->addSlider(kUnitMinimum, kUnitMaximum, kUnitInitial, logarithmic, kMiddleTick,
+                               "%.2f", labelTemplate, this);
+    };
+    radiusSlider = addBallSlider("Radius:\n%.2f");
+    negativeXBox = ball->addCheckBox("NegativeX", GlowCheckBoxWidget::off, this);
+    ballXSlider = addBallSlider("Ball X:\n%.2f");
+    negativeYBox = ball->addCheckBox("NegativeY", GlowCheckBoxWidget::off, this);
+    ballYSlider = addBallSlider("Ball Y:\n%.2f");
+    negativeZBox = ball->addCheckBox("NegativeZ", GlowCheckBoxWidget::off, this);
+    ballZSlider = addBallSlider("Ball Z:\n%.2f");
+
+    loadTextureButton = palette->addPushButton("Load Texture", this);
+    texturePopup = palette->addPopupMenu("Texture :", this);
+    createForceButton = palette->addPushButton("Create Force", this);
+
+    palette->pack();
+    palette->show();
+}
+
+// Values arrive as doubles and are stored as floats. A ball coordinate takes
+// its sign from its Negative box, read only here.
+void ClothWindow::onMessage(const glow::GlowSliderMessage& message) {
+    Cloth& cloth = *cloths[static_cast<std::size_t>(selectedCloth)];
+    const double v = message.value;
+    if (message.widget == dampingSlider) {
+        cloth.damping = static_cast<float>(v);
+    } else if (message.widget == massSlider) {
+        // A per-particle mass as the total that distributeMass divides back.
+        const double total = static_cast<double>(cloth.columns) * v * static_cast<double>(cloth.rows);
+        cloth.distributeMass(static_cast<float>(total));
+    } else if (message.widget == radiusSlider) {
+        ballRadius = static_cast<float>(v);
+    } else if (message.widget == ballXSlider) {
+        ballCentre.x = static_cast<float>(signOf(negativeXBox) * v);
+    } else if (message.widget == ballYSlider) {
+        ballCentre.y = static_cast<float>(signOf(negativeYBox) * v);
+    } else if (message.widget == ballZSlider) {
+        ballCentre.z = static_cast<float>(signOf(negativeZBox) * v);
+    } else if (message.widget == zoomSlider) {
+        camera->zoom = static_cast<double>(static_cast<float>(zoomSlider->value() / kZoomDivisor));
+    }
+}
+
+void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
+    if (message.widget == loadTextureButton) {
+        // The dialog is modal: this handler returns once it has closed.
+        const std::string path = chooseFile();
+        if (path.empty()) {
+            return;
+        }
+        const std::string name = textureNameFromPath(path);
+        {
+            // The texture must live in the context that draws the cloth; SOIL
+            // also needs some context to be current.
+            const glow::ScopedCurrentWindow drawingContext(*this);
+            TextureLibrary::instance().load(path, name);
+        }
+        cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(name, path);
+        texturePopup->appendItem(name.c_str());
+    } else if (message.widget == createForceButton) {
+        // Creating a window makes it current; give the caller its own back.
+        const glow::ScopedCurrentWindow keepCurrent(*palette);
+        ForcePanel* panel = new ForcePanel();
+        // A panel closed by the user leaves the list before it is destroyed.
+        panel->onDestroyed = [this](ForcePanel* gone) { std::erase(forcePanels, gone); };
+        forcePanels.push_back(panel);
+    }
+}
+
+// Every item was loaded by "Load Texture" before it was appended, so the
+// name alone finds the texture; the path is emptied.
+void ClothWindow::onMessage(const glow::GlowPopupMenuMessage& message) {
+    if (message.widget == texturePopup) {
+        cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(
+            texturePopup->currentItemText(), "");
+    }
+}
