@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "fixed_metrics.h"
+#include "glow/panel.h"
+
+namespace {
+
+using glow::GlowQuickPanelWidget;
+using glow::GlowRect;
+using glow::GlowSize;
+using glow::GlowWidgetRoot;
+
+constexpr int margin = GlowWidgetRoot::margin;
+constexpr int spacing = GlowQuickPanelWidget::spacing;
+constexpr int pad = GlowQuickPanelWidget::framePadding;
+constexpr int line = 15;  // FixedMetrics line height
+constexpr int ch = FixedMetrics::charWidth;
+
+// Widgets stack top to bottom in the order added, left-aligned, spacing
+// apart; the packed size is the content plus the margin all round.
+TEST(Layout, RootStacksInOrderAndPacksToFit) {
+    FixedMetrics m;
+    GlowWidgetRoot root;
+    auto* label = root.addLabel("Veldrune\n\nby Orrelan\n");
+    auto* box = root.addCheckBox("NegativeX", glow::GlowCheckBoxWidget::off, nullptr);
+    auto* button = root.addPushButton("Load Texture", nullptr);
+    GlowSize size = root.pack(m);
+
+    EXPECT_EQ(label->rect(), (GlowRect{margin, margin, 10 * ch, 3 * line}));
+    int boxTop = margin + 3 * line + spacing;
+    EXPECT_EQ(box->rect(), (GlowRect{margin, boxTop, 13 + 6 + 9 * ch, line}));
+    int buttonTop = boxTop + line + spacing;
+    // 12 characters plus padding is wider than the 80-pixel minimum.
+    EXPECT_EQ(button->rect(), (GlowRect{margin, buttonTop, 12 * ch + 28, line + 10}));
+    EXPECT_EQ(size, (GlowSize{2 * margin + 12 * ch + 28, buttonTop + line + 10 + margin}));
+    EXPECT_EQ(root.rect(), (GlowRect{0, 0, size.width, size.height}));
+}
+
+// An etched panel holds its widgets inside the frame, under its title, and
+// stretches to the width of its parent's content.
+TEST(Layout, EtchedPanelStacksInsideItsFrame) {
+    FixedMetrics m;
+    GlowWidgetRoot root;
+    auto* wide = root.addLabel("a rather long line of text");  // 26 characters
+    GlowQuickPanelWidget* panel = root.addPanel(GlowQuickPanelWidget::etchedStyle, "Ball");
+    auto* first = panel->addCheckBox("A", glow::GlowCheckBoxWidget::off, nullptr);
+    auto* second = panel->addCheckBox("B", glow::GlowCheckBoxWidget::on, nullptr);
+    GlowSize size = root.pack(m);
+
+    int panelTop = margin + line + spacing;
+    GlowRect p = panel->rect();
+    EXPECT_EQ(p.x, margin);
+    EXPECT_EQ(p.y, panelTop);
+    EXPECT_EQ(p.width, wide->rect().width);
+    int inset = 2 + pad;
+    EXPECT_EQ(first->rect().x, margin + inset);
+    EXPECT_EQ(first->rect().y, panelTop + line + pad / 2);
+    EXPECT_EQ(second->rect().y, first->rect().bottom() + spacing);
+    EXPECT_EQ(p.bottom(), second->rect().bottom() + inset);
+    EXPECT_EQ(size.height, p.bottom() + margin);
+    EXPECT_EQ(size.width, 26 * ch + 2 * margin);
+}
+
+// Hit testing finds the innermost widget; labels and gaps take no input.
+TEST(Layout, HitTestingFindsTheWidgetUnderThePointer) {
+    FixedMetrics m;
+    GlowWidgetRoot root;
+    auto* label = root.addLabel("text");
+    GlowQuickPanelWidget* panel = root.addPanel(GlowQuickPanelWidget::etchedStyle, "P");
+    auto* box = panel->addCheckBox("A", glow::GlowCheckBoxWidget::off, nullptr);
+    auto* popup = panel->addPopupMenu("Texture :", nullptr);
+    root.pack(m);
+
+    GlowRect b = box->rect();
+    EXPECT_EQ(root.hit(b.x + 1, b.y + 1), box);
+    EXPECT_EQ(root.hit(label->rect().x + 1, label->rect().y + 1), nullptr);
+    EXPECT_EQ(root.hit(panel->rect().x + 1, panel->rect().bottom() - 1), nullptr);
+    EXPECT_EQ(root.hit(1, 1), nullptr);
+    GlowRect button = popup->buttonRect();
+    EXPECT_EQ(root.hit(button.x + 2, button.y + 2), popup);
+    EXPECT_EQ(root.hit(popup->rect().x + 1, popup->rect().y + 2), nullptr);  // its label
+    // Only a popup with items opens a menu.
+    EXPECT_EQ(root.popupAt(button.x + 2, button.y + 2), nullptr);
+    popup->appendItem("cloth");
+    EXPECT_EQ(root.popupAt(button.x + 2, button.y + 2), popup);
+    EXPECT_EQ(root.popupAt(b.x + 1, b.y + 1), nullptr);
+}
+
+// The label column is as wide as the widest formatted value, so the track
+// does not move as the value changes.
+TEST(Layout, SliderTrackSitsBesideItsLabel) {
+    FixedMetrics m;
+    GlowWidgetRoot root;
+    auto* s = root.addSlider(0.00001f, 0.2f, 0.01f, glow::GlowLabeledSliderWidget::logarithmic,
+                             1, "%.2f", "Damping Coefficient:\n%.6f", nullptr);
+    root.pack(m);
+    constexpr int labelGap = 10, thumbHalf = 5;
+    EXPECT_EQ(s->trackRect().x, margin + 20 * ch + labelGap + thumbHalf);
+    EXPECT_EQ(s->trackRect().y, margin);
+}
+
+}  // namespace
