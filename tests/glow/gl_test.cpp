@@ -1,0 +1,187 @@
+// Toolkit pieces that need a real GL context and GLUT: run with $DISPLAY set
+// (an Xvfb with Mesa).
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "glow/painter.h"
+#include "glow/window.h"
+
+namespace {
+
+constexpr int size = 64;
+
+void initOnce() {
+    static bool done = false;
+    if (done) return;
+    int argc = 1;
+    char program[] = "glow-gl-tests";
+    char* argv[] = {program, nullptr};
+    glow::Glow::init(argc, argv);
+    done = true;
+}
+
+void runEvents(int turns = 5) {
+    for (int i = 0; i < turns; ++i) glutMainLoopEvent();
+}
+
+struct Probe : glow::GlowWindow {
+    explicit Probe(const char* title = "probe")
+        : GlowWindow(title, 0, 0, size, size, GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH,
+                     glow::Glow::mouseEvents) {}
+    ~Probe() override { *destroyed = true; }
+    void onBeginPaint() override { calls.push_back("begin"); }
+    void onEndPaint() override {
+        calls.push_back("end");
+        if (deleteInPaint) deleteLater();
+    }
+    void onReshape(int w, int h) override {
+        calls.push_back("reshape " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    std::vector<std::string> calls;
+    bool deleteInPaint = false;
+    bool ownFlag = false;
+    bool* destroyed = &ownFlag;
+};
+
+std::array<GLfloat, 16> matrix(GLenum which) {
+    std::array<GLfloat, 16> m{};
+    glGetFloatv(which, m.data());
+    return m;
+}
+
+// Whatever the painter changes, end() puts back: a window's own drawing
+// (lighting, depth, textures, matrices) must not notice the widgets.
+TEST(Painter, RestoresTheStateItChanges) {
+    initOnce();
+    Probe window;
+    glow::ScopedCurrentWindow guard(window);
+    const GLenum caps[] = {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_2D, GL_COLOR_MATERIAL,
+                           GL_CULL_FACE, GL_BLEND};
+    for (GLenum cap : caps) glEnable(cap);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    glClearColor(0.2f, 0.2f, 0.4f, 0.5f);
+    glViewport(1, 2, 30, 40);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1, 2, 3);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(2, 3, 4);
+    const auto modelview = matrix(GL_MODELVIEW_MATRIX);
+    const auto projection = matrix(GL_PROJECTION_MATRIX);
+
+    glow::GlowPainter painter;
+    painter.begin(size, size);
+    painter.clear(glow::colours::face);
+    painter.fillRect({2, 2, 10, 10}, glow::colours::thumb);
+    painter.bevel({4, 4, 20, 10}, true);
+    painter.etchedRect({1, 20, 40, 20});
+    painter.arrowDown({30, 30, 9, 5}, glow::colours::text);
+    painter.text(3, 40, "Zoom: 10", glow::colours::text);
+    painter.end();
+
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (GLenum cap : caps) EXPECT_TRUE(glIsEnabled(cap)) << cap;
+    GLfloat colour[4], clear[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(colour[0], 0.25f);
+    EXPECT_EQ(colour[2], 0.75f);
+    EXPECT_EQ(clear[2], 0.4f);
+    GLint viewport[4], mode, depth;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 1);
+    EXPECT_EQ(viewport[3], 40);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_PROJECTION);
+    EXPECT_EQ(matrix(GL_MODELVIEW_MATRIX), modelview);
+    EXPECT_EQ(matrix(GL_PROJECTION_MATRIX), projection);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 0);
+    for (GLenum cap : caps) glDisable(cap);
+}
+
+// Rectangles cover exactly the pixels they name, with y growing downwards.
+TEST(Painter, FillsExactPixels) {
+    initOnce();
+    Probe window;
+    runEvents();
+    glow::ScopedCurrentWindow guard(window);
+    glow::GlowPainter painter;
+    painter.begin(size, size);
+    painter.clear({0, 0, 0});
+    painter.fillRect({2, 3, 4, 5}, {255, 0, 0});
+    painter.hline(10, 20, 30, {0, 255, 0});
+    painter.end();
+    std::vector<unsigned char> rgb(size * size * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // GL rows run bottom-up.
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &rgb[static_cast<size_t>(((size - 1 - y) * size + x) * 3)];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            bool inside = x >= 2 && x < 6 && y >= 3 && y < 8;
+            EXPECT_EQ(at(x, y)[0], inside ? 255 : 0) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(at(9, 30)[1], 0);
+    EXPECT_EQ(at(10, 30)[1], 255);
+    EXPECT_EQ(at(19, 30)[1], 255);
+    EXPECT_EQ(at(20, 30)[1], 0);
+    EXPECT_EQ(at(15, 29)[1], 0);
+    EXPECT_EQ(at(15, 31)[1], 0);
+}
+
+// Reshape comes first with the window's size; each display runs begin-paint
+// then end-paint.
+TEST(Window, HooksRunInOrder) {
+    initOnce();
+    Probe window;
+    runEvents();
+    ASSERT_GE(window.calls.size(), 3u);
+    EXPECT_EQ(window.calls[0], "reshape 64x64");
+    EXPECT_EQ(window.calls[1], "begin");
+    EXPECT_EQ(window.calls[2], "end");
+    EXPECT_EQ(window.width(), size);
+    window.calls.clear();
+    window.refresh();
+    runEvents();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"begin", "end"}));
+}
+
+// A window may ask to be deleted from its own hook; GLUT's later callbacks
+// for it (the redisplay still queued, the close) find nothing.
+TEST(Window, DeleteLaterFromAHookIsSafe) {
+    initOnce();
+    bool destroyed = false;
+    auto* window = new Probe;
+    window->destroyed = &destroyed;
+    window->deleteInPaint = true;
+    int number = window->windowNumber();
+    runEvents();
+    EXPECT_TRUE(destroyed);
+    glutPostWindowRedisplay(number);
+    runEvents();
+}
+
+TEST(Window, ScopedCurrentWindowRestores) {
+    initOnce();
+    Probe a("a"), b("b");
+    glutSetWindow(a.windowNumber());
+    {
+        glow::ScopedCurrentWindow guard(b);
+        EXPECT_EQ(glutGetWindow(), b.windowNumber());
+    }
+    EXPECT_EQ(glutGetWindow(), a.windowNumber());
+}
+
+}  // namespace
