@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 // Three single-precision floats stored contiguously, so that &v.x can be handed
 // to OpenGL's three-float vector calls. All physics arithmetic is float; the
@@ -41,7 +42,9 @@ struct Vec3 {
     }
 };
 
-static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 must be three packed floats");
+static_assert(sizeof(Vec3) == 3 * sizeof(float) && offsetof(Vec3, y) == sizeof(float) &&
+                  offsetof(Vec3, z) == 2 * sizeof(float),
+              "Vec3 must be three packed floats");
 
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Vec3 operator-(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }

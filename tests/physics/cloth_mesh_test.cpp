@@ -127,9 +127,6 @@ TEST_F(DefaultCloth, TriangleCornersAndTextureCoordinates) {
             EXPECT_NEAR(t.texCoords[k][1], c.uv[k][1], 1e-6f);
         }
     }
-    // u, v pairs lie contiguously for glTexCoord2fv.
-    const ClothTriangle& first = *cloth.triangles[0];
-    EXPECT_EQ(&first.texCoords[1][0], &first.texCoords[0][0] + 2);
 }
 
 TEST_F(DefaultCloth, ParticleTriangleLists) {

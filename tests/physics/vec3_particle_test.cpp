@@ -43,13 +43,6 @@ TEST(Vec3, NormalizedZeroVectorIsZero) {
     expectVec(Vec3::normalized(Vec3()), Vec3());
 }
 
-TEST(Vec3, IsThreePackedFloatsForGl) {
-    Vec3 v(1.0f, 2.0f, 3.0f);
-    const float* p = &v.x;
-    EXPECT_EQ(p[1], 2.0f);
-    EXPECT_EQ(p[2], 3.0f);
-}
-
 TEST(Particle, CreationDefaults) {
     const Particle p(Vec3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(p.movable);
