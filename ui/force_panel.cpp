@@ -90,4 +90,6 @@ void ForcePanel::onMessage(const glow::GlowCheckBoxMessage& message) {
     }
 }
 
-void ForcePanel::onClose() { delete this; }
+// Deleted once the close event has been handled; the destructor takes the
+// panel off its list, so no frame sees it again.
+void ForcePanel::onClose() { deleteLater(); }

@@ -1,0 +1,107 @@
+#pragma once
+// A real ClothWindow with its palette on the test display, and synthetic
+// pointer input sent to the widgets themselves, so that every message comes
+// from the widget that the window stored.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/cloth_window.h"
+#include "ui/force_panel.h"
+
+inline void initToolkitOnce() {
+    static bool done = false;
+    if (!done) {
+        static char name[] = "veldrune-ui-tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        glow::Glow::init(argc, argv);
+        done = true;
+    }
+}
+
+inline glow::GlowRect widgetRect(const glow::GlowWidget* w) { return w->rect(); }
+
+// Press and release in the middle of a button or a check box.
+inline void click(glow::GlowWidget* w) {
+    const glow::GlowRect r = w->rect();
+    const int x = r.x + r.width / 2;
+    const int y = r.y + r.height / 2;
+    w->mouseDown(x, y);
+    w->mouseUp(x, y);
+}
+
+// Grabs the thumb at its centre and drags it to track position x (pixels).
+inline void dragSlider(glow::GlowLabeledSliderWidget* s, int x) {
+    const glow::GlowRect thumb = s->thumbRect();
+    const int cx = thumb.x + thumb.width / 2;
+    const int cy = thumb.y + thumb.height / 2;
+    s->mouseDown(cx, cy);
+    s->mouseDrag(x, cy);
+    s->mouseUp(x, cy);
+}
+
+inline int trackMiddle(const glow::GlowLabeledSliderWidget* s) {
+    return s->trackRect().x + s->trackRect().width / 2;
+}
+inline int trackRightEnd(const glow::GlowLabeledSliderWidget* s) {
+    return s->trackRect().right();
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+class UiWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initToolkitOnce();
+        window = new ClothWindow();
+    }
+    void TearDown() override {
+        // Panels are listed, not owned; each takes itself off the list.
+        while (!window->forcePanels.empty()) {
+            delete window->forcePanels.back();
+        }
+        delete window;
+    }
+
+    Cloth& cloth() { return *window->cloths[0]; }
+
+    ForcePanel* createForce() {
+        click(window->createForceButton);
+        return window->forcePanels.back();
+    }
+
+    // One frame of the main window, in its own context, left in the back
+    // buffer and read back as RGB rows from the bottom.
+    void frame() {
+        const glow::ScopedCurrentWindow current(*window);
+        window->paintFrame();
+    }
+    std::vector<std::uint8_t> frameAndRead() {
+        const glow::ScopedCurrentWindow current(*window);
+        window->paintFrame();
+        glFinish();
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(window->width()) *
+                                         static_cast<std::size_t>(window->height()) * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, window->width(), window->height(), GL_RGB, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        return pixels;
+    }
+    Rgb pixel(const std::vector<std::uint8_t>& pixels, int x, int y) const {
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(window->width()) +
+             static_cast<std::size_t>(x)) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    ClothWindow* window = nullptr;
+};
