@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gl_test_support.h"
+#include "stdout_capture.h"
 
 namespace {
 
