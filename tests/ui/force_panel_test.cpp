@@ -1,1 +1,267 @@
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "physics/constants.h"
 #include "ui_fixture.h"
+#include "x_windows.h"
+
+namespace {
+
+using SliderReceiver = glow::TReceiver<const glow::GlowSliderMessage&>;
+
+// A slider message as the widget sends it: its value moves, then the message.
+void moveSlider(ForcePanel* panel, glow::GlowLabeledSliderWidget* slider, double v) {
+    slider->setValue(v);
+    static_cast<SliderReceiver*>(panel)->onMessage({slider, slider->value()});
+}
+
+void expectVec(const Vec3& v, float x, float y, float z) {
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
+    EXPECT_EQ(v.z, z);
+}
+
+bool sameBits(const Cloth& a, const Cloth& b) {
+    for (std::size_t i = 0; i < a.particles.size(); ++i) {
+        const Particle& p = a.particles[i];
+        const Particle& q = b.particles[i];
+        if (std::memcmp(&p.position, &q.position, sizeof(Vec3)) != 0 ||
+            std::memcmp(&p.previousPosition, &q.previousPosition, sizeof(Vec3)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Forces : public UiWindow {};
+
+// Panels set up through their widgets act on the cloth of the real frame
+// exactly as the same physics calls made by hand.
+TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
+    constexpr float d = 0.01f;
+    struct Case {
+        const char* what;
+        std::function<void(Forces&)> setup;
+        std::function<void(Cloth&)> byHand;
+    };
+    const Case cases[] = {
+        {"new panel: wind of 0.01", [](Forces& t) { t.createForce(); },
+         [](Cloth& c) { c.applyWind(Vec3(d, d, d)); }},
+        {"Wind off: uniform force",
+         [](Forces& t) { click(t.createForce()->windBox); },
+         [](Cloth& c) { c.applyUniformForce(Vec3(d, d, d)); }},
+        {"Enabled off: nothing", [](Forces& t) { click(t.createForce()->enabledBox); },
+         [](Cloth&) {}},
+        {"Enabled off and on again",
+         [](Forces& t) {
+             ForcePanel* p = t.createForce();
+             click(p->enabledBox);
+             click(p->enabledBox);
+         },
+         [](Cloth& c) { c.applyWind(Vec3(d, d, d)); }},
+        {"two panels, in creation order",
+         [](Forces& t) {
+             ForcePanel* wind = t.createForce();
+             dragSlider(wind->xSlider, trackRightEnd(wind->xSlider));
+             ForcePanel* push = t.createForce();
+             click(push->windBox);
+             click(push->negativeYBox);
+             dragSlider(push->ySlider, trackRightEnd(push->ySlider));
+         },
+         [](Cloth& c) {
+             c.applyWind(Vec3(1.0f, d, d));
+             c.applyUniformForce(Vec3(d, -1.0f, d));
+         }},
+    };
+    constexpr int frames = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.setup(*this);
+        Cloth reference(14.0f, 10.0f, 0.01f);
+        reference.distributeMass(625.0f);
+        for (int i = 0; i < frames; ++i) {
+            frame();
+            reference.collideWithSphere(window->ballRadius, window->ballCentre);
+            c.byHand(reference);
+            reference.applyUniformForce(kGravity);
+            reference.step();
+        }
+        EXPECT_TRUE(sameBits(cloth(), reference));
+    }
+}
+
+TEST_F(Forces, NewPanelStartsEnabledInWindModeWithSmallestForce) {
+    ForcePanel* p = createForce();
+    expectVec(p->force, 0.01f, 0.01f, 0.01f);
+    EXPECT_TRUE(p->enabled);
+    EXPECT_EQ(p->windBox->state(), glow::GlowCheckBoxWidget::on);
+    EXPECT_EQ(p->enabledBox->state(), glow::GlowCheckBoxWidget::on);
+    for (glow::GlowLabeledSliderWidget* s : {p->xSlider, p->ySlider, p->zSlider}) {
+        EXPECT_EQ(s->position(), 0.0);
+        EXPECT_EQ(s->minimumLabelText(), "0.01");
+        EXPECT_EQ(s->maximumLabelText(), "1.00");
+    }
+    EXPECT_EQ(p->xSlider->labelText(), "X\n0.01");
+}
+
+TEST_F(Forces, SliderEndsAndMiddleTick) {
+    ForcePanel* p = createForce();
+    dragSlider(p->ySlider, trackRightEnd(p->ySlider));
+    expectVec(p->force, 0.01f, 1.0f, 0.01f);
+    ASSERT_EQ(p->xSlider->trackRect().width % 2, 0) << "no pixel at the middle tick";
+    dragSlider(p->xSlider, trackMiddle(p->xSlider));
+    expectVec(p->force, 0.1f, 1.0f, 0.01f);
+    dragSlider(p->zSlider, p->zSlider->trackRect().x);
+    expectVec(p->force, 0.1f, 1.0f, 0.01f);
+}
+
+TEST_F(Forces, NegativeBoxTakesEffectAtItsSlidersNextMessage) {
+    ForcePanel* p = createForce();
+    moveSlider(p, p->xSlider, 0.5);
+    expectVec(p->force, 0.5f, 0.01f, 0.01f);
+    click(p->negativeXBox);
+    expectVec(p->force, 0.5f, 0.01f, 0.01f);
+    moveSlider(p, p->ySlider, 0.25);
+    expectVec(p->force, 0.5f, 0.25f, 0.01f);
+    moveSlider(p, p->xSlider, 0.5);
+    expectVec(p->force, -0.5f, 0.25f, 0.01f);
+}
+
+// The whole vector is rewritten from the effective force, which is zero on a
+// disabled panel; the other sliders go on showing their old values.
+TEST_F(Forces, SliderOfDisabledPanelZeroesTheOtherComponents) {
+    ForcePanel* p = createForce();
+    moveSlider(p, p->xSlider, 0.3);
+    moveSlider(p, p->ySlider, 0.4);
+    moveSlider(p, p->zSlider, 0.5);
+    click(p->enabledBox);
+    EXPECT_FALSE(p->enabled);
+    expectVec(p->effectiveForce(), 0.0f, 0.0f, 0.0f);
+    expectVec(p->force, 0.3f, 0.4f, 0.5f);
+    moveSlider(p, p->xSlider, 0.6);
+    expectVec(p->force, 0.6f, 0.0f, 0.0f);
+    click(p->enabledBox);
+    expectVec(p->effectiveForce(), 0.6f, 0.0f, 0.0f);
+    EXPECT_EQ(p->ySlider->labelText(), "Y\n0.40");
+    EXPECT_EQ(p->zSlider->labelText(), "Z\n0.50");
+}
+
+TEST_F(Forces, MessagesFromOtherWidgetsChangeNothing) {
+    ForcePanel* p = createForce();
+    static_cast<SliderReceiver*>(p)->onMessage({window->ballXSlider, 0.5});
+    static_cast<SliderReceiver*>(p)->onMessage({nullptr, 0.5});
+    static_cast<glow::TReceiver<const glow::GlowCheckBoxMessage&>*>(p)->onMessage(
+        {window->negativeXBox, 0});
+    expectVec(p->force, 0.01f, 0.01f, 0.01f);
+    EXPECT_TRUE(p->enabled);
+}
+
+// The line runs from the origin to `force`: sampled along its projection it
+// is red, grey once the panel is disabled, and nothing lies past its end.
+TEST_F(Forces, IndicatorLineIsRedWhenEnabledAndGreyWhenNot) {
+    ForcePanel* p = createForce();
+    click(p->negativeXBox);
+    for (glow::GlowLabeledSliderWidget* s : {p->xSlider, p->ySlider, p->zSlider}) {
+        dragSlider(s, trackRightEnd(s));
+    }
+    expectVec(p->force, -1.0f, 1.0f, 1.0f);
+
+    // Classifies the pixels near the projection of force * t.
+    const auto look = [&](const std::vector<std::uint8_t>& pixels, float t) {
+        const glow::ScopedCurrentWindow current(*window);
+        GLdouble model[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLdouble wx = 0, wy = 0, wz = 0;
+        gluProject(p->force.x * t, p->force.y * t, p->force.z * t, model, projection, viewport,
+                   &wx, &wy, &wz);
+        std::string seen;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Rgb c = pixel(pixels, int(wx) + dx, int(wy) + dy);
+                if (c.r >= 40 && 4 * c.g < c.r && 4 * c.b < c.r) {
+                    seen += 'r';
+                } else if (c.r >= 25 && std::abs(c.r - c.g) <= 3 && c.b <= c.r + 3) {
+                    seen += 'g';
+                }
+            }
+        }
+        return seen.find('r') != std::string::npos   ? 'r'
+               : seen.find('g') != std::string::npos ? 'g'
+                                                     : '-';
+    };
+    const float along[] = {0.3f, 0.5f, 0.7f, 0.9f};
+    const float beyond = 1.3f;
+
+    std::vector<std::uint8_t> pixels = frameAndRead();
+    for (const float t : along) {
+        EXPECT_EQ(look(pixels, t), 'r') << t;
+    }
+    EXPECT_EQ(look(pixels, beyond), '-');
+
+    click(p->enabledBox);
+    pixels = frameAndRead();
+    for (const float t : along) {
+        EXPECT_EQ(look(pixels, t), 'g') << t;
+    }
+    EXPECT_EQ(look(pixels, beyond), '-');
+
+    // The state the rest of the frame relies on.
+    const glow::ScopedCurrentWindow current(*window);
+    p->drawIndicator();
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2], 3.0f);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+}
+
+// Closing a panel as a window manager does removes it from the list and
+// destroys it; frames go on, and numbers keep rising.
+TEST_F(Forces, TitlesAreNumberedForTheRunAndClosedPanelsLeaveTheList) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    const auto title = [](int n) { return "Force " + std::to_string(n) + " Control Window"; };
+    const auto pump = [] {
+        for (int i = 0; i < 5; ++i) {
+            glutMainLoopEvent();
+        }
+    };
+
+    const int first = ForcePanel::panelCount + 1;
+    ForcePanel* a = createForce();
+    ForcePanel* b = createForce();
+    ForcePanel* c = createForce();
+    EXPECT_EQ(ForcePanel::panelCount, first + 2);
+    pump();
+    for (int n = first; n < first + 3; ++n) {
+        EXPECT_NE(findWindowByName(display, root, title(n)), 0u) << title(n);
+    }
+
+    sendWmDelete(display, findWindowByName(display, root, title(first + 1)));
+    for (int i = 0; i < 100 && window->forcePanels.size() == 3; ++i) {
+        glutMainLoopEvent();
+    }
+    EXPECT_EQ(window->forcePanels, (std::vector<ForcePanel*>{a, c}));
+    (void)b;
+    frame();
+    pump();
+    EXPECT_EQ(findWindowByName(display, root, title(first + 1)), 0u);
+
+    createForce();
+    pump();
+    EXPECT_EQ(ForcePanel::panelCount, first + 3);
+    EXPECT_NE(findWindowByName(display, root, title(first + 3)), 0u);
+    XCloseDisplay(display);
+}
+
+} // namespace

@@ -58,10 +58,13 @@ struct Rgb {
 };
 
 class UiWindow : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         initToolkitOnce();
         window = new ClothWindow();
+        // What GLUT's first reshape event does, without running any frame.
+        const glow::ScopedCurrentWindow current(*window);
+        window->handleResize(window->width(), window->height());
     }
     void TearDown() override {
         // Panels are listed, not owned; each takes itself off the list.

@@ -1,10 +1,10 @@
-// Asks a window to close the way a window manager does: a WM_DELETE_WINDOW
-// client message. Xvfb runs no window manager, so the live tests send it
-// themselves.   usage: veldrune-wm-close WINDOW_ID
-#include <X11/Xlib.h>
-
+// Asks a window to close the way a window manager does. Xvfb runs no window
+// manager, so the live tests send the message themselves.
+//   usage: veldrune-wm-close WINDOW_ID
 #include <cstdio>
 #include <cstdlib>
+
+#include "x_windows.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,16 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot open display\n", argv[0]);
         return 1;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    sendWmDelete(display, std::strtoul(argv[1], nullptr, 0));
     XCloseDisplay(display);
     return 0;
 }
