@@ -1,0 +1,40 @@
+#pragma once
+
+// A cheap look at an image before SOIL decodes it. SOIL (2008) trusts the
+// sizes and lengths written in a file: a header claiming 32768 x 32768 DXT1
+// pixels overflows its buffer arithmetic, a zero run length in a Radiance
+// file loops forever, a long run in a PSD writes past its buffer. These
+// functions recognise each format SOIL reads the way SOIL does, from the
+// content and never from the file name, and refuse what would crash it,
+// hang it or exhaust memory. Everything SOIL turns down safely on its own
+// (missing file, unknown type, unsupported variants) is let through so that
+// SOIL's own text reaches the user.
+//
+// Use: call imageFileRejection(path); when it returns a non-empty reason,
+// report it in place of SOIL_last_result() and do not call SOIL.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Largest texture side accepted, in pixels: the 2D texture limit of common
+// OpenGL drivers, Mesa's llvmpipe included.
+inline constexpr std::uint64_t kMaxImageSide = 16384;
+
+// Largest pixel count accepted (64 Mi pixels): 256 MiB once decoded to RGBA,
+// before SOIL's power-of-two rescale, mipmaps and DXT compression.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;
+
+// "" when the file may go to SOIL, otherwise a short reason such as
+// "image too large: 32768 x 32768". Reads only the headers it needs, plus one
+// streaming pass over the data of formats whose decoder in SOIL must be
+// walked (JPEG markers, PNG chunks, run-length data of PSD and Radiance).
+// A path that cannot be opened or is a directory yields "": SOIL reports
+// those itself. A FIFO, device or socket is refused, as reading it may block
+// or never end.
+std::string imageFileRejection(const std::string& path);
+
+// The same check for an image already in memory; the result also guards
+// SOIL_load_image_from_memory, which reads past the end of a buffer whose
+// declared lengths outrun it.
+std::string imageDataRejection(const unsigned char* data, std::size_t size);
