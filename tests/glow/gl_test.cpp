@@ -104,6 +104,9 @@ TEST(Painter, RestoresTheStateItChanges) {
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 0);
     for (GLenum cap : caps) glDisable(cap);
+    // Run the drawing now: llvmpipe crashes if it first compiles it while the
+    // process exits.
+    glFinish();
 }
 
 // Rectangles cover exactly the pixels they name, with y growing downwards.
