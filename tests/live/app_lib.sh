@@ -1,0 +1,48 @@
+# Helpers shared by the main window's live tests; source after lib.sh.
+
+# Starts the simulator in a folder with its standard output going through a
+# pipe into a file (the error line must not wait in a buffer); sets APP_PID.
+app_start() {
+  local veldrune=$1 dir=$2 out=$3
+  (cd "$dir" && exec "$veldrune") > >(cat >"$out") 2>/dev/null &
+  APP_PID=$!
+  LIVE_PIDS+=("$APP_PID")
+}
+
+# Waits for the main window and the palette, moves the palette aside (with no
+# window manager both land at the origin) and the main window to (0, 0);
+# prints the main window's id.
+app_main_window() {
+  local win pal
+  win=$(live_wait_window "Veldrune") || exit 1
+  pal=$(live_wait_window "Cloth Controls") || exit 1
+  xdotool windowmove "$pal" 700 0
+  xdotool windowmove "$win" 0 0
+  echo "$win"
+}
+
+# Yellow ball pixels: red and green alike and lit, blue 0 (the ball's colour
+# has no blue and neither light adds any). Prints the bounding box of those
+# pixels in a screenshot as "w h x y" (w = 0 when there are none).
+app_ball_box() {
+  convert "$1" -channel R -fx 'r > 0.23 && g > 0.23 && b < 0.02 && abs(r - g) < 0.06' -separate \
+    -format '%@' info: | tr 'x+' '  '
+}
+
+# Number of pixels of a screenshot for which an -fx condition holds.
+app_count() {
+  convert "$1" -channel R -fx "$2" -separate -format '%[fx:round(mean * w * h)]' info:
+}
+
+# Ends a program started by app_start and waits until the X server has
+# dropped its windows, so that a later search cannot find a stale one.
+app_stop() {
+  local pid=$1 i
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  for i in $(seq 100); do
+    [ -z "$(xdotool search --name '^Veldrune$' 2>/dev/null || true)" ] && return 0
+    sleep 0.05
+  done
+  live_fail "the main window outlived its program"
+}
