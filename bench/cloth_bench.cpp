@@ -1,7 +1,15 @@
 // Timings of the per-frame physics and of the normals the drawing needs, on the
-// default cloth after it has fallen onto the ball for a while.
+// default cloth after it has fallen onto the ball for a while: the plain
+// implementation against the fast one on every instruction set this processor
+// runs. Times are CPU times of the benchmark thread; a summary of plain against
+// fast, with ratios, follows the table.
 
 #include <time.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +20,35 @@ namespace {
 
 // Frames run before timing, so that the cloth hangs and touches the ball.
 constexpr int kSettleFrames = 300;
+// A new force panel's wind; panels alternate its sign so that many of them do
+// not blow the cloth away while they are timed.
+constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
+// Force panel counts of the physics frame benchmarks.
+constexpr int kPanelCounts[] = {0, 10, 100};
+
+// Which implementation a benchmark runs: the plain one, or the fast one on a path.
+struct Variant {
+    std::string name;
+    bool plain;
+    SimdPath path;
+};
+
+std::vector<Variant> variants() {
+    std::vector<Variant> list = {{"plain", true, SimdPath::Scalar}};
+    for (SimdPath path : kAllSimdPaths) {
+        if (simdPathSupported(path)) {
+            list.push_back({simdPathName(path), false, path});
+        }
+    }
+    return list;
+}
 
 struct SettledCloth {
     scenario::DefaultCloth fixture;
-    SettledCloth() { scenario::run(fixture.cloth, kSettleFrames); }
+    explicit SettledCloth(const Variant& v) {
+        fixture.cloth.simdPath = v.path;
+        scenario::run(fixture.cloth, kSettleFrames);
+    }
 };
 
 // CPU time of this thread, in nanoseconds, like the benchmark's CPU column.
@@ -33,61 +66,148 @@ void countRelaxations(benchmark::State& state, const Cloth& cloth, double elapse
     state.counters["ns_per_relaxation"] = elapsedNs / relaxations;
 }
 
-void BM_ClothStep(benchmark::State& state) {
-    SettledCloth settled;
+void step(Cloth& cloth, const Variant& v) {
+    if (v.plain) {
+        cloth.stepPlain();
+    } else {
+        cloth.step();
+    }
+}
+
+void wind(Cloth& cloth, const Variant& v, const Vec3& w) {
+    if (v.plain) {
+        cloth.applyWindPlain(w);
+    } else {
+        cloth.applyWind(w);
+    }
+}
+
+void clothStep(benchmark::State& state, const Variant& v) {
+    SettledCloth settled(v);
     Cloth& cloth = settled.fixture.cloth;
     const double start = threadCpuNs();
     for (auto _ : state) {
-        cloth.step();
+        step(cloth, v);
         benchmark::ClobberMemory();
     }
     countRelaxations(state, cloth, threadCpuNs() - start);
 }
-BENCHMARK(BM_ClothStep)->Unit(benchmark::kMicrosecond);
 
-void BM_PhysicsFrame(benchmark::State& state) {
-    SettledCloth settled;
+// One frame's physics as the main window runs it: collision, every panel's
+// wind, gravity, the step.
+void physicsFrame(benchmark::State& state, const Variant& v, int panels) {
+    SettledCloth settled(v);
     Cloth& cloth = settled.fixture.cloth;
     const scenario::Ball ball = scenario::ballAt(kSettleFrames);
     const double start = threadCpuNs();
     for (auto _ : state) {
         cloth.collideWithSphere(ball.radius, ball.centre);
+        for (int panel = 0; panel < panels; ++panel) {
+            wind(cloth, v, panel % 2 == 0 ? kPanelWind : -kPanelWind);
+        }
         cloth.applyUniformForce(kGravity);
-        cloth.step();
+        step(cloth, v);
         benchmark::ClobberMemory();
     }
-    // The whole frame per relaxation: collision, gravity and integration are
-    // small beside 68,400 relaxations.
     countRelaxations(state, cloth, threadCpuNs() - start);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PhysicsFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_WindPanel(benchmark::State& state) {
-    SettledCloth settled;
+// One more wind on an unmoved cloth: the fast path's face normals are already
+// computed for these positions, as for every panel after the first in a frame.
+void windPanel(benchmark::State& state, const Variant& v) {
+    SettledCloth settled(v);
     Cloth& cloth = settled.fixture.cloth;
-    const Vec3 wind(0.01f, 0.01f, 0.01f);
     for (auto _ : state) {
-        cloth.applyWind(wind);
+        wind(cloth, v, kPanelWind);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_WindPanel)->Unit(benchmark::kMicrosecond);
 
 // The normalized averaged normal of every triangle corner, in drawing order.
-void BM_VertexNormals(benchmark::State& state) {
-    SettledCloth settled;
-    const Cloth& cloth = settled.fixture.cloth;
+// The fast path starts each time from moved particles, as after a step.
+void vertexNormals(benchmark::State& state, const Variant& v) {
+    SettledCloth settled(v);
+    Cloth& cloth = settled.fixture.cloth;
     for (auto _ : state) {
+        if (!v.plain) {
+            cloth.surfaceNormals.facesComputed = false;
+            cloth.surfaceNormals.markMoved();
+        }
         for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
             for (const Particle* corner : triangle->corners) {
-                Vec3 n = Vec3::normalized(corner->averagedNormal());
+                Vec3 n = v.plain ? Vec3::normalized(corner->averagedNormal()) : cloth.vertexNormal(*corner);
                 benchmark::DoNotOptimize(n);
             }
         }
     }
 }
-BENCHMARK(BM_VertexNormals)->Unit(benchmark::kMicrosecond);
+
+// Console output as usual, and each run's CPU time kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    bool ReportContext(const Context& context) override { return ConsoleReporter::ReportContext(context); }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            unitNames[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // For each benchmark: plain, then every path with its speed-up over plain.
+    void printSummary(const std::vector<std::string>& families, const std::vector<Variant>& list) const {
+        std::printf("\nPlain against fast (CPU time, speed-up = plain / fast):\n");
+        for (const std::string& family : families) {
+            const auto plain = cpuTimes.find(family + "/plain");
+            if (plain == cpuTimes.end()) {
+                continue;
+            }
+            std::printf("%-28s plain %9.2f %s", family.c_str(), plain->second, unitNames.at(plain->first).c_str());
+            for (const Variant& v : list) {
+                const auto fast = cpuTimes.find(family + "/" + v.name);
+                if (!v.plain && fast != cpuTimes.end()) {
+                    std::printf("  %s %8.2f (x%.2f)", v.name.c_str(), fast->second, plain->second / fast->second);
+                }
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> cpuTimes;
+    std::map<std::string, std::string> unitNames;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const std::vector<Variant> list = variants();
+    std::vector<std::string> families = {"ClothStep", "WindPanel", "VertexNormals"};
+    for (int panels : kPanelCounts) {
+        families.push_back("PhysicsFrame/panels:" + std::to_string(panels));
+    }
+    for (const Variant& v : list) {
+        benchmark::RegisterBenchmark(("ClothStep/" + v.name).c_str(), clothStep, v)
+            ->Unit(benchmark::kMicrosecond);
+        for (int panels : kPanelCounts) {
+            benchmark::RegisterBenchmark(("PhysicsFrame/panels:" + std::to_string(panels) + "/" + v.name).c_str(),
+                                         physicsFrame, v, panels)
+                ->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark(("WindPanel/" + v.name).c_str(), windPanel, v)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("VertexNormals/" + v.name).c_str(), vertexNormals, v)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(families, list);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "physics/cloth.h"
 
+#include <functional>
+
 Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
     : width(widthIn), height(heightIn), damping(dampingIn) {
     // Sized once: constraints and triangles keep addresses into this array.
@@ -27,6 +29,8 @@ Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
             Particle* p11 = at(c + 1, r + 1);
             auto first = std::make_unique<ClothTriangle>(p10, p00, p01, c, r, columns, rows, false);
             auto second = std::make_unique<ClothTriangle>(p11, p10, p01, c, r, columns, rows, true);
+            first->owner = this;
+            second->owner = this;
             p10->addTriangle(first.get());
             p00->addTriangle(first.get());
             p01->addTriangle(first.get());
@@ -62,6 +66,8 @@ Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
     // The two ends of row 0.
     at(0, 0)->pin();
     at(columns - 1, 0)->pin();
+
+    surfaceNormals.build(particles, triangles);
 }
 
 void Cloth::distributeMass(float total) {
@@ -77,3 +83,13 @@ void Cloth::setTexture(const std::string& name, const std::string& path) {
 }
 
 void Cloth::addConstraint(Particle* a, Particle* b) { constraints.emplace_back(a, b); }
+
+Vec3 Cloth::vertexNormal(const Particle& p) const {
+    const Particle* base = particles.data();
+    const std::less<const Particle*> before;
+    if (before(&p, base) || !before(&p, base + particles.size()) ||
+        surfaceNormals.faces.size() != triangles.size()) {
+        return Vec3::normalized(p.averagedNormal());
+    }
+    return surfaceNormals.vertexNormal(particles, static_cast<std::size_t>(&p - base), simdPath);
+}

@@ -8,6 +8,9 @@
 #include "physics/constants.h"
 #include "physics/distance_constraint.h"
 #include "physics/particle.h"
+#include "physics/relaxation_schedule.h"
+#include "physics/simd_path.h"
+#include "physics/surface_normals.h"
 #include "physics/vec3.h"
 
 // A rectangular cloth: a grid of particles created flat in the x-z plane, tied by
@@ -29,6 +32,20 @@ struct Cloth {
     std::vector<std::unique_ptr<ClothTriangle>> triangles;
     float damping;
 
+    // Instruction set of the fast step, wind and normals: the fastest this
+    // processor runs, unless set otherwise. Every path gives the same bits; an
+    // unsupported choice runs the scalar path.
+    SimdPath simdPath = fastestSimdPath();
+
+    // Caches of the fast paths, built on first use and rebuilt only when the
+    // cloth's constraints or pinning change. Position copies for the step: x, y
+    // and z arrays with a spare slot after the last particle.
+    RelaxationSchedule relaxationSchedule;
+    std::vector<float> stepX;
+    std::vector<float> stepY;
+    std::vector<float> stepZ;
+    mutable SurfaceNormals surfaceNormals;
+
     Cloth(float width, float height, float damping);
     Cloth(const Cloth&) = delete;
     Cloth& operator=(const Cloth&) = delete;
@@ -40,8 +57,13 @@ struct Cloth {
     // Appends a constraint whose rest length is the current distance of a and b.
     void addConstraint(Particle* a, Particle* b);
 
-    // kRelaxationPasses relaxation passes, then one integration pass.
+    // kRelaxationPasses relaxation passes, then one integration pass, with the
+    // relaxations reordered into independent groups (RelaxationSchedule) and run
+    // on `simdPath`. Bit for bit the result of stepPlain.
     void step();
+    // The same step done literally: relaxationPass kRelaxationPasses times, then
+    // integrationPass.
+    void stepPlain();
     // One in-place, in-order (Gauss-Seidel) relaxation of every constraint.
     void relaxationPass();
     // Particle::integrate on every particle with `damping` and kStepSquared.
@@ -49,9 +71,17 @@ struct Cloth {
 
     // Particle::applyForce on every particle, pinned ones included.
     void applyUniformForce(const Vec3& force);
-    // ClothTriangle::applyWind on every triangle, in list order.
+    // The wind of applyWindPlain, from face normals computed once for the
+    // current positions and shared by every wind until a particle moves.
     void applyWind(const Vec3& wind);
+    // ClothTriangle::applyWind on every triangle, in list order.
+    void applyWindPlain(const Vec3& wind);
     // Pushes each movable particle strictly inside the ball outward along its
     // offset from the centre by the whole radius.
     void collideWithSphere(float radius, const Vec3& centre);
+
+    // normalized(p.averagedNormal()) for a particle of this cloth, from a
+    // per-particle array computed once after the particles last moved (see
+    // SurfaceNormals for when that is). What ClothTriangle::emit draws.
+    Vec3 vertexNormal(const Particle& p) const;
 };

@@ -1,6 +1,68 @@
 #include "physics/cloth.h"
 
+#include "physics/relaxation_kernels.h"
+
+namespace {
+
+// Relaxations per group for each path: its vector width in floats. The scalar
+// path takes any width.
+int lanesOf(SimdPath path) {
+    switch (path) {
+    case SimdPath::Avx2:
+        return 8;
+    case SimdPath::Avx512:
+        return 16;
+    case SimdPath::Scalar:
+    case SimdPath::Sse2:
+        break;
+    }
+    return 4;
+}
+
+}  // namespace
+
 void Cloth::step() {
+    const SimdPath path = simdPathSupported(simdPath) ? simdPath : SimdPath::Scalar;
+    const int lanes = lanesOf(path);
+    if (!relaxationSchedule.matches(particles, constraints, lanes)) {
+        relaxationSchedule.build(particles, constraints, kRelaxationPasses, lanes);
+        stepX.assign(particles.size() + 1, 0.0f);
+        stepY.assign(particles.size() + 1, 0.0f);
+        stepZ.assign(particles.size() + 1, 0.0f);
+    }
+    if (!relaxationSchedule.usable()) {
+        stepPlain();
+        return;
+    }
+    const std::size_t count = particles.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        stepX[i] = particles[i].position.x;
+        stepY[i] = particles[i].position.y;
+        stepZ[i] = particles[i].position.z;
+    }
+    switch (path) {
+    case SimdPath::Scalar:
+        relaxScheduleScalar(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        break;
+    case SimdPath::Sse2:
+        relaxScheduleSse2(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        break;
+    case SimdPath::Avx2:
+        relaxScheduleAvx2(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        break;
+    case SimdPath::Avx512:
+        relaxScheduleAvx512(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        break;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Particle& p = particles[i];
+        p.position = Vec3(stepX[i], stepY[i], stepZ[i]);
+        p.integrate(damping, kStepSquared);
+    }
+    surfaceNormals.markMoved();
+}
+
+void Cloth::stepPlain() {
     for (int pass = 0; pass < kRelaxationPasses; ++pass) {
         relaxationPass();
     }
@@ -11,12 +73,14 @@ void Cloth::relaxationPass() {
     for (DistanceConstraint& constraint : constraints) {
         constraint.relax();
     }
+    surfaceNormals.markMoved();
 }
 
 void Cloth::integrationPass() {
     for (Particle& p : particles) {
         p.integrate(damping, kStepSquared);
     }
+    surfaceNormals.markMoved();
 }
 
 void Cloth::applyUniformForce(const Vec3& force) {
@@ -25,7 +89,30 @@ void Cloth::applyUniformForce(const Vec3& force) {
     }
 }
 
+// Each corner receives force * (1 / mass), as Particle::applyForce adds it, in
+// the plain order: triangle by triangle, corner by corner.
 void Cloth::applyWind(const Vec3& wind) {
+    if (surfaceNormals.faces.size() != triangles.size()) {
+        applyWindPlain(wind);
+        return;
+    }
+    const std::vector<Vec3>& faces = surfaceNormals.currentFaces(particles, simdPath);
+    float* inverseMass = surfaceNormals.inverseMass.data();
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        inverseMass[i] = 1.0f / particles[i].mass;
+    }
+    const std::uint32_t* corners = surfaceNormals.corners.data();
+    for (std::size_t t = 0; t < faces.size(); ++t) {
+        const Vec3& n = faces[t];
+        const Vec3 force = n * Vec3::dot(n, wind);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t corner = corners[3 * t + k];
+            particles[corner].acceleration += force * inverseMass[corner];
+        }
+    }
+}
+
+void Cloth::applyWindPlain(const Vec3& wind) {
     for (const std::unique_ptr<ClothTriangle>& triangle : triangles) {
         triangle->applyWind(wind);
     }
@@ -48,4 +135,5 @@ void Cloth::collideWithSphere(float radius, const Vec3& centre) {
             p.displace((d * (1.0f / distance)) * radius);
         }
     }
+    surfaceNormals.markMoved();
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "physics/distance_constraint.h"
+#include "physics/particle.h"
+
+// The relaxations of one whole step (every pass over the constraint list),
+// regrouped so that several run at once with identical results.
+//
+// Two relaxations that share no movable particle commute exactly: each reads
+// and writes only its own ends, and a pinned end is never written. So any order
+// that keeps, for every movable particle, the order of the relaxations touching
+// it yields the same bits as the sequential passes. The schedule sorts the
+// relaxations into levels (a relaxation's level is one more than the last level
+// that touched either of its movable ends) and cuts each level into groups of
+// `lanes` relaxations, padded with inert lanes. Within a group no movable
+// particle appears twice, so the group's loads, arithmetic and stores can run
+// side by side.
+struct RelaxationSchedule {
+    // Lanes are flagged in 16-bit halves of one word per group.
+    static constexpr int kMaxLanes = 16;
+
+    int lanes = 0;
+    int groupCount = 0;
+    int levelCount = 0;
+    // Relaxations that can move something (both ends pinned are left out).
+    int relaxationCount = 0;
+    // Per lane: indices of the two ends into the position arrays. Padding lanes
+    // name the spare slot just past the last particle.
+    std::vector<std::uint16_t> particleA;
+    std::vector<std::uint16_t> particleB;
+    std::vector<float> restLength;
+    // Per group: bit i is set when end A of lane i is movable, bit 16 + i when
+    // end B is. Padding lanes have neither.
+    std::vector<std::uint32_t> movable;
+
+    // Whether this schedule was built for the cloth state given: the same
+    // constraint list (storage and length), particle array and pinning, and the
+    // same width. Constraints are never edited in place once built, so a change
+    // to the list shows up as a change of its storage or length.
+    bool matches(const std::vector<Particle>& particles, const std::vector<DistanceConstraint>& constraints,
+                 int lanesWanted) const;
+
+    // False when the cloth cannot be scheduled (too many particles for 16-bit
+    // indices, or a constraint end outside the particle array); the caller then
+    // steps the plain way.
+    bool build(const std::vector<Particle>& particles, const std::vector<DistanceConstraint>& constraints,
+               int passes, int lanesWanted);
+
+    bool usable() const { return usableState; }
+
+private:
+    bool usableState = false;
+    const Particle* builtParticles = nullptr;
+    const DistanceConstraint* builtConstraints = nullptr;
+    std::size_t builtConstraintCount = 0;
+    std::vector<std::uint8_t> builtMovable;
+};
