@@ -64,7 +64,20 @@ int GlowQuickPanelWidget::insetBottom() const {
     return style_ == etchedStyle ? frameLine + framePadding : 0;
 }
 
+void GlowQuickPanelWidget::alignSliders(const GlowTextMetrics& metrics) const {
+    int column = 0;
+    std::vector<GlowLabeledSliderWidget*> sliders;
+    for (const auto& child : children_) {
+        if (auto* s = dynamic_cast<GlowLabeledSliderWidget*>(child.get())) {
+            sliders.push_back(s);
+            column = std::max(column, s->labelColumnWidth(metrics));
+        }
+    }
+    for (GlowLabeledSliderWidget* s : sliders) s->setAlignedLabelWidth(column);
+}
+
 GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
+    alignSliders(metrics);
     GlowSize content;
     for (size_t i = 0; i < children_.size(); ++i) {
         GlowSize s = children_[i]->measure(metrics);
@@ -80,6 +93,7 @@ GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
 
 void GlowQuickPanelWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
+    alignSliders(metrics);
     int x = r.x + insetLeft();
     int innerWidth = r.width - 2 * insetLeft();
     int y = r.y + insetTop(metrics);

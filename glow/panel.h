@@ -54,6 +54,8 @@ public:
 
 private:
     template <class W> W* adopt(std::unique_ptr<W> w);
+    // Gives the sliders stacked here one label column, so their tracks line up.
+    void alignSliders(const GlowTextMetrics& metrics) const;
     // Offsets of the content from the panel's edges.
     int insetLeft() const;
     int insetTop(const GlowTextMetrics& metrics) const;

@@ -78,8 +78,6 @@ std::string GlowLabeledSliderWidget::maximumLabelText() const {
     return formatValue(endLabelTemplate_.c_str(), maximum_);
 }
 
-// Wide enough for the label at either end and at the start, so that the
-// track does not move while the value changes.
 int GlowLabeledSliderWidget::labelColumnWidth(const GlowTextMetrics& metrics) const {
     int w = 0;
     for (double v : {minimum_, maximum_, value_}) {
@@ -89,11 +87,15 @@ int GlowLabeledSliderWidget::labelColumnWidth(const GlowTextMetrics& metrics) co
     return w;
 }
 
+int GlowLabeledSliderWidget::labelColumn(const GlowTextMetrics& metrics) const {
+    return std::max(labelColumnWidth(metrics), alignedLabelWidth_);
+}
+
 GlowSize GlowLabeledSliderWidget::measure(const GlowTextMetrics& metrics) const {
     int labelLines = static_cast<int>(splitLines(labelText()).size());
     int ends = metrics.textWidth(minimumLabelText()) + metrics.textWidth(maximumLabelText());
     int trackArea = std::max(trackLength + thumbWidth, ends + labelGap);
-    int width = labelColumnWidth(metrics) + labelGap + trackArea;
+    int width = labelColumn(metrics) + labelGap + trackArea;
     int height = std::max(labelLines * metrics.lineHeight(),
                           thumbHeight + tickGap + tickLength + metrics.lineHeight());
     return {width, height};
@@ -101,8 +103,7 @@ GlowSize GlowLabeledSliderWidget::measure(const GlowTextMetrics& metrics) const 
 
 void GlowLabeledSliderWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    labelWidth_ = labelColumnWidth(metrics);
-    track_ = {r.x + labelWidth_ + labelGap + thumbWidth / 2, r.y, trackLength, thumbHeight};
+    track_ = {r.x + labelColumn(metrics) + labelGap + thumbWidth / 2, r.y, trackLength, thumbHeight};
 }
 
 GlowRect GlowLabeledSliderWidget::thumbRect() const {

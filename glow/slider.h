@@ -56,6 +56,13 @@ public:
     GlowRect thumbRect() const;
     bool isDragging() const { return dragging_; }
 
+    // Width the label needs: the widest of its lines at either end of the
+    // range and at the start, so that the track does not move with the value.
+    int labelColumnWidth(const GlowTextMetrics& metrics) const;
+    // The panel lines up the tracks of the sliders it stacks by giving them
+    // all the widest label column among them.
+    void setAlignedLabelWidth(int width) { alignedLabelWidth_ = width; }
+
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
     void paint(GlowPainter& painter) const override;
@@ -65,7 +72,7 @@ public:
     void mouseUp(int x, int y) override;
 
 private:
-    int labelColumnWidth(const GlowTextMetrics& metrics) const;
+    int labelColumn(const GlowTextMetrics& metrics) const;
     void trackTo(int x);
     void send();
 
@@ -75,7 +82,7 @@ private:
     std::string endLabelTemplate_, labelTemplate_;
     TSender<const GlowSliderMessage&> sender_;
     GlowRect track_;
-    int labelWidth_ = 0;
+    int alignedLabelWidth_ = 0;
     int grabOffset_ = 0;  // pointer x minus thumb centre when the drag began
     bool dragging_ = false;
 };

@@ -87,16 +87,22 @@ TEST(Layout, HitTestingFindsTheWidgetUnderThePointer) {
 }
 
 // The label column is as wide as the widest formatted value, so the track
-// does not move as the value changes.
-TEST(Layout, SliderTrackSitsBesideItsLabel) {
+// does not move as the value changes; sliders stacked in one panel share the
+// widest column, so their tracks line up.
+TEST(Layout, SliderTracksLineUpBesideTheirLabels) {
     FixedMetrics m;
     GlowWidgetRoot root;
-    auto* s = root.addSlider(0.00001f, 0.2f, 0.01f, glow::GlowLabeledSliderWidget::logarithmic,
-                             1, "%.2f", "Damping Coefficient:\n%.6f", nullptr);
+    auto* zoom = root.addSlider(1, 10, 10, glow::GlowLabeledSliderWidget::logarithmic, 1, "%.0f",
+                                "Zoom:\n%.0f", nullptr);
+    auto* damping = root.addSlider(0.00001f, 0.2f, 0.01f,
+                                   glow::GlowLabeledSliderWidget::logarithmic, 1, "%.2f",
+                                   "Damping Coefficient:\n%.6f", nullptr);
     root.pack(m);
     constexpr int labelGap = 10, thumbHalf = 5;
-    EXPECT_EQ(s->trackRect().x, margin + 20 * ch + labelGap + thumbHalf);
-    EXPECT_EQ(s->trackRect().y, margin);
+    EXPECT_EQ(damping->trackRect().x, margin + 20 * ch + labelGap + thumbHalf);
+    EXPECT_EQ(zoom->trackRect().x, damping->trackRect().x);
+    EXPECT_EQ(zoom->trackRect().y, margin);
+    EXPECT_EQ(zoom->rect().width, damping->rect().width);
 }
 
 }  // namespace
