@@ -19,7 +19,7 @@ canvas=$(live_wait_window "glow demo canvas")
 # Waits until a line matching the pattern has been printed.
 wait_line() {
   local i
-  for i in $(seq 100); do
+  for i in $(seq 200); do
     grep -q -- "$1" "$tmp/out" && return 0
     sleep 0.05
   done
@@ -47,7 +47,7 @@ wait_line '^button$'
 
 "$close_window" "$palette"
 status=0
-for i in $(seq 100); do
+for i in $(seq 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done

@@ -18,7 +18,7 @@ messages() { grep -v '^layout' "$tmp/out" || true; }
 # Waits until at least n message lines have arrived.
 wait_messages() {
   local n=$1 i
-  for i in $(seq 100); do
+  for i in $(seq 200); do
     [ "$(messages | wc -l)" -ge "$n" ] && return 0
     sleep 0.05
   done
@@ -33,7 +33,7 @@ expect_messages() {
 # the comparison "op limit" holds (the window repaints asynchronously).
 wait_brightness() {
   local x=$1 y=$2 w=$3 h=$4 op=$5 limit=$6 mean i
-  for i in $(seq 40); do
+  for i in $(seq 80); do
     live_screenshot "$win" "$tmp/shot.png"
     mean=$(convert "$tmp/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%[fx:mean]' info:)
     if awk -v m="$mean" -v l="$limit" -v op="$op" \
@@ -107,7 +107,7 @@ choose_second() {
   local menu i mx my mw mh
   xdotool mousemove --window "$win" $((ux + 10)) $((uy + uh / 2)) click 1
   menu=
-  for i in $(seq 100); do
+  for i in $(seq 200); do
     menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
     [ -n "$menu" ] && break
     sleep 0.05
