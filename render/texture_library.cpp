@@ -2,6 +2,8 @@
 
 #include <SOIL/SOIL.h>
 
+#include "render/image_check.h"
+
 #include <cstdio>
 
 namespace {
@@ -39,6 +41,13 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
         return id;
     }
     glEnable(GL_TEXTURE_2D);
+    // SOIL trusts the sizes written in a file; one that would crash, hang or
+    // exhaust it is refused here, with the reason in place of SOIL's text.
+    const std::string rejection = imageFileRejection(path);
+    if (!rejection.empty()) {
+        reportLoadError(rejection.c_str());
+        return 0;
+    }
     const GLuint created = SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
                                                  kLoadFlags);
     if (created == 0) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "gl_test_support.h"
+#include "render/image_check.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -89,6 +93,36 @@ TEST_F(TextureLibraryTest, FailedLoadPrintsOneLineAndKeepsTheEntryAtZero) {
         ASSERT_TRUE(library.contains(c.path));
         EXPECT_EQ(library.textures.at(c.path), 0u);
     }
+}
+
+// A DDS header claiming 32768 x 32768 DXT1 pixels overflows the decoder's
+// buffer arithmetic; the file is refused before it is decoded, and the
+// reason takes the place of the decoder's text in the one error line.
+TEST_F(TextureLibraryTest, ImageThatWouldCrashTheDecoderIsRefusedWithItsReason) {
+    const std::string path = ::testing::TempDir() + "huge.dds";
+    {
+        std::vector<std::uint32_t> header(32, 0);
+        header[0] = 0x20534444;  // "DDS "
+        header[1] = 124;         // header size
+        header[2] = 0x1007;      // caps, height, width, pixel format
+        header[3] = 32768;       // height
+        header[4] = 32768;       // width
+        header[19] = 32;         // pixel format size
+        header[20] = 0x4;        // FourCC follows
+        header[21] = 0x31545844; // "DXT1"
+        header[27] = 0x1000;     // texture
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), 128);
+        out << std::string(1024, '\0');
+    }
+    const std::string reason = imageFileRejection(path);
+    ASSERT_FALSE(reason.empty());
+
+    std::string printed;
+    EXPECT_EQ(loadQuietly(path, "huge", &printed), 0u);
+    EXPECT_EQ(printed, "SOIL loading error: '" + reason + "'\n");
+    EXPECT_EQ(library.textures.at("huge"), 0u);
+    std::remove(path.c_str());
 }
 
 TEST_F(TextureLibraryTest, LoadedNameIsNeverReadAgain) {
