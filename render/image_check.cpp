@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <zlib.h>
+
 namespace {
 
 // Bytes of a file held at once while a check walks it.
@@ -21,6 +23,7 @@ public:
     ByteReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
     ByteReader(std::ifstream* file, std::uint64_t size) : file_(file), size_(size) {}
 
+    std::uint64_t size() const { return size_; }
     std::uint64_t tell() const { return pos_; }
     std::uint64_t remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
     void seek(std::uint64_t pos) { pos_ = pos; }
@@ -166,15 +169,83 @@ std::string checkJpeg(ByteReader& in) {
 // --- PNG -------------------------------------------------------------------
 // Every chunk must lie inside the file: SOIL copies a chunk by its declared
 // length, and grows its buffer for a near-4 GiB length until the size wraps.
+// The compressed pixel data is inflated here with zlib and thrown away: SOIL's
+// inflater, given a stream that stops short, keeps producing output from the
+// zeros it reads past the end until memory runs out, and it never bounds the
+// output by the image size.
 
 constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The most bytes an image's filtered rows can take: each row holds its pixels
+// plus a filter byte, and interlacing splits the image into at most 2h + 7
+// rows, each with a filter byte and at most one byte of padding.
+std::uint64_t pngRawBound(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t colourType) {
+    constexpr std::uint32_t kMaxChannels = 4;
+    const std::uint32_t channels = colourType == 0 || colourType == 3 ? 1
+                                   : colourType == 4             ? 2
+                                   : colourType == 2             ? 3
+                                                                 : kMaxChannels;
+    const std::uint64_t rowBytes = (std::uint64_t{width} * channels * depth + 7) / 8;
+    return std::uint64_t{height} * rowBytes + 2 * (2 * std::uint64_t{height} + 7);
+}
+
+// Inflates the concatenated IDAT data as it arrives, counting the output.
+class PngInflater {
+public:
+    PngInflater() { started_ = inflateInit(&stream_) == Z_OK; }
+    ~PngInflater() { inflateEnd(&stream_); }
+    PngInflater(const PngInflater&) = delete;
+    PngInflater& operator=(const PngInflater&) = delete;
+
+    bool ended() const { return ended_; }
+    std::uint64_t produced() const { return stream_.total_out; }
+
+    // False when the data is not a valid zlib stream or outgrows `limit`.
+    bool feed(ByteReader& in, std::uint64_t length, std::uint64_t limit) {
+        std::array<unsigned char, 4096> input{};
+        std::array<unsigned char, 65536> output{};
+        while (length > 0 && !ended_) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size()));
+            if (!started_ || !in.bytes(input.data(), count)) {
+                return false;
+            }
+            length -= count;
+            stream_.next_in = input.data();
+            stream_.avail_in = static_cast<uInt>(count);
+            do {
+                stream_.next_out = output.data();
+                stream_.avail_out = static_cast<uInt>(output.size());
+                const int status = inflate(&stream_, Z_NO_FLUSH);
+                if (status == Z_STREAM_END) {
+                    ended_ = true;
+                } else if (status != Z_OK && status != Z_BUF_ERROR) {
+                    return false;
+                }
+                if (stream_.total_out > limit) {
+                    return false;
+                }
+            } while (stream_.avail_out == 0 && !ended_);
+        }
+        return true;
+    }
+
+private:
+    z_stream stream_{};
+    bool started_ = false;
+    bool ended_ = false;
+};
 
 std::string checkPng(ByteReader& in) {
     // Length, type and CRC around each chunk's data.
     constexpr std::uint64_t kChunkOverhead = 12;
     constexpr std::uint32_t kIhdr = 0x49484452;
+    constexpr std::uint32_t kIdat = 0x49444154;
     constexpr std::uint32_t kIend = 0x49454E44;
+    constexpr std::uint32_t kIhdrLength = 13;
     in.seek(kPngSignature.size());
+    PngInflater inflater;
+    std::uint64_t rawBound = 0;
+    bool sawData = false;
     while (in.remaining() > 0) {
         if (in.remaining() < kChunkOverhead) {
             return "truncated PNG chunk";
@@ -188,19 +259,33 @@ std::string checkPng(ByteReader& in) {
             return "truncated PNG chunk";
         }
         if (type == kIend) {
-            return "";
+            break;
         }
-        if (type == kIhdr) {
+        if (type == kIhdr && length == kIhdrLength) {
             std::uint32_t width = 0;
             std::uint32_t height = 0;
-            if (length >= 8 && in.uintBE(4, width) && in.uintBE(4, height)) {
-                const std::string size = sizeRejection(width, height);
-                if (!size.empty()) {
-                    return size;
-                }
+            std::uint32_t depth = 0;
+            std::uint32_t colourType = 0;
+            in.uintBE(4, width);
+            in.uintBE(4, height);
+            in.uintBE(1, depth);
+            in.uintBE(1, colourType);
+            const std::string size = sizeRejection(width, height);
+            if (!size.empty()) {
+                return size;
+            }
+            rawBound = pngRawBound(width, height, depth, colourType);
+        }
+        if (type == kIdat) {
+            sawData = true;
+            if (!inflater.feed(in, length, rawBound)) {
+                return "corrupt PNG image data";
             }
         }
         in.seek(chunkStart + kChunkOverhead + length);
+    }
+    if (sawData && !inflater.ended()) {
+        return "truncated PNG image data";
     }
     return "";
 }
@@ -347,8 +432,9 @@ std::uint32_t fullMipChain(std::uint32_t width, std::uint32_t height) {
 }
 
 std::string checkDds(ByteReader& in) {
+    // SOIL copies the whole header before looking at it.
     DdsHeader h{};
-    if (!readDdsHeader(in, h)) {
+    if (in.size() < kDdsHeaderBytes || !readDdsHeader(in, h)) {
         return "truncated DDS header";
     }
     if (h.size != kDdsHeaderSize) {
@@ -361,7 +447,7 @@ std::string checkDds(ByteReader& in) {
     if (!size.empty()) {
         return size;
     }
-    const bool hasMipmaps = (h.caps1 & kDdsCapsMipmap) != 0 && h.mipCount > 1;
+    const bool hasMipmaps = (h.caps1 & (kDdsCapsComplex | kDdsCapsMipmap)) != 0 && h.mipCount > 1;
     if (hasMipmaps && h.mipCount > fullMipChain(h.width, h.height)) {
         return "bad DDS mipmap count: " + std::to_string(h.mipCount);
     }
@@ -410,7 +496,9 @@ constexpr long kHdrMinRleWidth = 8;
 constexpr long kHdrMaxRleWidth = 32768;
 constexpr std::uint64_t kRgbeBytes = 4;
 
-// One header line without its newline; false at the end of the file.
+// One header line without its newline, as the C string SOIL makes of it: cut
+// at a NUL byte, so a line starting with NUL ends the header. False at the
+// end of the file.
 bool readHdrLine(ByteReader& in, std::string& line) {
     line.clear();
     for (;;) {
@@ -419,6 +507,7 @@ bool readHdrLine(ByteReader& in, std::string& line) {
             return false;
         }
         if (value == '\n') {
+            line.resize(std::strlen(line.c_str()));
             return true;
         }
         if (line.size() < kHdrLineChars) {

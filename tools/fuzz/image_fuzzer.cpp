@@ -1,0 +1,112 @@
+// libFuzzer target: bytes go through the image check, and what it accepts
+// goes through SOIL's in-memory decoder. Built by tools/fuzz/run-fuzz.sh with
+// clang, AddressSanitizer and UndefinedBehaviorSanitizer.
+//
+// SOIL reads past the end of its input without instrumentation to notice, so
+// the accepted bytes are copied to end exactly at an inaccessible page: any
+// read beyond them faults. The check is also run on the same bytes as a file,
+// which must give the same answer as the in-memory check.
+
+#include "render/image_check.h"
+
+#include <SOIL/SOIL.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// What the texture loader's variables hold before SOIL fills them: SOIL's own
+// texture call passes uninitialised ones, so a decoder that returns pixels
+// without setting the size must not go unnoticed.
+constexpr int kUnsetSide = 0x7fff;
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "image fuzzer: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+// A buffer whose last byte sits just before a PROT_NONE page.
+const unsigned char* guardedCopy(const std::uint8_t* data, std::size_t size) {
+    static unsigned char* region = nullptr;
+    static std::size_t regionBytes = 0;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t dataPages = (size + page - 1) / page;
+    const std::size_t wanted = (dataPages + 1) * page;
+    if (wanted > regionBytes) {
+        if (region != nullptr) {
+            munmap(region, regionBytes);
+        }
+        void* mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            fail("mmap", std::strerror(errno));
+        }
+        region = static_cast<unsigned char*>(mapped);
+        regionBytes = wanted;
+    }
+    unsigned char* guard = region + regionBytes - page;
+    mprotect(region, regionBytes - page, PROT_READ | PROT_WRITE);
+    mprotect(guard, page, PROT_NONE);
+    unsigned char* start = guard - size;
+    std::memcpy(start, data, size);
+    return start;
+}
+
+std::string fileRejection(const std::uint8_t* data, std::size_t size) {
+    static int fd = -1;
+    if (fd < 0) {
+        fd = memfd_create("image-fuzz", 0);
+        if (fd < 0) {
+            fail("memfd_create", std::strerror(errno));
+        }
+    }
+    if (ftruncate(fd, 0) != 0 || (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
+        fail("memfd write", std::strerror(errno));
+    }
+    return imageFileRejection("/proc/self/fd/" + std::to_string(fd));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string reason = imageDataRejection(data, size);
+    const std::string fromFile = fileRejection(data, size);
+    if (reason != fromFile) {
+        fail("memory and file checks differ", "'" + reason + "' vs '" + fromFile + "'");
+    }
+    if (!reason.empty() || size > static_cast<std::size_t>(INT32_MAX)) {
+        return 0;
+    }
+    const unsigned char* bytes = guardedCopy(data, size);
+    int width = kUnsetSide;
+    int height = kUnsetSide;
+    int channels = 0;
+    unsigned char* pixels = SOIL_load_image_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 0);
+    if (pixels == nullptr) {
+        return 0;
+    }
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || w > kMaxImageSide ||
+        h > kMaxImageSide || w * h > kMaxImagePixels) {
+        fail("decoded size", std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(channels));
+    }
+    // Touch every byte SOIL claims to have returned: AddressSanitizer reports
+    // a buffer shorter than its size says.
+    unsigned sum = 0;
+    const std::uint64_t count = w * h * static_cast<std::uint64_t>(channels);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        sum += pixels[i];
+    }
+    static volatile unsigned sink;
+    sink = sum;
+    SOIL_free_image_data(pixels);
+    return 0;
+}
