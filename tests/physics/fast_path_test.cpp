@@ -1,0 +1,232 @@
+// The fast step, wind and vertex normals against the plain ones: every float
+// of every particle and every normal must have the same bits, on every
+// instruction set this processor runs.
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/physics/scenario.h"
+
+namespace {
+
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
+std::vector<SimdPath> supportedPaths() {
+    std::vector<SimdPath> paths;
+    for (SimdPath path : kAllSimdPaths) {
+        if (simdPathSupported(path)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+// Empty when both cloths hold the same bits; otherwise where they first differ.
+std::string firstParticleDifference(const Cloth& plain, const Cloth& fast) {
+    for (std::size_t i = 0; i < plain.particles.size(); ++i) {
+        const Particle& p = plain.particles[i];
+        const Particle& f = fast.particles[i];
+        if (!sameBits(p.position, f.position) || !sameBits(p.previousPosition, f.previousPosition) ||
+            !sameBits(p.acceleration, f.acceleration)) {
+            return "particle " + std::to_string(i);
+        }
+    }
+    return "";
+}
+
+// The drawing's normal of every triangle corner against the plain computation.
+std::string firstNormalDifference(const Cloth& cloth) {
+    for (std::size_t t = 0; t < cloth.triangles.size(); ++t) {
+        for (const Particle* corner : cloth.triangles[t]->corners) {
+            if (!sameBits(cloth.vertexNormal(*corner), Vec3::normalized(corner->averagedNormal()))) {
+                return "triangle " + std::to_string(t) + ", corner particle " +
+                       std::to_string(corner - cloth.particles.data());
+            }
+        }
+    }
+    return "";
+}
+
+struct Panel {
+    Vec3 force;
+    bool wind;
+    int from;
+    int until;
+};
+
+// Force panels of the long run, in creation order: winds and a uniform force
+// that come and go, one of them a short strong gust.
+const Panel kPanels[] = {
+    {Vec3(0.0004f, 0.0002f, 0.0006f), true, 100, 800},
+    {Vec3(0.0f, 0.0f, 0.0f), true, 120, 900},
+    {Vec3(-0.01f, 0.004f, 0.006f), true, 400, 440},
+    {Vec3(0.001f, 0.0f, -0.0005f), false, 200, 650},
+};
+
+// The ball sweeps back and forth through the hanging cloth, once every 300
+// frames, and grows midway.
+scenario::Ball ballAt(int frame) {
+    const float t = static_cast<float>(frame % 300) / 300.0f;
+    const float sweep = t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t;
+    return scenario::Ball{frame < 300 ? 1.5f : 2.2f, Vec3(6.72f, -3.5f, 4.5f - 7.0f * sweep)};
+}
+
+void runFrame(Cloth& cloth, int frame, bool plain) {
+    if (frame == 250) {
+        cloth.damping = 0.05f;
+    }
+    if (frame == 350) {
+        cloth.distributeMass(1250.0f);
+    }
+    if (frame == 600) {
+        cloth.damping = 0.002f;
+        cloth.distributeMass(200.0f);
+    }
+    const scenario::Ball ball = ballAt(frame);
+    cloth.collideWithSphere(ball.radius, ball.centre);
+    for (const Panel& panel : kPanels) {
+        if (frame < panel.from || frame >= panel.until) {
+            continue;
+        }
+        if (!panel.wind) {
+            cloth.applyUniformForce(panel.force);
+        } else if (plain) {
+            cloth.applyWindPlain(panel.force);
+        } else {
+            cloth.applyWind(panel.force);
+        }
+    }
+    cloth.applyUniformForce(kGravity);
+    if (plain) {
+        cloth.stepPlain();
+    } else {
+        cloth.step();
+    }
+}
+
+TEST(FastPaths, LongRunMatchesThePlainPathBitForBit) {
+    constexpr int kFrames = 900;
+    // One plain cloth and, in step with it, one fast cloth per path.
+    scenario::DefaultCloth plainFixture;
+    Cloth& plain = plainFixture.cloth;
+    const std::vector<SimdPath> paths = supportedPaths();
+    std::vector<std::unique_ptr<scenario::DefaultCloth>> fast;
+    for (SimdPath path : paths) {
+        fast.push_back(std::make_unique<scenario::DefaultCloth>());
+        fast.back()->cloth.simdPath = path;
+    }
+    int contactFrames = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const scenario::Ball ball = ballAt(frame);
+        bool contact = false;
+        for (const Particle& p : plain.particles) {
+            contact = contact || Vec3::length(p.position - ball.centre) < ball.radius;
+        }
+        contactFrames += contact ? 1 : 0;
+        runFrame(plain, frame, true);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(simdPathName(paths[i]));
+            Cloth& cloth = fast[i]->cloth;
+            runFrame(cloth, frame, false);
+            ASSERT_EQ(firstParticleDifference(plain, cloth), "") << "after frame " << frame;
+            ASSERT_EQ(firstNormalDifference(cloth), "") << "after frame " << frame;
+        }
+    }
+    // The run is only a strong check if the ball really pushes the cloth.
+    EXPECT_GT(contactFrames, 50);
+}
+
+// Degenerate input takes the same guarded branches on every path: links of
+// zero length are skipped, zero-area triangles have a zero normal, a particle
+// at the ball's centre goes straight up.
+TEST(FastPaths, DegenerateInputBehavesAsOnThePlainPath) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Cloth&);
+    };
+    const Case cases[] = {
+        {"two neighbours coincide",
+         [](Cloth& c) { c.particles[27].position = c.particles[26].position; }},
+        {"a pinned particle and its neighbour coincide",
+         [](Cloth& c) { c.particles[1].position = c.particles[0].position; }},
+        {"every particle at one point",
+         [](Cloth& c) {
+             for (Particle& p : c.particles) {
+                 p.position = Vec3(1.0f, 1.0f, 1.0f);
+                 p.previousPosition = p.position;
+             }
+         }},
+        {"a particle at the ball's centre",
+         [](Cloth& c) { c.particles[300].position = ballAt(0).centre; }},
+    };
+    for (SimdPath path : supportedPaths()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(simdPathName(path)) + ": " + c.name);
+            scenario::DefaultCloth plainFixture;
+            scenario::DefaultCloth fastFixture;
+            Cloth& plain = plainFixture.cloth;
+            Cloth& fast = fastFixture.cloth;
+            fast.simdPath = path;
+            c.arrange(plain);
+            c.arrange(fast);
+            for (int frame = 0; frame < 5; ++frame) {
+                runFrame(plain, frame + 120, true);
+                runFrame(fast, frame + 120, false);
+                ASSERT_EQ(firstParticleDifference(plain, fast), "") << "after frame " << frame;
+                ASSERT_EQ(firstNormalDifference(fast), "") << "after frame " << frame;
+            }
+        }
+    }
+}
+
+// Face normals computed for one wind are reused by the next only while no
+// particle has moved, however it was moved. Vertex normals follow every move
+// made through the cloth, and a direct write once it is announced.
+TEST(FastPaths, NormalsNeverComeFromEarlierPositions) {
+    scenario::DefaultCloth plainFixture;
+    scenario::DefaultCloth fastFixture;
+    Cloth& plain = plainFixture.cloth;
+    Cloth& fast = fastFixture.cloth;
+    const Vec3 wind(0.2f, 0.5f, -0.1f);
+    auto move = [](Cloth& c, int step, bool plainPath) {
+        switch (step) {
+        case 0:
+            c.particles[40].position = Vec3(3.0f, 2.0f, 1.0f);
+            c.surfaceNormals.markMoved();
+            break;
+        case 1:
+            c.collideWithSphere(3.0f, c.particles[300].position);
+            break;
+        case 2:
+            // Only the sign of a zero changes.
+            c.particles[5].position.z = -0.0f;
+            c.surfaceNormals.markMoved();
+            break;
+        default:
+            if (plainPath) {
+                c.stepPlain();
+            } else {
+                c.step();
+            }
+            break;
+        }
+    };
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        plain.applyWindPlain(wind);
+        fast.applyWind(wind);
+        ASSERT_EQ(firstNormalDifference(fast), "");
+        move(plain, step, true);
+        move(fast, step, false);
+        plain.applyWindPlain(wind);
+        fast.applyWind(wind);
+        ASSERT_EQ(firstParticleDifference(plain, fast), "");
+        ASSERT_EQ(firstNormalDifference(fast), "");
+    }
+}
+
+}  // namespace
