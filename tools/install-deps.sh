@@ -5,7 +5,7 @@
 VELDRUNE_RUN_PACKAGES=(
   cmake g++ make pkg-config
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev
-  libbenchmark-dev libgtest-dev
+  libbenchmark-dev libgtest-dev zlib1g-dev
   zenity
 )
 VELDRUNE_TEST_PACKAGES=(
