@@ -324,11 +324,8 @@ std::string checkBmp(ByteReader& in) {
 // each run and writes a final overlong one past its buffer.
 
 std::string checkPsdRuns(ByteReader& in, std::uint64_t pixelCount, std::uint32_t channels) {
-    // SOIL decodes at most four channels (RGBA) and ignores the rest.
-    constexpr std::uint32_t kDecodedChannels = 4;
     constexpr int kNoOp = 128;
-    const std::uint32_t decoded = channels < kDecodedChannels ? channels : kDecodedChannels;
-    for (std::uint32_t channel = 0; channel < decoded; ++channel) {
+    for (std::uint32_t channel = 0; channel < channels; ++channel) {
         std::uint64_t count = 0;
         while (count < pixelCount) {
             const int header = in.byte();
@@ -360,6 +357,13 @@ std::string checkPsd(ByteReader& in) {
     std::uint32_t width = 0;
     if (!in.uintBE(2, channels) || !in.uintBE(4, height) || !in.uintBE(4, width)) {
         return "truncated PSD header";
+    }
+    // SOIL always decodes four channels but reports the file's count as the
+    // image's: more than four makes its callers read past the pixels, none
+    // leaves them without a pixel format.
+    constexpr std::uint32_t kMaxChannels = 4;
+    if (channels == 0 || channels > kMaxChannels) {
+        return "unsupported PSD channel count: " + std::to_string(channels);
     }
     const std::string size = sizeRejection(width, height);
     if (!size.empty()) {

@@ -402,6 +402,20 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
         {"PSD repeat run writing past the channel", [] { return psdWithRuns(Bytes(12, 0) + Bytes{0x81, 7}); },
          "corrupt PSD run-length data"},
         {"PSD exact runs", [] { return psdWithRuns(Bytes(12, 0) + Bytes{0xFD, 1, 0xFD, 2, 0xFD, 3}); }, ""},
+        {"PSD without channels (SOIL reports 0 channels)",
+         [] {
+             Bytes b = sample("raw.psd");
+             putBE(b, 12, 2, 0);
+             return b;
+         },
+         "unsupported PSD channel count: 0"},
+        {"PSD with 5 channels (SOIL reports 5 over 4-channel pixels)",
+         [] {
+             Bytes b = sample("raw.psd");
+             putBE(b, 12, 2, 5);
+             return b;
+         },
+         "unsupported PSD channel count: 5"},
         {"PSD section longer than the file",
          [] {
              Bytes b = sample("raw.psd");
