@@ -649,16 +649,17 @@ bool looksLikeTga(const TgaHeader& h) {
 }
 
 std::string checkTga(ByteReader& in, const TgaHeader& h) {
-    constexpr std::uint32_t kIndexed = 1;
     const std::string size = sizeRejection(h.width, h.height);
     if (!size.empty()) {
         return size;
     }
-    if ((h.imageType & ~kTgaRleFlag) != kIndexed) {
+    // SOIL reads every pixel as a palette index whenever a colour map is
+    // present, whatever the image type says.
+    if (h.colourMapType == 0) {
         return "";
     }
-    // SOIL copies each palette entry into a 4-byte pixel, and takes an
-    // index into an empty palette as index 0.
+    // SOIL copies each palette entry into a 4-byte pixel, takes an index into
+    // an empty palette as index 0, and reports entry bits / 8 channels.
     if (h.paletteLength == 0 || (h.paletteBits != 15 && !isTgaPixelBits(h.paletteBits))) {
         return "unsupported TGA palette";
     }

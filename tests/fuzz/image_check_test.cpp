@@ -485,6 +485,13 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
              return b;
          },
          "unsupported TGA palette"},
+        {"TGA true colour with a colour map of 0-bit entries (SOIL reports 0 channels)",
+         [] {
+             Bytes b = sample("rle.tga");
+             b.at(1) = 1;
+             return b;
+         },
+         "unsupported TGA palette"},
         {"TGA palette cut short",
          [] {
              Bytes b = sample("palette.tga");
