@@ -137,7 +137,8 @@ void vertexNormals(benchmark::State& state, const Variant& v) {
         }
         for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
             for (const Particle* corner : triangle->corners) {
-                Vec3 n = v.plain ? Vec3::normalized(corner->averagedNormal()) : cloth.vertexNormal(*corner);
+                Vec3 n = v.plain ? Vec3::normalized(corner->averagedNormal())
+                                 : cloth.vertexNormal(*corner);
                 benchmark::DoNotOptimize(n);
             }
         }
@@ -146,8 +147,10 @@ void vertexNormals(benchmark::State& state, const Variant& v) {
 
 // Console output as usual, and each run's CPU time kept for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    bool ReportContext(const Context& context) override { return ConsoleReporter::ReportContext(context); }
+  public:
+    bool ReportContext(const Context& context) override {
+        return ConsoleReporter::ReportContext(context);
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -158,30 +161,33 @@ public:
     }
 
     // For each benchmark: plain, then every path with its speed-up over plain.
-    void printSummary(const std::vector<std::string>& families, const std::vector<Variant>& list) const {
+    void printSummary(const std::vector<std::string>& families,
+                      const std::vector<Variant>& list) const {
         std::printf("\nPlain against fast (CPU time, speed-up = plain / fast):\n");
         for (const std::string& family : families) {
             const auto plain = cpuTimes.find(family + "/plain");
             if (plain == cpuTimes.end()) {
                 continue;
             }
-            std::printf("%-28s plain %9.2f %s", family.c_str(), plain->second, unitNames.at(plain->first).c_str());
+            std::printf("%-28s plain %9.2f %s", family.c_str(), plain->second,
+                        unitNames.at(plain->first).c_str());
             for (const Variant& v : list) {
                 const auto fast = cpuTimes.find(family + "/" + v.name);
                 if (!v.plain && fast != cpuTimes.end()) {
-                    std::printf("  %s %8.2f (x%.2f)", v.name.c_str(), fast->second, plain->second / fast->second);
+                    std::printf("  %s %8.2f (x%.2f)", v.name.c_str(), fast->second,
+                                plain->second / fast->second);
                 }
             }
             std::printf("\n");
         }
     }
 
-private:
+  private:
     std::map<std::string, double> cpuTimes;
     std::map<std::string, std::string> unitNames;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -197,11 +203,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("ClothStep/" + v.name).c_str(), clothStep, v)
             ->Unit(benchmark::kMicrosecond);
         for (int panels : kPanelCounts) {
-            benchmark::RegisterBenchmark(("PhysicsFrame/panels:" + std::to_string(panels) + "/" + v.name).c_str(),
-                                         physicsFrame, v, panels)
+            benchmark::RegisterBenchmark(
+                ("PhysicsFrame/panels:" + std::to_string(panels) + "/" + v.name).c_str(),
+                physicsFrame, v, panels)
                 ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(("WindPanel/" + v.name).c_str(), windPanel, v)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("WindPanel/" + v.name).c_str(), windPanel, v)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("VertexNormals/" + v.name).c_str(), vertexNormals, v)
             ->Unit(benchmark::kMicrosecond);
     }

@@ -82,7 +82,9 @@ void Cloth::setTexture(const std::string& name, const std::string& path) {
     texturePath = path;
 }
 
-void Cloth::addConstraint(Particle* a, Particle* b) { constraints.emplace_back(a, b); }
+void Cloth::addConstraint(Particle* a, Particle* b) {
+    constraints.emplace_back(a, b);
+}
 
 Vec3 Cloth::vertexNormal(const Particle& p) const {
     const Particle* base = particles.data();

@@ -38,12 +38,10 @@ struct Cloth {
     SimdPath simdPath = fastestSimdPath();
 
     // Caches of the fast paths, built on first use and rebuilt only when the
-    // cloth's constraints or pinning change. Position copies for the step: x, y
-    // and z arrays with a spare slot after the last particle.
+    // cloth's constraints or pinning change. The step relaxes a copy of the
+    // positions laid out for its kernels (relaxation_kernels.h).
     RelaxationSchedule relaxationSchedule;
-    std::vector<float> stepX;
-    std::vector<float> stepY;
-    std::vector<float> stepZ;
+    std::vector<float> stepPositions;
     mutable SurfaceNormals surfaceNormals;
 
     Cloth(float width, float height, float damping);

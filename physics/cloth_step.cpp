@@ -19,44 +19,45 @@ int lanesOf(SimdPath path) {
     return 4;
 }
 
-}  // namespace
+} // namespace
 
 void Cloth::step() {
     const SimdPath path = simdPathSupported(simdPath) ? simdPath : SimdPath::Scalar;
     const int lanes = lanesOf(path);
     if (!relaxationSchedule.matches(particles, constraints, lanes)) {
         relaxationSchedule.build(particles, constraints, kRelaxationPasses, lanes);
-        stepX.assign(particles.size() + 1, 0.0f);
-        stepY.assign(particles.size() + 1, 0.0f);
-        stepZ.assign(particles.size() + 1, 0.0f);
+        stepPositions.assign(kStepFloatsPerParticle * (particles.size() + 1), 0.0f);
     }
     if (!relaxationSchedule.usable()) {
         stepPlain();
         return;
     }
     const std::size_t count = particles.size();
+    float* positions = stepPositions.data();
     for (std::size_t i = 0; i < count; ++i) {
-        stepX[i] = particles[i].position.x;
-        stepY[i] = particles[i].position.y;
-        stepZ[i] = particles[i].position.z;
+        float* slot = positions + kStepFloatsPerParticle * i;
+        slot[0] = particles[i].position.x;
+        slot[1] = particles[i].position.y;
+        slot[2] = particles[i].position.z;
     }
     switch (path) {
     case SimdPath::Scalar:
-        relaxScheduleScalar(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        relaxScheduleScalar(relaxationSchedule, positions);
         break;
     case SimdPath::Sse2:
-        relaxScheduleSse2(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        relaxScheduleSse2(relaxationSchedule, positions);
         break;
     case SimdPath::Avx2:
-        relaxScheduleAvx2(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        relaxScheduleAvx2(relaxationSchedule, positions);
         break;
     case SimdPath::Avx512:
-        relaxScheduleAvx512(relaxationSchedule, stepX.data(), stepY.data(), stepZ.data());
+        relaxScheduleAvx512(relaxationSchedule, positions);
         break;
     }
     for (std::size_t i = 0; i < count; ++i) {
         Particle& p = particles[i];
-        p.position = Vec3(stepX[i], stepY[i], stepZ[i]);
+        const float* slot = positions + kStepFloatsPerParticle * i;
+        p.position = Vec3(slot[0], slot[1], slot[2]);
         p.integrate(damping, kStepSquared);
     }
     surfaceNormals.markMoved();

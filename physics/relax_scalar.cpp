@@ -4,7 +4,7 @@
 
 // One lane at a time. The schedule still helps: consecutive relaxations of a
 // level are independent, so their square roots and divisions overlap.
-void relaxScheduleScalar(const RelaxationSchedule& schedule, float* x, float* y, float* z) {
+void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions) {
     const auto width = static_cast<std::size_t>(schedule.lanes);
     for (std::size_t group = 0; group < static_cast<std::size_t>(schedule.groupCount); ++group) {
         const std::uint32_t flags = schedule.movable[group];
@@ -15,11 +15,11 @@ void relaxScheduleScalar(const RelaxationSchedule& schedule, float* x, float* y,
                 continue;
             }
             const std::size_t i = group * width + lane;
-            const std::size_t a = schedule.particleA[i];
-            const std::size_t b = schedule.particleB[i];
-            const float dx = x[b] - x[a];
-            const float dy = y[b] - y[a];
-            const float dz = z[b] - z[a];
+            float* a = positions + kStepFloatsPerParticle * schedule.particleA[i];
+            float* b = positions + kStepFloatsPerParticle * schedule.particleB[i];
+            const float dx = b[0] - a[0];
+            const float dy = b[1] - a[1];
+            const float dz = b[2] - a[2];
             const float current = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (current == 0.0f) {
                 continue;
@@ -29,14 +29,14 @@ void relaxScheduleScalar(const RelaxationSchedule& schedule, float* x, float* y,
             const float hy = (dy * k) * 0.5f;
             const float hz = (dz * k) * 0.5f;
             if (movableA) {
-                x[a] += hx;
-                y[a] += hy;
-                z[a] += hz;
+                a[0] += hx;
+                a[1] += hy;
+                a[2] += hz;
             }
             if (movableB) {
-                x[b] += -hx;
-                y[b] += -hy;
-                z[b] += -hz;
+                b[0] += -hx;
+                b[1] += -hy;
+                b[2] += -hz;
             }
         }
     }

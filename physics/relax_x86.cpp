@@ -12,121 +12,159 @@ namespace {
 
 // Lane i of a mask word: bit i (end A) or bit 16 + i (end B).
 constexpr int kEndBShift = 16;
+constexpr int kStride = kStepFloatsPerParticle;
 
-}  // namespace
+// Within each 128-bit block, rows r0..r3 holding (x, y, z, w) of four particles
+// become x, y and z vectors of those particles, in row order (w is dropped).
+// The same shuffles serve every width: they never cross 128-bit blocks.
+#define VELDRUNE_ROWS_TO_XYZ(P, r0, r1, r2, r3, x, y, z)                                           \
+    do {                                                                                           \
+        const auto t0 = P##_unpacklo_ps(r0, r1);                                                   \
+        const auto t1 = P##_unpackhi_ps(r0, r1);                                                   \
+        const auto t2 = P##_unpacklo_ps(r2, r3);                                                   \
+        const auto t3 = P##_unpackhi_ps(r2, r3);                                                   \
+        x = P##_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));                                       \
+        y = P##_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));                                       \
+        z = P##_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));                                       \
+    } while (false)
 
-void relaxScheduleSse2(const RelaxationSchedule& schedule, float* x, float* y, float* z) {
+// The reverse: x, y, z (and w taken from z) back to one row per particle.
+#define VELDRUNE_XYZ_TO_ROWS(P, x, y, z, r0, r1, r2, r3)                                           \
+    do {                                                                                           \
+        const auto u0 = P##_unpacklo_ps(x, y);                                                     \
+        const auto u1 = P##_unpackhi_ps(x, y);                                                     \
+        const auto u2 = P##_unpacklo_ps(z, z);                                                     \
+        const auto u3 = P##_unpackhi_ps(z, z);                                                     \
+        r0 = P##_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));                                      \
+        r1 = P##_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));                                      \
+        r2 = P##_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));                                      \
+        r3 = P##_shuffle_ps(u1, u3, _MM_SHUFFLE(3, 2, 3, 2));                                      \
+    } while (false)
+
+} // namespace
+
+void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions) {
     constexpr int kLanes = 4;
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 zero = _mm_setzero_ps();
     const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
-    const std::uint16_t* indexA = schedule.particleA.data();
-    const std::uint16_t* indexB = schedule.particleB.data();
-    const float* rest = schedule.restLength.data();
-    alignas(16) float out[6][kLanes];
+    auto row = [positions](std::uint16_t index) {
+        return _mm_loadu_ps(positions + kStride * index);
+    };
+    auto select = [](__m128 mask, __m128 moved, __m128 kept) {
+        return _mm_or_ps(_mm_and_ps(mask, moved), _mm_andnot_ps(mask, kept));
+    };
     for (int group = 0; group < schedule.groupCount; ++group) {
-        const std::uint16_t* ia = indexA + group * kLanes;
-        const std::uint16_t* ib = indexB + group * kLanes;
-        const __m128 ax = _mm_setr_ps(x[ia[0]], x[ia[1]], x[ia[2]], x[ia[3]]);
-        const __m128 ay = _mm_setr_ps(y[ia[0]], y[ia[1]], y[ia[2]], y[ia[3]]);
-        const __m128 az = _mm_setr_ps(z[ia[0]], z[ia[1]], z[ia[2]], z[ia[3]]);
-        const __m128 bx = _mm_setr_ps(x[ib[0]], x[ib[1]], x[ib[2]], x[ib[3]]);
-        const __m128 by = _mm_setr_ps(y[ib[0]], y[ib[1]], y[ib[2]], y[ib[3]]);
-        const __m128 bz = _mm_setr_ps(z[ib[0]], z[ib[1]], z[ib[2]], z[ib[3]]);
+        const std::uint16_t* ia = schedule.particleA.data() + group * kLanes;
+        const std::uint16_t* ib = schedule.particleB.data() + group * kLanes;
+        __m128 ax, ay, az, bx, by, bz;
+        VELDRUNE_ROWS_TO_XYZ(_mm, row(ia[0]), row(ia[1]), row(ia[2]), row(ia[3]), ax, ay, az);
+        VELDRUNE_ROWS_TO_XYZ(_mm, row(ib[0]), row(ib[1]), row(ib[2]), row(ib[3]), bx, by, bz);
         const __m128 dx = _mm_sub_ps(bx, ax);
         const __m128 dy = _mm_sub_ps(by, ay);
         const __m128 dz = _mm_sub_ps(bz, az);
         const __m128 squared =
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         const __m128 current = _mm_sqrt_ps(squared);
-        const __m128 k = _mm_sub_ps(one, _mm_div_ps(_mm_loadu_ps(rest + group * kLanes), current));
+        const __m128 rest = _mm_loadu_ps(schedule.restLength.data() + group * kLanes);
+        const __m128 k = _mm_sub_ps(one, _mm_div_ps(rest, current));
         const __m128 hx = _mm_mul_ps(_mm_mul_ps(dx, k), half);
         const __m128 hy = _mm_mul_ps(_mm_mul_ps(dy, k), half);
         const __m128 hz = _mm_mul_ps(_mm_mul_ps(dz, k), half);
         // cmpneq is true for NaN too: only an exact zero length is skipped.
         const __m128 moving = _mm_cmpneq_ps(current, zero);
         const auto flags = static_cast<int>(schedule.movable[static_cast<std::size_t>(group)]);
-        const __m128 moveA = _mm_and_ps(
-            moving, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(flags), laneBits), laneBits)));
+        const __m128i bitsA = _mm_set1_epi32(flags);
         const __m128i bitsB = _mm_set1_epi32(flags >> kEndBShift);
-        const __m128 moveB =
-            _mm_and_ps(moving, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bitsB, laneBits), laneBits)));
-        // Lanes that do not move store back the bits they loaded.
-        auto select = [](__m128 mask, __m128 moved, __m128 kept) {
-            return _mm_or_ps(_mm_and_ps(mask, moved), _mm_andnot_ps(mask, kept));
-        };
-        _mm_store_ps(out[0], select(moveA, _mm_add_ps(ax, hx), ax));
-        _mm_store_ps(out[1], select(moveA, _mm_add_ps(ay, hy), ay));
-        _mm_store_ps(out[2], select(moveA, _mm_add_ps(az, hz), az));
-        _mm_store_ps(out[3], select(moveB, _mm_sub_ps(bx, hx), bx));
-        _mm_store_ps(out[4], select(moveB, _mm_sub_ps(by, hy), by));
-        _mm_store_ps(out[5], select(moveB, _mm_sub_ps(bz, hz), bz));
-        for (int lane = 0; lane < kLanes; ++lane) {
-            x[ia[lane]] = out[0][lane];
-            y[ia[lane]] = out[1][lane];
-            z[ia[lane]] = out[2][lane];
-            x[ib[lane]] = out[3][lane];
-            y[ib[lane]] = out[4][lane];
-            z[ib[lane]] = out[5][lane];
-        }
+        const __m128 moveA = _mm_and_ps(
+            moving, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bitsA, laneBits), laneBits)));
+        const __m128 moveB = _mm_and_ps(
+            moving, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bitsB, laneBits), laneBits)));
+        __m128 r0, r1, r2, r3;
+        VELDRUNE_XYZ_TO_ROWS(_mm, select(moveA, _mm_add_ps(ax, hx), ax),
+                             select(moveA, _mm_add_ps(ay, hy), ay),
+                             select(moveA, _mm_add_ps(az, hz), az), r0, r1, r2, r3);
+        _mm_storeu_ps(positions + kStride * ia[0], r0);
+        _mm_storeu_ps(positions + kStride * ia[1], r1);
+        _mm_storeu_ps(positions + kStride * ia[2], r2);
+        _mm_storeu_ps(positions + kStride * ia[3], r3);
+        VELDRUNE_XYZ_TO_ROWS(_mm, select(moveB, _mm_sub_ps(bx, hx), bx),
+                             select(moveB, _mm_sub_ps(by, hy), by),
+                             select(moveB, _mm_sub_ps(bz, hz), bz), r0, r1, r2, r3);
+        _mm_storeu_ps(positions + kStride * ib[0], r0);
+        _mm_storeu_ps(positions + kStride * ib[1], r1);
+        _mm_storeu_ps(positions + kStride * ib[2], r2);
+        _mm_storeu_ps(positions + kStride * ib[3], r3);
     }
 }
 
-__attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule& schedule, float* x, float* y,
-                                                       float* z) {
+namespace {
+
+// Row k of an 8-lane group holds lanes k and k + 4.
+__attribute__((target("avx2"))) inline __m256 rowAvx2(const float* positions,
+                                                      const std::uint16_t* index, int k) {
+    return _mm256_loadu2_m128(positions + kStride * index[k + 4], positions + kStride * index[k]);
+}
+
+__attribute__((target("avx2"))) inline void storeAvx2(float* positions, const std::uint16_t* index,
+                                                      int k, __m256 r) {
+    _mm256_storeu2_m128(positions + kStride * index[k + 4], positions + kStride * index[k], r);
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule& schedule,
+                                                       float* positions) {
     constexpr int kLanes = 8;
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    const std::uint16_t* indexA = schedule.particleA.data();
-    const std::uint16_t* indexB = schedule.particleB.data();
-    const float* rest = schedule.restLength.data();
-    alignas(32) float out[6][kLanes];
     for (int group = 0; group < schedule.groupCount; ++group) {
-        const std::uint16_t* ia = indexA + group * kLanes;
-        const std::uint16_t* ib = indexB + group * kLanes;
-        const __m256i va = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ia)));
-        const __m256i vb = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ib)));
-        const __m256 ax = _mm256_i32gather_ps(x, va, 4);
-        const __m256 ay = _mm256_i32gather_ps(y, va, 4);
-        const __m256 az = _mm256_i32gather_ps(z, va, 4);
-        const __m256 bx = _mm256_i32gather_ps(x, vb, 4);
-        const __m256 by = _mm256_i32gather_ps(y, vb, 4);
-        const __m256 bz = _mm256_i32gather_ps(z, vb, 4);
+        const std::uint16_t* ia = schedule.particleA.data() + group * kLanes;
+        const std::uint16_t* ib = schedule.particleB.data() + group * kLanes;
+        __m256 ax, ay, az, bx, by, bz;
+        VELDRUNE_ROWS_TO_XYZ(_mm256, rowAvx2(positions, ia, 0), rowAvx2(positions, ia, 1),
+                             rowAvx2(positions, ia, 2), rowAvx2(positions, ia, 3), ax, ay, az);
+        VELDRUNE_ROWS_TO_XYZ(_mm256, rowAvx2(positions, ib, 0), rowAvx2(positions, ib, 1),
+                             rowAvx2(positions, ib, 2), rowAvx2(positions, ib, 3), bx, by, bz);
         const __m256 dx = _mm256_sub_ps(bx, ax);
         const __m256 dy = _mm256_sub_ps(by, ay);
         const __m256 dz = _mm256_sub_ps(bz, az);
-        const __m256 squared = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
-                                             _mm256_mul_ps(dz, dz));
+        const __m256 squared = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
         const __m256 current = _mm256_sqrt_ps(squared);
-        const __m256 k = _mm256_sub_ps(one, _mm256_div_ps(_mm256_loadu_ps(rest + group * kLanes), current));
+        const __m256 rest = _mm256_loadu_ps(schedule.restLength.data() + group * kLanes);
+        const __m256 k = _mm256_sub_ps(one, _mm256_div_ps(rest, current));
         const __m256 hx = _mm256_mul_ps(_mm256_mul_ps(dx, k), half);
         const __m256 hy = _mm256_mul_ps(_mm256_mul_ps(dy, k), half);
         const __m256 hz = _mm256_mul_ps(_mm256_mul_ps(dz, k), half);
         const __m256 moving = _mm256_cmp_ps(current, zero, _CMP_NEQ_UQ);
         const auto flags = static_cast<int>(schedule.movable[static_cast<std::size_t>(group)]);
-        const __m256 moveA = _mm256_and_ps(
-            moving, _mm256_castsi256_ps(
-                        _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(flags), laneBits), laneBits)));
+        const __m256i bitsA = _mm256_set1_epi32(flags);
         const __m256i bitsB = _mm256_set1_epi32(flags >> kEndBShift);
+        const __m256 moveA = _mm256_and_ps(
+            moving,
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(bitsA, laneBits), laneBits)));
         const __m256 moveB = _mm256_and_ps(
-            moving, _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(bitsB, laneBits), laneBits)));
-        _mm256_store_ps(out[0], _mm256_blendv_ps(ax, _mm256_add_ps(ax, hx), moveA));
-        _mm256_store_ps(out[1], _mm256_blendv_ps(ay, _mm256_add_ps(ay, hy), moveA));
-        _mm256_store_ps(out[2], _mm256_blendv_ps(az, _mm256_add_ps(az, hz), moveA));
-        _mm256_store_ps(out[3], _mm256_blendv_ps(bx, _mm256_sub_ps(bx, hx), moveB));
-        _mm256_store_ps(out[4], _mm256_blendv_ps(by, _mm256_sub_ps(by, hy), moveB));
-        _mm256_store_ps(out[5], _mm256_blendv_ps(bz, _mm256_sub_ps(bz, hz), moveB));
-        for (int lane = 0; lane < kLanes; ++lane) {
-            x[ia[lane]] = out[0][lane];
-            y[ia[lane]] = out[1][lane];
-            z[ia[lane]] = out[2][lane];
-            x[ib[lane]] = out[3][lane];
-            y[ib[lane]] = out[4][lane];
-            z[ib[lane]] = out[5][lane];
-        }
+            moving,
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(bitsB, laneBits), laneBits)));
+        __m256 r0, r1, r2, r3;
+        VELDRUNE_XYZ_TO_ROWS(_mm256, _mm256_blendv_ps(ax, _mm256_add_ps(ax, hx), moveA),
+                             _mm256_blendv_ps(ay, _mm256_add_ps(ay, hy), moveA),
+                             _mm256_blendv_ps(az, _mm256_add_ps(az, hz), moveA), r0, r1, r2, r3);
+        storeAvx2(positions, ia, 0, r0);
+        storeAvx2(positions, ia, 1, r1);
+        storeAvx2(positions, ia, 2, r2);
+        storeAvx2(positions, ia, 3, r3);
+        VELDRUNE_XYZ_TO_ROWS(_mm256, _mm256_blendv_ps(bx, _mm256_sub_ps(bx, hx), moveB),
+                             _mm256_blendv_ps(by, _mm256_sub_ps(by, hy), moveB),
+                             _mm256_blendv_ps(bz, _mm256_sub_ps(bz, hz), moveB), r0, r1, r2, r3);
+        storeAvx2(positions, ib, 0, r0);
+        storeAvx2(positions, ib, 1, r1);
+        storeAvx2(positions, ib, 2, r2);
+        storeAvx2(positions, ib, 3, r3);
     }
 }
 
@@ -134,62 +172,89 @@ __attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule&
 // unmasked builtins, which -Wmaybe-uninitialized reports as a false positive.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f"))) void relaxScheduleAvx512(const RelaxationSchedule& schedule, float* x,
-                                                            float* y, float* z) {
+namespace {
+
+// Row k of a 16-lane group holds lanes k, k + 4, k + 8 and k + 12.
+__attribute__((target("avx512f"))) inline __m512 rowAvx512(const float* positions,
+                                                           const std::uint16_t* index, int k) {
+    __m512 r = _mm512_castps128_ps512(_mm_loadu_ps(positions + kStride * index[k]));
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(positions + kStride * index[k + 4]), 1);
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(positions + kStride * index[k + 8]), 2);
+    return _mm512_insertf32x4(r, _mm_loadu_ps(positions + kStride * index[k + 12]), 3);
+}
+
+__attribute__((target("avx512f"))) inline void
+storeAvx512(float* positions, const std::uint16_t* index, int k, __m512 r) {
+    _mm_storeu_ps(positions + kStride * index[k], _mm512_castps512_ps128(r));
+    _mm_storeu_ps(positions + kStride * index[k + 4], _mm512_extractf32x4_ps(r, 1));
+    _mm_storeu_ps(positions + kStride * index[k + 8], _mm512_extractf32x4_ps(r, 2));
+    _mm_storeu_ps(positions + kStride * index[k + 12], _mm512_extractf32x4_ps(r, 3));
+}
+
+} // namespace
+
+__attribute__((target("avx512f"))) void relaxScheduleAvx512(const RelaxationSchedule& schedule,
+                                                            float* positions) {
     constexpr int kLanes = 16;
     const __m512 one = _mm512_set1_ps(1.0f);
     const __m512 half = _mm512_set1_ps(0.5f);
     const __m512 zero = _mm512_setzero_ps();
-    const std::uint16_t* indexA = schedule.particleA.data();
-    const std::uint16_t* indexB = schedule.particleB.data();
-    const float* rest = schedule.restLength.data();
     for (int group = 0; group < schedule.groupCount; ++group) {
-        const __m512i va =
-            _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(indexA + group * kLanes)));
-        const __m512i vb =
-            _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(indexB + group * kLanes)));
-        const __m512 ax = _mm512_i32gather_ps(va, x, 4);
-        const __m512 ay = _mm512_i32gather_ps(va, y, 4);
-        const __m512 az = _mm512_i32gather_ps(va, z, 4);
-        const __m512 bx = _mm512_i32gather_ps(vb, x, 4);
-        const __m512 by = _mm512_i32gather_ps(vb, y, 4);
-        const __m512 bz = _mm512_i32gather_ps(vb, z, 4);
+        const std::uint16_t* ia = schedule.particleA.data() + group * kLanes;
+        const std::uint16_t* ib = schedule.particleB.data() + group * kLanes;
+        __m512 ax, ay, az, bx, by, bz;
+        VELDRUNE_ROWS_TO_XYZ(_mm512, rowAvx512(positions, ia, 0), rowAvx512(positions, ia, 1),
+                             rowAvx512(positions, ia, 2), rowAvx512(positions, ia, 3), ax, ay, az);
+        VELDRUNE_ROWS_TO_XYZ(_mm512, rowAvx512(positions, ib, 0), rowAvx512(positions, ib, 1),
+                             rowAvx512(positions, ib, 2), rowAvx512(positions, ib, 3), bx, by, bz);
         const __m512 dx = _mm512_sub_ps(bx, ax);
         const __m512 dy = _mm512_sub_ps(by, ay);
         const __m512 dz = _mm512_sub_ps(bz, az);
-        const __m512 squared = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)),
-                                             _mm512_mul_ps(dz, dz));
+        const __m512 squared = _mm512_add_ps(
+            _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy)), _mm512_mul_ps(dz, dz));
         const __m512 current = _mm512_sqrt_ps(squared);
-        const __m512 k = _mm512_sub_ps(one, _mm512_div_ps(_mm512_loadu_ps(rest + group * kLanes), current));
+        const __m512 rest = _mm512_loadu_ps(schedule.restLength.data() + group * kLanes);
+        const __m512 k = _mm512_sub_ps(one, _mm512_div_ps(rest, current));
         const __m512 hx = _mm512_mul_ps(_mm512_mul_ps(dx, k), half);
         const __m512 hy = _mm512_mul_ps(_mm512_mul_ps(dy, k), half);
         const __m512 hz = _mm512_mul_ps(_mm512_mul_ps(dz, k), half);
         const __mmask16 moving = _mm512_cmp_ps_mask(current, zero, _CMP_NEQ_UQ);
         const std::uint32_t flags = schedule.movable[static_cast<std::size_t>(group)];
-        // Masked scatters: lanes that do not move are not written at all.
         const auto moveA = static_cast<__mmask16>(moving & flags);
         const auto moveB = static_cast<__mmask16>(moving & (flags >> kEndBShift));
-        _mm512_mask_i32scatter_ps(x, moveA, va, _mm512_add_ps(ax, hx), 4);
-        _mm512_mask_i32scatter_ps(y, moveA, va, _mm512_add_ps(ay, hy), 4);
-        _mm512_mask_i32scatter_ps(z, moveA, va, _mm512_add_ps(az, hz), 4);
-        _mm512_mask_i32scatter_ps(x, moveB, vb, _mm512_sub_ps(bx, hx), 4);
-        _mm512_mask_i32scatter_ps(y, moveB, vb, _mm512_sub_ps(by, hy), 4);
-        _mm512_mask_i32scatter_ps(z, moveB, vb, _mm512_sub_ps(bz, hz), 4);
+        __m512 r0, r1, r2, r3;
+        VELDRUNE_XYZ_TO_ROWS(_mm512, _mm512_mask_add_ps(ax, moveA, ax, hx),
+                             _mm512_mask_add_ps(ay, moveA, ay, hy),
+                             _mm512_mask_add_ps(az, moveA, az, hz), r0, r1, r2, r3);
+        storeAvx512(positions, ia, 0, r0);
+        storeAvx512(positions, ia, 1, r1);
+        storeAvx512(positions, ia, 2, r2);
+        storeAvx512(positions, ia, 3, r3);
+        VELDRUNE_XYZ_TO_ROWS(_mm512, _mm512_mask_sub_ps(bx, moveB, bx, hx),
+                             _mm512_mask_sub_ps(by, moveB, by, hy),
+                             _mm512_mask_sub_ps(bz, moveB, bz, hz), r0, r1, r2, r3);
+        storeAvx512(positions, ib, 0, r0);
+        storeAvx512(positions, ib, 1, r1);
+        storeAvx512(positions, ib, 2, r2);
+        storeAvx512(positions, ib, 3, r3);
     }
 }
 #pragma GCC diagnostic pop
 
+#undef VELDRUNE_ROWS_TO_XYZ
+#undef VELDRUNE_XYZ_TO_ROWS
+
 #else
 
 // Other processors run the scalar kernel; these are never selected there.
-void relaxScheduleSse2(const RelaxationSchedule& schedule, float* x, float* y, float* z) {
-    relaxScheduleScalar(schedule, x, y, z);
+void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions) {
+    relaxScheduleScalar(schedule, positions);
 }
-void relaxScheduleAvx2(const RelaxationSchedule& schedule, float* x, float* y, float* z) {
-    relaxScheduleScalar(schedule, x, y, z);
+void relaxScheduleAvx2(const RelaxationSchedule& schedule, float* positions) {
+    relaxScheduleScalar(schedule, positions);
 }
-void relaxScheduleAvx512(const RelaxationSchedule& schedule, float* x, float* y, float* z) {
-    relaxScheduleScalar(schedule, x, y, z);
+void relaxScheduleAvx512(const RelaxationSchedule& schedule, float* positions) {
+    relaxScheduleScalar(schedule, positions);
 }
 
 #endif

@@ -2,16 +2,22 @@
 
 #include "physics/relaxation_schedule.h"
 
-// Runs every group of a schedule, in order, on positions held as three arrays
-// (x, y, z) with one spare slot after the last particle. Per relaxation, in
-// exactly the plain order of operations: d = b - a per component;
-// L = sqrt((dx * dx + dy * dy) + dz * dz); nothing happens when L == 0;
-// k = 1 - rest / L, a true division; h = (d * k) * 0.5; a += h and b += -h for
-// the movable ends.
+// Runs every group of a schedule, in order, on a copy of the positions: four
+// floats per particle (x, y, z and an unused fourth, so that one particle is
+// one 16-byte load or store), with one spare slot after the last particle.
+// Per relaxation, in exactly the plain order of operations: d = b - a per
+// component; L = sqrt((dx * dx + dy * dy) + dz * dz); nothing moves when
+// L == 0; k = 1 - rest / L, a true division; h = (d * k) * 0.5; a += h and
+// b += -h for the movable ends.
 //
-// Each vector kernel takes groups of its own width: the scalar and SSE2 ones 4
-// lanes, AVX2 8, AVX-512 16. Call only kernels the processor supports.
-void relaxScheduleScalar(const RelaxationSchedule& schedule, float* x, float* y, float* z);
-void relaxScheduleSse2(const RelaxationSchedule& schedule, float* x, float* y, float* z);
-void relaxScheduleAvx2(const RelaxationSchedule& schedule, float* x, float* y, float* z);
-void relaxScheduleAvx512(const RelaxationSchedule& schedule, float* x, float* y, float* z);
+// The vector kernels load each group's ends as whole particles, transpose them
+// into x, y and z vectors, compute every lane at once and transpose back; a
+// lane that must not move stores back the bits it loaded. Each kernel takes
+// groups of its own width: the scalar and SSE2 ones 4 lanes, AVX2 8, AVX-512 16.
+// Call only kernels the processor supports.
+inline constexpr int kStepFloatsPerParticle = 4;
+
+void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions);
+void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions);
+void relaxScheduleAvx2(const RelaxationSchedule& schedule, float* positions);
+void relaxScheduleAvx512(const RelaxationSchedule& schedule, float* positions);

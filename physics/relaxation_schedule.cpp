@@ -15,10 +15,11 @@ struct Relaxation {
     bool movableB;
 };
 
-}  // namespace
+} // namespace
 
 bool RelaxationSchedule::matches(const std::vector<Particle>& particles,
-                                 const std::vector<DistanceConstraint>& constraints, int lanesWanted) const {
+                                 const std::vector<DistanceConstraint>& constraints,
+                                 int lanesWanted) const {
     if (lanes != lanesWanted || builtParticles != particles.data() ||
         builtConstraints != constraints.data() || builtConstraintCount != constraints.size() ||
         builtMovable.size() != particles.size()) {
@@ -33,7 +34,8 @@ bool RelaxationSchedule::matches(const std::vector<Particle>& particles,
 }
 
 bool RelaxationSchedule::build(const std::vector<Particle>& particles,
-                               const std::vector<DistanceConstraint>& constraints, int passes, int lanesWanted) {
+                               const std::vector<DistanceConstraint>& constraints, int passes,
+                               int lanesWanted) {
     lanes = lanesWanted;
     builtParticles = particles.data();
     builtConstraints = constraints.data();

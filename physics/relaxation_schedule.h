@@ -41,18 +41,18 @@ struct RelaxationSchedule {
     // constraint list (storage and length), particle array and pinning, and the
     // same width. Constraints are never edited in place once built, so a change
     // to the list shows up as a change of its storage or length.
-    bool matches(const std::vector<Particle>& particles, const std::vector<DistanceConstraint>& constraints,
-                 int lanesWanted) const;
+    bool matches(const std::vector<Particle>& particles,
+                 const std::vector<DistanceConstraint>& constraints, int lanesWanted) const;
 
     // False when the cloth cannot be scheduled (too many particles for 16-bit
     // indices, or a constraint end outside the particle array); the caller then
     // steps the plain way.
-    bool build(const std::vector<Particle>& particles, const std::vector<DistanceConstraint>& constraints,
-               int passes, int lanesWanted);
+    bool build(const std::vector<Particle>& particles,
+               const std::vector<DistanceConstraint>& constraints, int passes, int lanesWanted);
 
     bool usable() const { return usableState; }
 
-private:
+  private:
     bool usableState = false;
     const Particle* builtParticles = nullptr;
     const DistanceConstraint* builtConstraints = nullptr;

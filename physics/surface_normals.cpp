@@ -38,16 +38,19 @@ void SurfaceNormals::build(const std::vector<Particle>& particles,
 
 namespace {
 
-bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool sameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
 
 // Same operations as ClothTriangle::faceNormal.
 Vec3 faceNormalOf(const Vec3& p0, const Vec3& p1, const Vec3& p2) {
     return Vec3::normalized(Vec3::cross(p1 - p0, p2 - p0));
 }
 
-}  // namespace
+} // namespace
 
-const std::vector<Vec3>& SurfaceNormals::currentFaces(const std::vector<Particle>& particles, SimdPath) {
+const std::vector<Vec3>& SurfaceNormals::currentFaces(const std::vector<Particle>& particles,
+                                                      SimdPath) {
     bool current = facesComputed;
     for (std::size_t i = 0; i < particles.size(); ++i) {
         if (!sameBits(particles[i].position, facePositions[i])) {

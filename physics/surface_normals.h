@@ -55,7 +55,8 @@ struct SurfaceNormals {
 
     // normalized(averagedNormal()) of particle `index`, current unless positions
     // were written directly without markMoved().
-    const Vec3& vertexNormal(const std::vector<Particle>& particles, std::size_t index, SimdPath path);
+    const Vec3& vertexNormal(const std::vector<Particle>& particles, std::size_t index,
+                             SimdPath path);
 
     void markMoved() { verticesCurrent = false; }
 };

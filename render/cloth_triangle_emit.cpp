@@ -9,8 +9,8 @@
 void ClothTriangle::emit() const {
     for (int k = 0; k < 3; ++k) {
         glTexCoord2fv(texCoords[k]);
-        const Vec3 normal =
-            owner != nullptr ? owner->vertexNormal(*corners[k]) : Vec3::normalized(corners[k]->averagedNormal());
+        const Vec3 normal = owner != nullptr ? owner->vertexNormal(*corners[k])
+                                             : Vec3::normalized(corners[k]->averagedNormal());
         glNormal3fv(&normal.x);
         glVertex3fv(&corners[k]->position.x);
     }

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool sameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
 
 std::vector<SimdPath> supportedPaths() {
     std::vector<SimdPath> paths;
@@ -30,7 +32,8 @@ std::string firstParticleDifference(const Cloth& plain, const Cloth& fast) {
     for (std::size_t i = 0; i < plain.particles.size(); ++i) {
         const Particle& p = plain.particles[i];
         const Particle& f = fast.particles[i];
-        if (!sameBits(p.position, f.position) || !sameBits(p.previousPosition, f.previousPosition) ||
+        if (!sameBits(p.position, f.position) ||
+            !sameBits(p.previousPosition, f.previousPosition) ||
             !sameBits(p.acceleration, f.acceleration)) {
             return "particle " + std::to_string(i);
         }
@@ -42,7 +45,8 @@ std::string firstParticleDifference(const Cloth& plain, const Cloth& fast) {
 std::string firstNormalDifference(const Cloth& cloth) {
     for (std::size_t t = 0; t < cloth.triangles.size(); ++t) {
         for (const Particle* corner : cloth.triangles[t]->corners) {
-            if (!sameBits(cloth.vertexNormal(*corner), Vec3::normalized(corner->averagedNormal()))) {
+            if (!sameBits(cloth.vertexNormal(*corner),
+                          Vec3::normalized(corner->averagedNormal()))) {
                 return "triangle " + std::to_string(t) + ", corner particle " +
                        std::to_string(corner - cloth.particles.data());
             }
@@ -229,4 +233,4 @@ TEST(FastPaths, NormalsNeverComeFromEarlierPositions) {
     }
 }
 
-}  // namespace
+} // namespace
