@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The palette's sliders on the real program: the ball sliders move the ball on
+# screen (a Negative box takes effect at the slider's next move) and the zoom
+# slider's left end shrinks the scene.
+#   ui_palette.sh VELDRUNE ASSETS_DIR
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/app_lib.sh"
+source "$(dirname "$0")/ui_lib.sh"
+veldrune=$(realpath "$1")
+assets=$2
+live_start_xvfb
+tmp=$(mktemp -d)
+trap 'live_cleanup; rm -rf "$tmp"' EXIT
+
+app_start "$veldrune" "$assets" "$tmp/out"
+win=$(app_main_window)
+pal=$(live_wait_window "Cloth Controls")
+sleep 0.5
+
+# Prints the ball's width, height and centre on screen.
+ball() {
+  live_screenshot "$win" "$tmp/shot.png"
+  local w h x y
+  read -r w h x y <<<"$(app_ball_box "$tmp/shot.png")"
+  echo "$w $h $(( x + w / 2 )) $(( y + h / 2 ))"
+}
+
+read -r w0 h0 x0 y0 <<<"$(ball)"
+[ "$w0" -gt 100 ] || live_fail "ball is $w0 pixels wide at the start"
+
+# Ball Y to about 2 (from 1): the ball rises.
+ui_drag "$pal" "${UI_BALL_Y_THUMB[@]}" 180
+sleep 0.3
+read -r _ _ x1 y1 <<<"$(ball)"
+[ "$y1" -lt $(( y0 - 40 )) ] || live_fail "ball Y slider: centre y $y0 -> $y1"
+[ "$x1" -ge $(( x0 - 5 )) ] && [ "$x1" -le $(( x0 + 5 )) ] || live_fail "ball Y slider moved x: $x0 -> $x1"
+
+# NegativeX alone leaves the ball; the X slider's next move puts it at -x.
+ui_click "$pal" "${UI_NEGATIVE_X[@]}"
+sleep 0.3
+read -r _ _ x2 _ <<<"$(ball)"
+[ "$x2" -ge $(( x1 - 5 )) ] && [ "$x2" -le $(( x1 + 5 )) ] || live_fail "NegativeX alone moved the ball: $x1 -> $x2"
+ui_drag "$pal" "${UI_BALL_X_THUMB[@]}" "${UI_BALL_X_THUMB[0]}"
+sleep 0.3
+read -r _ _ x3 _ <<<"$(ball)"
+[ "$x3" -lt $(( x1 - 100 )) ] || live_fail "ball X at -1: centre x $x1 -> $x3"
+
+# Zoom slider to its left end: zoom 0.1, the scene shrinks to a tenth.
+ui_drag "$pal" "${UI_ZOOM_THUMB[@]}" "$UI_ZOOM_LEFT"
+sleep 0.3
+read -r w4 _ _ _ <<<"$(ball)"
+[ "$w4" -gt 0 ] && [ "$w4" -lt $(( w0 / 5 )) ] || live_fail "zoom 0.1: ball $w0 -> $w4 pixels wide"
+echo "PASS (ball $w0 px at x $x0 y $y0; Y up: y $y1; -X: x $x3; zoom 0.1: $w4 px)"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# "Load Texture" through the real open-file dialog: a plain red image turns
+# the cloth red, a second (blue) image turns it blue while the popup still
+# shows the first name, and choosing the first item brings the red back.
+#   ui_texture.sh VELDRUNE ASSETS_DIR
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/app_lib.sh"
+source "$(dirname "$0")/ui_lib.sh"
+veldrune=$(realpath "$1")
+assets=$2
+live_start_xvfb
+tmp=$(mktemp -d)
+trap 'live_cleanup; rm -rf "$tmp"' EXIT
+mkdir "$tmp/my pictures"
+convert -size 64x64 xc:'#ff0000' "PNG24:$tmp/my pictures/plain.red.png"
+convert -size 64x64 xc:'#0000ff' "PNG24:$tmp/my pictures/blue.png"
+
+# Lit, untinted red or blue: one channel well above the other two. The
+# carpet's red field has green and blue in it; the clear colour is bluish grey.
+pure_red='r > 0.06 && g < 0.2 * r && b < 0.2 * r'
+pure_blue='b > 0.06 && r < 0.2 * b && g < 0.2 * b'
+
+app_start "$veldrune" "$assets" "$tmp/out"
+win=$(app_main_window)
+pal=$(live_wait_window "Cloth Controls")
+sleep 0.5
+
+count() {  # CONDITION: matching pixels of the main window now
+  live_screenshot "$win" "$tmp/shot.png"
+  app_count "$tmp/shot.png" "$1"
+}
+
+carpet=$(count "$pure_red")
+
+ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
+ui_choose_file "$tmp/my pictures/plain.red.png"
+sleep 0.5
+red=$(count "$pure_red")
+[ "$red" -gt 20000 ] && [ "$red" -gt $(( 5 * carpet )) ] ||
+  live_fail "red image: $red red pixels (carpet: $carpet)"
+
+ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
+ui_choose_file "$tmp/my pictures/blue.png"
+sleep 0.5
+blue=$(count "$pure_blue")
+[ "$blue" -gt 20000 ] || live_fail "blue image: $blue blue pixels"
+[ "$(count "$pure_red")" -lt 100 ] || live_fail "red left after the blue image"
+
+# Open the popup and choose its first item, just under the pointer.
+ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
+menu=""
+for i in $(seq 100); do
+  menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
+  [ -n "$menu" ] && break
+  sleep 0.05
+done
+[ -n "$menu" ] || live_fail "the texture popup did not open"
+xdotool mousemove --window "$menu" 20 13 click 1
+sleep 0.5
+red=$(count "$pure_red")
+[ "$red" -gt 20000 ] || live_fail "first item chosen: $red red pixels"
+[ "$(count "$pure_blue")" -lt 100 ] || live_fail "blue left after choosing the first item"
+[ ! -s "$tmp/out" ] || live_fail "output: '$(cat "$tmp/out")'"
+echo "PASS (red $red px, blue $blue px, carpet's pure red $carpet px)"
