@@ -45,13 +45,30 @@ public:
         return static_cast<unsigned char>(window_[pos_++ - windowStart_]);
     }
 
+    // Copies `count` bytes; false, with the position at the end, when fewer remain.
     bool bytes(unsigned char* out, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const int value = byte();
-            if (value < 0) {
+        while (count > 0) {
+            if (pos_ >= size_) {
                 return false;
             }
-            out[i] = static_cast<unsigned char>(value);
+            const unsigned char* from = nullptr;
+            std::uint64_t available = size_ - pos_;
+            if (data_ != nullptr) {
+                from = data_ + pos_;
+            } else {
+                if (pos_ < windowStart_ || pos_ >= windowStart_ + windowLength_) {
+                    if (!fill()) {
+                        return false;
+                    }
+                }
+                from = reinterpret_cast<const unsigned char*>(window_.data()) + (pos_ - windowStart_);
+                available = std::min(available, windowStart_ + windowLength_ - pos_);
+            }
+            const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(available, count));
+            std::memcpy(out, from, step);
+            out += step;
+            count -= step;
+            pos_ += step;
         }
         return true;
     }
@@ -202,7 +219,7 @@ public:
 
     // False when the data is not a valid zlib stream or outgrows `limit`.
     bool feed(ByteReader& in, std::uint64_t length, std::uint64_t limit) {
-        std::array<unsigned char, 4096> input{};
+        std::array<unsigned char, kWindowBytes> input{};
         std::array<unsigned char, 65536> output{};
         while (length > 0 && !ended_) {
             const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size()));
