@@ -14,6 +14,8 @@ namespace {
 
 // Bytes of a file held at once while a check walks it.
 constexpr std::size_t kWindowBytes = 16384;
+// Scratch output of the PNG inflater, discarded as it fills.
+constexpr std::size_t kInflateBytes = 65536;
 
 // Sequential and random reads over a memory block or an open file. A file is
 // read through one window of kWindowBytes, so a check of a large file never
@@ -215,12 +217,11 @@ public:
     PngInflater& operator=(const PngInflater&) = delete;
 
     bool ended() const { return ended_; }
-    std::uint64_t produced() const { return stream_.total_out; }
 
     // False when the data is not a valid zlib stream or outgrows `limit`.
     bool feed(ByteReader& in, std::uint64_t length, std::uint64_t limit) {
         std::array<unsigned char, kWindowBytes> input{};
-        std::array<unsigned char, 65536> output{};
+        std::array<unsigned char, kInflateBytes> output{};
         while (length > 0 && !ended_) {
             const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size()));
             if (!started_ || !in.bytes(input.data(), count)) {
@@ -308,17 +309,19 @@ std::string checkPng(ByteReader& in) {
 }
 
 // --- BMP -------------------------------------------------------------------
-// SOIL reads only the info header sizes below; others it calls unknown.
+
+// Info header sizes SOIL reads (core, version 3, version 3 with alpha mask,
+// version 4); it calls any other BMP unknown.
+constexpr std::uint32_t kBmpCoreHeaderSize = 12;
+constexpr std::array<std::uint32_t, 4> kBmpHeaderSizes = {kBmpCoreHeaderSize, 40, 56, 108};
 
 std::string checkBmp(ByteReader& in) {
     constexpr std::uint64_t kInfoHeaderOffset = 14;
-    constexpr std::uint32_t kCoreHeaderSize = 12;
+    constexpr std::uint32_t kCoreHeaderSize = kBmpCoreHeaderSize;
     in.seek(kInfoHeaderOffset);
     std::uint32_t headerSize = 0;
-    if (!in.uintLE(4, headerSize)) {
-        return "";
-    }
-    if (headerSize != kCoreHeaderSize && headerSize != 40 && headerSize != 56 && headerSize != 108) {
+    if (!in.uintLE(4, headerSize) ||
+        std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(), headerSize) == kBmpHeaderSizes.end()) {
         return "";
     }
     std::uint32_t width = 0;
