@@ -135,10 +135,12 @@ std::string sizeRejection(std::int64_t width, std::int64_t height) {
 
 constexpr int kJpegSoi = 0xD8;
 constexpr int kJpegEoi = 0xD9;
+constexpr int kJpegDht = 0xC4;
+constexpr std::uint32_t kMinSegmentLength = 2;
 
 bool isJpegStartOfFrame(int marker) {
-    // C0..CF except DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    // C0..CF except DHT, JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != kJpegDht && marker != 0xC8 && marker != 0xCC;
 }
 
 bool isJpegStandalone(int marker) {
@@ -146,8 +148,35 @@ bool isJpegStandalone(int marker) {
     return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == kJpegSoi;
 }
 
+// A DHT segment holds tables of 16 code counts followed by their symbols.
+// SOIL lists the codes of one table in an array of 257 without a bound, so
+// counts adding up to more than 256 overwrite its stack.
+std::string checkJpegHuffmanTables(ByteReader& in, std::uint32_t length) {
+    constexpr std::uint32_t kCodeLengths = 16;
+    constexpr std::uint32_t kMaxSymbols = 256;
+    std::int64_t left = length;
+    while (left > 0) {
+        std::uint32_t classAndId = 0;
+        if (!in.uintBE(1, classAndId) || (classAndId >> 4) > 1 || (classAndId & 15) > 3) {
+            // Cut short (SOIL reads zeros) or a table SOIL refuses itself.
+            return "";
+        }
+        std::uint32_t symbols = 0;
+        for (std::uint32_t i = 0; i < kCodeLengths; ++i) {
+            std::uint32_t count = 0;
+            in.uintBE(1, count);
+            symbols += count;
+        }
+        if (symbols > kMaxSymbols) {
+            return "corrupt JPEG Huffman table";
+        }
+        in.skip(symbols);
+        left -= 1 + kCodeLengths + symbols;
+    }
+    return "";
+}
+
 std::string checkJpeg(ByteReader& in) {
-    constexpr std::uint32_t kMinSegmentLength = 2;
     for (;;) {
         int value = in.byte();
         while (value >= 0 && value != 0xFF) {
@@ -169,6 +198,12 @@ std::string checkJpeg(ByteReader& in) {
         }
         if (length < kMinSegmentLength) {
             return "corrupt JPEG segment length";
+        }
+        if (value == kJpegDht) {
+            const std::string tables = checkJpegHuffmanTables(in, length - kMinSegmentLength);
+            if (!tables.empty()) {
+                return tables;
+            }
         }
         if (isJpegStartOfFrame(value)) {
             std::uint32_t precision = 0;

@@ -374,6 +374,15 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
              return b;
          },
          "corrupt JPEG segment length"},
+        {"JPEG Huffman table of 4080 codes (SOIL overruns its stack)",
+         [] {
+             Bytes b = sample("colour.jpg");
+             const std::size_t dht = find(b, "\xFF\xC4");
+             b.at(dht + 4) = 0x13;  // AC table 3, the last in SOIL's decoder
+             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(dht + 5), 16, 255);
+             return b;
+         },
+         "corrupt JPEG Huffman table"},
         {"JPEG cut inside a segment length", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0}; }, "truncated JPEG segment"},
         {"JPEG frame header beyond the first read window", [] { return jpegWithLongComments(32768, 32768); },
          "image too large: 32768 x 32768"},
