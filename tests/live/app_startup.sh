@@ -2,11 +2,12 @@
 # Starts the real simulator: its error line without the default texture, its
 # silence and its first frames with it, its window's title and size, and
 # frames that keep coming with no input.
-#   app_startup.sh VELDRUNE ASSETS_DIR
+#   app_startup.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
+close_window=$3
 live_start_xvfb
 tmp=$(mktemp -d)
 trap 'live_cleanup; rm -rf "$tmp"' EXIT
@@ -55,4 +56,11 @@ read -r bw bh _ _ <<<"$(app_ball_box "$tmp/b.png")"
 red=$(app_count "$tmp/b.png" "$carpet_red")
 [ "$red" -gt 3000 ] || live_fail "only $red pixels of the carpet's red field"
 [ ! -s "$tmp/out" ] || live_fail "output in assets/: '$(cat "$tmp/out")'"
+
+# Closing the main window as a window manager would ends the program, status 0.
+"$close_window" "$win"
+status=0
+timeout 10 tail --pid="$APP_PID" -f /dev/null || live_fail "the program outlived its main window"
+wait "$APP_PID" || status=$?
+[ "$status" -eq 0 ] || live_fail "exit status $status after closing the main window"
 echo "PASS"
