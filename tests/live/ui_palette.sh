@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The palette's sliders on the real program: the ball sliders move the ball on
-# screen (a Negative box takes effect at the slider's next move) and the zoom
-# slider's left end shrinks the scene.
-#   ui_palette.sh VELDRUNE ASSETS_DIR
+# screen (a Negative box takes effect at the slider's next move), the zoom
+# slider's left end shrinks the scene, and closing the palette ends the program.
+#   ui_palette.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
 source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
+close_window=$3
 live_start_xvfb
 tmp=$(mktemp -d)
 trap 'live_cleanup; rm -rf "$tmp"' EXIT
@@ -50,4 +51,14 @@ ui_drag "$pal" "${UI_ZOOM_THUMB[@]}" "$UI_ZOOM_LEFT"
 sleep 0.3
 read -r w4 _ _ _ <<<"$(ball)"
 [ "$w4" -gt 0 ] && [ "$w4" -lt $(( w0 / 5 )) ] || live_fail "zoom 0.1: ball $w0 -> $w4 pixels wide"
+
+"$close_window" "$pal"
+for i in $(seq 100); do
+  kill -0 "$APP_PID" 2>/dev/null || break
+  sleep 0.05
+done
+! kill -0 "$APP_PID" 2>/dev/null || live_fail "the program runs on without its palette"
+status=0
+wait "$APP_PID" || status=$?
+[ "$status" -eq 0 ] || live_fail "closing the palette: exit status $status"
 echo "PASS (ball $w0 px at x $x0 y $y0; Y up: y $y1; -X: x $x3; zoom 0.1: $w4 px)"
