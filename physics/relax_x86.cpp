@@ -6,40 +6,14 @@
 
 #if defined(__x86_64__)
 
-#include <immintrin.h>
+#include "physics/simd_rows.h"
 
 namespace {
 
+using namespace simdrows;
+
 // Lane i of a mask word: bit i (end A) or bit 16 + i (end B).
 constexpr int kEndBShift = 16;
-constexpr int kStride = kStepFloatsPerParticle;
-
-// Within each 128-bit block, rows r0..r3 holding (x, y, z, w) of four particles
-// become x, y and z vectors of those particles, in row order (w is dropped).
-// The same shuffles serve every width: they never cross 128-bit blocks.
-#define VELDRUNE_ROWS_TO_XYZ(P, r0, r1, r2, r3, x, y, z)                                           \
-    do {                                                                                           \
-        const auto t0 = P##_unpacklo_ps(r0, r1);                                                   \
-        const auto t1 = P##_unpackhi_ps(r0, r1);                                                   \
-        const auto t2 = P##_unpacklo_ps(r2, r3);                                                   \
-        const auto t3 = P##_unpackhi_ps(r2, r3);                                                   \
-        x = P##_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));                                       \
-        y = P##_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));                                       \
-        z = P##_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));                                       \
-    } while (false)
-
-// The reverse: x, y, z (and w taken from z) back to one row per particle.
-#define VELDRUNE_XYZ_TO_ROWS(P, x, y, z, r0, r1, r2, r3)                                           \
-    do {                                                                                           \
-        const auto u0 = P##_unpacklo_ps(x, y);                                                     \
-        const auto u1 = P##_unpackhi_ps(x, y);                                                     \
-        const auto u2 = P##_unpacklo_ps(z, z);                                                     \
-        const auto u3 = P##_unpackhi_ps(z, z);                                                     \
-        r0 = P##_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));                                      \
-        r1 = P##_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));                                      \
-        r2 = P##_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));                                      \
-        r3 = P##_shuffle_ps(u1, u3, _MM_SHUFFLE(3, 2, 3, 2));                                      \
-    } while (false)
 
 } // namespace
 
@@ -49,9 +23,6 @@ void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions) {
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 zero = _mm_setzero_ps();
     const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
-    auto row = [positions](std::uint16_t index) {
-        return _mm_loadu_ps(positions + kStride * index);
-    };
     auto select = [](__m128 mask, __m128 moved, __m128 kept) {
         return _mm_or_ps(_mm_and_ps(mask, moved), _mm_andnot_ps(mask, kept));
     };
@@ -59,8 +30,10 @@ void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions) {
         const std::uint16_t* ia = schedule.particleA.data() + group * kLanes;
         const std::uint16_t* ib = schedule.particleB.data() + group * kLanes;
         __m128 ax, ay, az, bx, by, bz;
-        VELDRUNE_ROWS_TO_XYZ(_mm, row(ia[0]), row(ia[1]), row(ia[2]), row(ia[3]), ax, ay, az);
-        VELDRUNE_ROWS_TO_XYZ(_mm, row(ib[0]), row(ib[1]), row(ib[2]), row(ib[3]), bx, by, bz);
+        rowsToXyz(loadRow4(positions, ia, 0), loadRow4(positions, ia, 1),
+                  loadRow4(positions, ia, 2), loadRow4(positions, ia, 3), ax, ay, az);
+        rowsToXyz(loadRow4(positions, ib, 0), loadRow4(positions, ib, 1),
+                  loadRow4(positions, ib, 2), loadRow4(positions, ib, 3), bx, by, bz);
         const __m128 dx = _mm_sub_ps(bx, ax);
         const __m128 dy = _mm_sub_ps(by, ay);
         const __m128 dz = _mm_sub_ps(bz, az);
@@ -82,37 +55,20 @@ void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions) {
         const __m128 moveB = _mm_and_ps(
             moving, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bitsB, laneBits), laneBits)));
         __m128 r0, r1, r2, r3;
-        VELDRUNE_XYZ_TO_ROWS(_mm, select(moveA, _mm_add_ps(ax, hx), ax),
-                             select(moveA, _mm_add_ps(ay, hy), ay),
-                             select(moveA, _mm_add_ps(az, hz), az), r0, r1, r2, r3);
-        _mm_storeu_ps(positions + kStride * ia[0], r0);
-        _mm_storeu_ps(positions + kStride * ia[1], r1);
-        _mm_storeu_ps(positions + kStride * ia[2], r2);
-        _mm_storeu_ps(positions + kStride * ia[3], r3);
-        VELDRUNE_XYZ_TO_ROWS(_mm, select(moveB, _mm_sub_ps(bx, hx), bx),
-                             select(moveB, _mm_sub_ps(by, hy), by),
-                             select(moveB, _mm_sub_ps(bz, hz), bz), r0, r1, r2, r3);
-        _mm_storeu_ps(positions + kStride * ib[0], r0);
-        _mm_storeu_ps(positions + kStride * ib[1], r1);
-        _mm_storeu_ps(positions + kStride * ib[2], r2);
-        _mm_storeu_ps(positions + kStride * ib[3], r3);
+        xyzToRows(select(moveA, _mm_add_ps(ax, hx), ax), select(moveA, _mm_add_ps(ay, hy), ay),
+                  select(moveA, _mm_add_ps(az, hz), az), r0, r1, r2, r3);
+        storeRow4(positions, ia, 0, r0);
+        storeRow4(positions, ia, 1, r1);
+        storeRow4(positions, ia, 2, r2);
+        storeRow4(positions, ia, 3, r3);
+        xyzToRows(select(moveB, _mm_sub_ps(bx, hx), bx), select(moveB, _mm_sub_ps(by, hy), by),
+                  select(moveB, _mm_sub_ps(bz, hz), bz), r0, r1, r2, r3);
+        storeRow4(positions, ib, 0, r0);
+        storeRow4(positions, ib, 1, r1);
+        storeRow4(positions, ib, 2, r2);
+        storeRow4(positions, ib, 3, r3);
     }
 }
-
-namespace {
-
-// Row k of an 8-lane group holds lanes k and k + 4.
-__attribute__((target("avx2"))) inline __m256 rowAvx2(const float* positions,
-                                                      const std::uint16_t* index, int k) {
-    return _mm256_loadu2_m128(positions + kStride * index[k + 4], positions + kStride * index[k]);
-}
-
-__attribute__((target("avx2"))) inline void storeAvx2(float* positions, const std::uint16_t* index,
-                                                      int k, __m256 r) {
-    _mm256_storeu2_m128(positions + kStride * index[k + 4], positions + kStride * index[k], r);
-}
-
-} // namespace
 
 __attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule& schedule,
                                                        float* positions) {
@@ -125,10 +81,10 @@ __attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule&
         const std::uint16_t* ia = schedule.particleA.data() + group * kLanes;
         const std::uint16_t* ib = schedule.particleB.data() + group * kLanes;
         __m256 ax, ay, az, bx, by, bz;
-        VELDRUNE_ROWS_TO_XYZ(_mm256, rowAvx2(positions, ia, 0), rowAvx2(positions, ia, 1),
-                             rowAvx2(positions, ia, 2), rowAvx2(positions, ia, 3), ax, ay, az);
-        VELDRUNE_ROWS_TO_XYZ(_mm256, rowAvx2(positions, ib, 0), rowAvx2(positions, ib, 1),
-                             rowAvx2(positions, ib, 2), rowAvx2(positions, ib, 3), bx, by, bz);
+        rowsToXyz(loadRow8(positions, ia, 0), loadRow8(positions, ia, 1),
+                  loadRow8(positions, ia, 2), loadRow8(positions, ia, 3), ax, ay, az);
+        rowsToXyz(loadRow8(positions, ib, 0), loadRow8(positions, ib, 1),
+                  loadRow8(positions, ib, 2), loadRow8(positions, ib, 3), bx, by, bz);
         const __m256 dx = _mm256_sub_ps(bx, ax);
         const __m256 dy = _mm256_sub_ps(by, ay);
         const __m256 dz = _mm256_sub_ps(bz, az);
@@ -151,20 +107,20 @@ __attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule&
             moving,
             _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(bitsB, laneBits), laneBits)));
         __m256 r0, r1, r2, r3;
-        VELDRUNE_XYZ_TO_ROWS(_mm256, _mm256_blendv_ps(ax, _mm256_add_ps(ax, hx), moveA),
-                             _mm256_blendv_ps(ay, _mm256_add_ps(ay, hy), moveA),
-                             _mm256_blendv_ps(az, _mm256_add_ps(az, hz), moveA), r0, r1, r2, r3);
-        storeAvx2(positions, ia, 0, r0);
-        storeAvx2(positions, ia, 1, r1);
-        storeAvx2(positions, ia, 2, r2);
-        storeAvx2(positions, ia, 3, r3);
-        VELDRUNE_XYZ_TO_ROWS(_mm256, _mm256_blendv_ps(bx, _mm256_sub_ps(bx, hx), moveB),
-                             _mm256_blendv_ps(by, _mm256_sub_ps(by, hy), moveB),
-                             _mm256_blendv_ps(bz, _mm256_sub_ps(bz, hz), moveB), r0, r1, r2, r3);
-        storeAvx2(positions, ib, 0, r0);
-        storeAvx2(positions, ib, 1, r1);
-        storeAvx2(positions, ib, 2, r2);
-        storeAvx2(positions, ib, 3, r3);
+        xyzToRows(_mm256_blendv_ps(ax, _mm256_add_ps(ax, hx), moveA),
+                  _mm256_blendv_ps(ay, _mm256_add_ps(ay, hy), moveA),
+                  _mm256_blendv_ps(az, _mm256_add_ps(az, hz), moveA), r0, r1, r2, r3);
+        storeRow8(positions, ia, 0, r0);
+        storeRow8(positions, ia, 1, r1);
+        storeRow8(positions, ia, 2, r2);
+        storeRow8(positions, ia, 3, r3);
+        xyzToRows(_mm256_blendv_ps(bx, _mm256_sub_ps(bx, hx), moveB),
+                  _mm256_blendv_ps(by, _mm256_sub_ps(by, hy), moveB),
+                  _mm256_blendv_ps(bz, _mm256_sub_ps(bz, hz), moveB), r0, r1, r2, r3);
+        storeRow8(positions, ib, 0, r0);
+        storeRow8(positions, ib, 1, r1);
+        storeRow8(positions, ib, 2, r2);
+        storeRow8(positions, ib, 3, r3);
     }
 }
 
@@ -172,26 +128,6 @@ __attribute__((target("avx2"))) void relaxScheduleAvx2(const RelaxationSchedule&
 // unmasked builtins, which -Wmaybe-uninitialized reports as a false positive.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-namespace {
-
-// Row k of a 16-lane group holds lanes k, k + 4, k + 8 and k + 12.
-__attribute__((target("avx512f"))) inline __m512 rowAvx512(const float* positions,
-                                                           const std::uint16_t* index, int k) {
-    __m512 r = _mm512_castps128_ps512(_mm_loadu_ps(positions + kStride * index[k]));
-    r = _mm512_insertf32x4(r, _mm_loadu_ps(positions + kStride * index[k + 4]), 1);
-    r = _mm512_insertf32x4(r, _mm_loadu_ps(positions + kStride * index[k + 8]), 2);
-    return _mm512_insertf32x4(r, _mm_loadu_ps(positions + kStride * index[k + 12]), 3);
-}
-
-__attribute__((target("avx512f"))) inline void
-storeAvx512(float* positions, const std::uint16_t* index, int k, __m512 r) {
-    _mm_storeu_ps(positions + kStride * index[k], _mm512_castps512_ps128(r));
-    _mm_storeu_ps(positions + kStride * index[k + 4], _mm512_extractf32x4_ps(r, 1));
-    _mm_storeu_ps(positions + kStride * index[k + 8], _mm512_extractf32x4_ps(r, 2));
-    _mm_storeu_ps(positions + kStride * index[k + 12], _mm512_extractf32x4_ps(r, 3));
-}
-
-} // namespace
 
 __attribute__((target("avx512f"))) void relaxScheduleAvx512(const RelaxationSchedule& schedule,
                                                             float* positions) {
@@ -203,10 +139,10 @@ __attribute__((target("avx512f"))) void relaxScheduleAvx512(const RelaxationSche
         const std::uint16_t* ia = schedule.particleA.data() + group * kLanes;
         const std::uint16_t* ib = schedule.particleB.data() + group * kLanes;
         __m512 ax, ay, az, bx, by, bz;
-        VELDRUNE_ROWS_TO_XYZ(_mm512, rowAvx512(positions, ia, 0), rowAvx512(positions, ia, 1),
-                             rowAvx512(positions, ia, 2), rowAvx512(positions, ia, 3), ax, ay, az);
-        VELDRUNE_ROWS_TO_XYZ(_mm512, rowAvx512(positions, ib, 0), rowAvx512(positions, ib, 1),
-                             rowAvx512(positions, ib, 2), rowAvx512(positions, ib, 3), bx, by, bz);
+        rowsToXyz(loadRow16(positions, ia, 0), loadRow16(positions, ia, 1),
+                  loadRow16(positions, ia, 2), loadRow16(positions, ia, 3), ax, ay, az);
+        rowsToXyz(loadRow16(positions, ib, 0), loadRow16(positions, ib, 1),
+                  loadRow16(positions, ib, 2), loadRow16(positions, ib, 3), bx, by, bz);
         const __m512 dx = _mm512_sub_ps(bx, ax);
         const __m512 dy = _mm512_sub_ps(by, ay);
         const __m512 dz = _mm512_sub_ps(bz, az);
@@ -223,26 +159,21 @@ __attribute__((target("avx512f"))) void relaxScheduleAvx512(const RelaxationSche
         const auto moveA = static_cast<__mmask16>(moving & flags);
         const auto moveB = static_cast<__mmask16>(moving & (flags >> kEndBShift));
         __m512 r0, r1, r2, r3;
-        VELDRUNE_XYZ_TO_ROWS(_mm512, _mm512_mask_add_ps(ax, moveA, ax, hx),
-                             _mm512_mask_add_ps(ay, moveA, ay, hy),
-                             _mm512_mask_add_ps(az, moveA, az, hz), r0, r1, r2, r3);
-        storeAvx512(positions, ia, 0, r0);
-        storeAvx512(positions, ia, 1, r1);
-        storeAvx512(positions, ia, 2, r2);
-        storeAvx512(positions, ia, 3, r3);
-        VELDRUNE_XYZ_TO_ROWS(_mm512, _mm512_mask_sub_ps(bx, moveB, bx, hx),
-                             _mm512_mask_sub_ps(by, moveB, by, hy),
-                             _mm512_mask_sub_ps(bz, moveB, bz, hz), r0, r1, r2, r3);
-        storeAvx512(positions, ib, 0, r0);
-        storeAvx512(positions, ib, 1, r1);
-        storeAvx512(positions, ib, 2, r2);
-        storeAvx512(positions, ib, 3, r3);
+        xyzToRows(_mm512_mask_add_ps(ax, moveA, ax, hx), _mm512_mask_add_ps(ay, moveA, ay, hy),
+                  _mm512_mask_add_ps(az, moveA, az, hz), r0, r1, r2, r3);
+        storeRow16(positions, ia, 0, r0);
+        storeRow16(positions, ia, 1, r1);
+        storeRow16(positions, ia, 2, r2);
+        storeRow16(positions, ia, 3, r3);
+        xyzToRows(_mm512_mask_sub_ps(bx, moveB, bx, hx), _mm512_mask_sub_ps(by, moveB, by, hy),
+                  _mm512_mask_sub_ps(bz, moveB, bz, hz), r0, r1, r2, r3);
+        storeRow16(positions, ib, 0, r0);
+        storeRow16(positions, ib, 1, r1);
+        storeRow16(positions, ib, 2, r2);
+        storeRow16(positions, ib, 3, r3);
     }
 }
 #pragma GCC diagnostic pop
-
-#undef VELDRUNE_ROWS_TO_XYZ
-#undef VELDRUNE_XYZ_TO_ROWS
 
 #else
 
