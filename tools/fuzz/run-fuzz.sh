@@ -2,13 +2,16 @@
 # Builds the image fuzzer with clang (ASan + UBSan + libFuzzer), apart from the
 # CMake build, and runs it for a given time on one core.
 #   tools/fuzz/run-fuzz.sh [seconds] [more libFuzzer options]   (default 600 s)
+# A long unattended run that goes on past each finding:
+#   tools/fuzz/run-fuzz.sh 1800 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
 # Work files go to build-fuzz/: corpus/ grows from run to run, seeded from
 # tests/fuzz/samples and tests/fuzz/regressions; crashes, hangs and slow
 # inputs land in artifacts/ and belong, once mended, in tests/fuzz/regressions.
 #
 # SOIL itself is built instrumented from Debian's source package when the
 # archive serves it (fetched with a private apt list into build-fuzz/, never
-# into the tree); otherwise the fuzzer links the installed libSOIL.
+# into the tree); otherwise the fuzzer links the installed libSOIL, and the
+# next runs skip the attempt until build-fuzz/soil is removed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-600}
@@ -18,7 +21,7 @@ mkdir -p "$out/corpus" "$out/artifacts"
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
 
 soil=(-lSOIL)
-if [ ! -f "$out/soil/built" ]; then
+if [ ! -f "$out/soil/built" ] && [ ! -f "$out/soil/unavailable" ]; then
   rm -rf "$out/soil" && mkdir -p "$out/soil/apt/lists/partial" "$out/soil/src"
   echo "deb-src http://deb.debian.org/debian bookworm main" > "$out/soil/apt/sources.list"
   apt_private=(-o "Dir::Etc::SourceList=$PWD/$out/soil/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
@@ -26,11 +29,15 @@ if [ ! -f "$out/soil/built" ]; then
   if apt-get "${apt_private[@]}" update >/dev/null 2>&1 &&
      (cd "$out/soil/src" && apt-get "${apt_private[@]}" source libsoil >/dev/null 2>&1); then
     srcdir=$(find "$out/soil/src" -maxdepth 2 -name src -type d | head -n 1)
-    clang -c "${sanitize[@]}" -fsanitize=fuzzer-no-link "$srcdir"/*.c
-    mv ./*.o "$out/soil/" && touch "$out/soil/built"
+    root=$PWD
+    (cd "$out/soil" && clang -c "${sanitize[@]}" -fsanitize=fuzzer-no-link "$root/$srcdir"/*.c)
+    touch "$out/soil/built"
   else
-    echo "run-fuzz: SOIL's source package is not available; fuzzing the installed, uninstrumented libSOIL" >&2
+    touch "$out/soil/unavailable"
   fi
+fi
+if [ -f "$out/soil/unavailable" ]; then
+  echo "run-fuzz: SOIL's source package is not available; fuzzing the installed, uninstrumented libSOIL" >&2
 fi
 if [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
 
