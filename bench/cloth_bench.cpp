@@ -145,17 +145,23 @@ void vertexNormals(benchmark::State& state, const Variant& v) {
     }
 }
 
-// Console output as usual, and each run's CPU time kept for the summary.
+// Console output as usual, and the least CPU time of each benchmark's runs kept
+// for the summary: with --benchmark_repetitions, the run least disturbed by
+// other work on the machine.
 class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    bool ReportContext(const Context& context) override {
-        return ConsoleReporter::ReportContext(context);
-    }
-
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            unitNames[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            const std::string& name = run.run_name.function_name;
+            const double cpu = run.GetAdjustedCPUTime();
+            const auto known = cpuTimes.find(name);
+            if (known == cpuTimes.end() || cpu < known->second) {
+                cpuTimes[name] = cpu;
+            }
+            unitNames[name] = benchmark::GetTimeUnitString(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }

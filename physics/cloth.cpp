@@ -1,7 +1,5 @@
 #include "physics/cloth.h"
 
-#include <functional>
-
 Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
     : width(widthIn), height(heightIn), damping(dampingIn) {
     // Sized once: constraints and triangles keep addresses into this array.
@@ -86,12 +84,10 @@ void Cloth::addConstraint(Particle* a, Particle* b) {
     constraints.emplace_back(a, b);
 }
 
-Vec3 Cloth::vertexNormal(const Particle& p) const {
-    const Particle* base = particles.data();
-    const std::less<const Particle*> before;
-    if (before(&p, base) || !before(&p, base + particles.size()) ||
-        surfaceNormals.faces.size() != triangles.size()) {
+Vec3 Cloth::refreshedVertexNormal(const Particle& p) const {
+    if (!ownsParticle(p) || surfaceNormals.corner0.size() != triangles.size()) {
         return Vec3::normalized(p.averagedNormal());
     }
-    return surfaceNormals.vertexNormal(particles, static_cast<std::size_t>(&p - base), simdPath);
+    surfaceNormals.refreshVertices(particles, simdPath);
+    return surfaceNormals.vertexAt(indexOf(p));
 }

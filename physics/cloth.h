@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,5 +82,24 @@ struct Cloth {
     // normalized(p.averagedNormal()) for a particle of this cloth, from a
     // per-particle array computed once after the particles last moved (see
     // SurfaceNormals for when that is). What ClothTriangle::emit draws.
-    Vec3 vertexNormal(const Particle& p) const;
+    Vec3 vertexNormal(const Particle& p) const {
+        if (surfaceNormals.verticesCurrent && ownsParticle(p)) {
+            return surfaceNormals.vertexAt(indexOf(p));
+        }
+        return refreshedVertexNormal(p);
+    }
+
+    // Position of p in `particles`; meaningful when ownsParticle(p). Address
+    // arithmetic on integers, so any particle may be asked about.
+    std::size_t indexOf(const Particle& p) const {
+        return (reinterpret_cast<std::uintptr_t>(&p) -
+                reinterpret_cast<std::uintptr_t>(particles.data())) /
+               sizeof(Particle);
+    }
+    bool ownsParticle(const Particle& p) const {
+        return indexOf(p) < particles.size() && &particles[indexOf(p)] == &p;
+    }
+
+  private:
+    Vec3 refreshedVertexNormal(const Particle& p) const;
 };

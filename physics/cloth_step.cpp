@@ -90,27 +90,12 @@ void Cloth::applyUniformForce(const Vec3& force) {
     }
 }
 
-// Each corner receives force * (1 / mass), as Particle::applyForce adds it, in
-// the plain order: triangle by triangle, corner by corner.
 void Cloth::applyWind(const Vec3& wind) {
-    if (surfaceNormals.faces.size() != triangles.size()) {
+    if (surfaceNormals.corner0.size() != triangles.size()) {
         applyWindPlain(wind);
         return;
     }
-    const std::vector<Vec3>& faces = surfaceNormals.currentFaces(particles, simdPath);
-    float* inverseMass = surfaceNormals.inverseMass.data();
-    for (std::size_t i = 0; i < particles.size(); ++i) {
-        inverseMass[i] = 1.0f / particles[i].mass;
-    }
-    const std::uint32_t* corners = surfaceNormals.corners.data();
-    for (std::size_t t = 0; t < faces.size(); ++t) {
-        const Vec3& n = faces[t];
-        const Vec3 force = n * Vec3::dot(n, wind);
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t corner = corners[3 * t + k];
-            particles[corner].acceleration += force * inverseMass[corner];
-        }
-    }
+    surfaceNormals.applyWind(particles, wind, simdPath);
 }
 
 void Cloth::applyWindPlain(const Vec3& wind) {

@@ -25,38 +25,57 @@
 // ClothTriangle::faceNormal, and a vertex normal sums the particle's face normals
 // in the order of its own triangle list, starting from zero, scales by
 // 1 / count and normalizes, as normalized(Particle::averagedNormal()) does.
+// Vectors are kept as rows of four floats (x, y, z, unused) for the kernels.
 struct SurfaceNormals {
-    // Per triangle, the indices of its three corners in the particle array.
-    std::vector<std::uint32_t> corners;
+    static constexpr int kRow = 4;
+
+    // Per triangle, the indices of its corners 0, 1 and 2 in the particle array.
+    std::vector<std::uint32_t> corner0;
+    std::vector<std::uint32_t> corner1;
+    std::vector<std::uint32_t> corner2;
     // Particle p's triangles are ring[ringStart[p]] .. ring[ringStart[p + 1]],
-    // as positions in the cloth's triangle list.
+    // as positions in the cloth's triangle list, in the order of its own list.
     std::vector<std::uint32_t> ringStart;
     std::vector<std::uint32_t> ring;
     // False when a particle lists a triangle outside the cloth; vertex normals
     // are then computed the plain way.
     bool ringsComplete = false;
+    // The same for the wind, in the order a wind reaches each particle: by
+    // triangle, then by corner (a triangle naming a particle twice pushes twice).
+    std::vector<std::uint32_t> windStart;
+    std::vector<std::uint32_t> windRing;
 
-    std::vector<Vec3> faces;
-    std::vector<Vec3> facePositions;
+    // The positions the face normals were computed from, and the normals.
+    std::vector<float> positionRows;
+    std::vector<float> faceRows;
     bool facesComputed = false;
 
-    std::vector<Vec3> vertices;
+    std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // 1 / mass per particle, filled by each wind application.
+    // Per wind application: 1 / mass per particle and the force on each triangle.
     std::vector<float> inverseMass;
+    std::vector<float> windRows;
 
     // Sizes every buffer and records the mesh; the only allocation.
     void build(const std::vector<Particle>& particles,
                const std::vector<std::unique_ptr<ClothTriangle>>& triangles);
 
-    // The face normals of the current positions.
-    const std::vector<Vec3>& currentFaces(const std::vector<Particle>& particles, SimdPath path);
+    // Face normal rows of the current positions.
+    const float* currentFaces(const std::vector<Particle>& particles, SimdPath path);
 
-    // normalized(averagedNormal()) of particle `index`, current unless positions
-    // were written directly without markMoved().
-    const Vec3& vertexNormal(const std::vector<Particle>& particles, std::size_t index,
-                             SimdPath path);
+    // Computes every particle's normalized(averagedNormal()) unless they are
+    // current.
+    void refreshVertices(const std::vector<Particle>& particles, SimdPath path);
+
+    Vec3 vertexAt(std::size_t index) const {
+        const float* row = vertexRows.data() + kRow * index;
+        return Vec3(row[0], row[1], row[2]);
+    }
+
+    // What Cloth::applyWind adds: for each triangle in order, for each corner,
+    // acceleration += (n * dot(n, wind)) * (1 / mass).
+    void applyWind(std::vector<Particle>& particles, const Vec3& wind, SimdPath path);
 
     void markMoved() { verticesCurrent = false; }
 };
