@@ -1,0 +1,173 @@
+// Whole frames, physics and drawing, in a real GL context: a 640 x 480 GLUT
+// window drawn as the main window draws its frame (lights, camera, the lit and
+// textured cloth, one line per force panel, the ball), the plain physics and
+// per-corner normals against the fast ones, with 0 and 10 wind panels. Needs
+// $DISPLAY (Xvfb will do). Prints frames per second of each variant:
+//   veldrune-frame-bench [frames]
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "physics/cloth.h"
+#include "tests/physics/scenario.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kDefaultFrames = 1000;
+// Frames run before timing, so that the cloth hangs and touches the ball.
+constexpr int kSettleFrames = 300;
+constexpr int kPanelCounts[] = {0, 10};
+// A new force panel's wind; panels alternate its sign.
+constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
+constexpr int kBallSlices = 20;
+constexpr int kBallStacks = 20;
+// A 64 x 64 checkerboard of 8-pixel squares stands in for the cloth's image.
+constexpr int kTextureSize = 64;
+constexpr int kCheckerSquare = 8;
+
+constexpr GLfloat kLight0Position[4] = {-1.0f, 1.0f, 0.5f, 0.0f};
+constexpr GLfloat kLight1Position[4] = {1.0f, 0.0f, -0.2f, 0.0f};
+constexpr GLfloat kLight1Ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
+
+GLuint makeTexture() {
+    std::vector<unsigned char> pixels(kTextureSize * kTextureSize * 3);
+    for (int y = 0; y < kTextureSize; ++y) {
+        for (int x = 0; x < kTextureSize; ++x) {
+            const bool light = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
+            for (int c = 0; c < 3; ++c) {
+                pixels[static_cast<size_t>((y * kTextureSize + x) * 3 + c)] = light ? 220 : 90;
+            }
+        }
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, kTextureSize, kTextureSize, GL_RGB, GL_UNSIGNED_BYTE,
+                      pixels.data());
+    return texture;
+}
+
+void setUpFrame() {
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.2f, 0.2f, 0.4f, 0.5f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
+    glEnable(GL_LIGHT1);
+    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, kLight1Ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, 1.0, 10.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+}
+
+// One frame; `plain` selects the plain physics, and the plain normals through
+// triangles that belong to no cloth.
+void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLuint texture) {
+    setUpFrame();
+    cloth.collideWithSphere(ball.radius, ball.centre);
+    for (int panel = 0; panel < panels; ++panel) {
+        const Vec3 wind = panel % 2 == 0 ? kPanelWind : -kPanelWind;
+        if (plain) {
+            cloth.applyWindPlain(wind);
+        } else {
+            cloth.applyWind(wind);
+        }
+    }
+    cloth.applyUniformForce(kGravity);
+    if (plain) {
+        cloth.stepPlain();
+    } else {
+        cloth.step();
+    }
+
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_TRIANGLES);
+    for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
+        triangle->emit();
+    }
+    glEnd();
+    for (int panel = 0; panel < panels; ++panel) {
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_COLOR_MATERIAL);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glBegin(GL_LINES);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(kPanelWind.x, kPanelWind.y, kPanelWind.z);
+        glEnd();
+    }
+    glPushMatrix();
+    glColor3f(1.0f, 1.0f, 0.0f);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glTranslatef(ball.centre.x, ball.centre.y, ball.centre.z);
+    glutSolidSphere(static_cast<double>(ball.radius), kBallSlices, kBallStacks);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glPopMatrix();
+    glutSwapBuffers();
+}
+
+double framesPerSecond(bool plain, int panels, int frames, GLuint texture) {
+    scenario::DefaultCloth fixture;
+    Cloth& cloth = fixture.cloth;
+    scenario::run(cloth, kSettleFrames);
+    if (plain) {
+        for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
+            triangle->owner = nullptr;
+        }
+    }
+    const scenario::Ball ball = scenario::ballAt(kSettleFrames);
+    frame(cloth, plain, panels, ball, texture);
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        frame(cloth, plain, panels, ball, texture);
+    }
+    glFinish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return frames / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    const int frames = argc > 1 ? std::atoi(argv[1]) : kDefaultFrames;
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH);
+    glutInitWindowSize(kWidth, kHeight);
+    glutInitWindowPosition(0, 0);
+    glutCreateWindow("Veldrune frame benchmark");
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, static_cast<double>(kWidth) / kHeight, 0.01, 1000.0);
+    const GLuint texture = makeTexture();
+    std::printf("Whole frames (physics and drawing), %d frames each, %s path for fast:\n", frames,
+                simdPathName(fastestSimdPath()));
+    for (int panels : kPanelCounts) {
+        const double plain = framesPerSecond(true, panels, frames, texture);
+        const double fast = framesPerSecond(false, panels, frames, texture);
+        std::printf("  %3d wind panels: plain %7.1f fps, fast %7.1f fps (x%.2f)\n", panels, plain,
+                    fast, fast / plain);
+    }
+    return 0;
+}
