@@ -77,7 +77,8 @@ void ClothWindow::onMessage(const glow::GlowSliderMessage& message) {
         cloth.damping = static_cast<float>(v);
     } else if (message.widget == massSlider) {
         // A per-particle mass as the total that distributeMass divides back.
-        const double total = static_cast<double>(cloth.columns) * v * static_cast<double>(cloth.rows);
+        const double total =
+            static_cast<double>(cloth.columns) * v * static_cast<double>(cloth.rows);
         cloth.distributeMass(static_cast<float>(total));
     } else if (message.widget == radiusSlider) {
         ballRadius = static_cast<float>(v);
@@ -122,7 +123,7 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
 // name alone finds the texture; the path is emptied.
 void ClothWindow::onMessage(const glow::GlowPopupMenuMessage& message) {
     if (message.widget == texturePopup) {
-        cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(
-            texturePopup->currentItemText(), "");
+        cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(texturePopup->currentItemText(),
+                                                                    "");
     }
 }

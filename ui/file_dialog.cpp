@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <string_view>
 #include <vector>
@@ -59,8 +59,8 @@ DialogRun runDialog(const char* const* args, std::vector<char*>& env, std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     pid_t pid = 0;
-    const int spawnError = posix_spawnp(&pid, args[0], &actions, nullptr,
-                                        const_cast<char* const*>(args), env.data());
+    const int spawnError =
+        posix_spawnp(&pid, args[0], &actions, nullptr, const_cast<char* const*>(args), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawnError != 0) {

@@ -58,7 +58,9 @@ ForcePanel::~ForcePanel() {
     }
 }
 
-Vec3 ForcePanel::effectiveForce() const { return enabled ? force : Vec3(); }
+Vec3 ForcePanel::effectiveForce() const {
+    return enabled ? force : Vec3();
+}
 
 void ForcePanel::applyTo(Cloth& cloth) const {
     const Vec3 e = effectiveForce();
@@ -92,4 +94,6 @@ void ForcePanel::onMessage(const glow::GlowCheckBoxMessage& message) {
 
 // Deleted once the close event has been handled; the destructor takes the
 // panel off its list, so no frame sees it again.
-void ForcePanel::onClose() { deleteLater(); }
+void ForcePanel::onClose() {
+    deleteLater();
+}

@@ -15,7 +15,7 @@ class ForcePanel : public glow::GlowQuickPaletteWindow,
                    public glow::TReceiver<const glow::GlowSliderMessage&>,
                    public glow::TReceiver<const glow::GlowCheckBoxMessage&>,
                    public glow::TReceiver<const glow::GlowPushButtonMessage&> {
-public:
+  public:
     // Panels made so far in this process; the newest panel's number.
     static int panelCount;
 
@@ -49,7 +49,7 @@ public:
     // material off.
     void drawIndicator() const;
 
-protected:
+  protected:
     void onMessage(const glow::GlowSliderMessage& message) override;
     void onMessage(const glow::GlowCheckBoxMessage& message) override;
     // The window manager closed the window: the panel goes with it.

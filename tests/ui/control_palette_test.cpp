@@ -53,7 +53,7 @@ TEST_F(Palette, SliderMessagesSetTheirFields) {
     struct Case {
         const char* what;
         Slider slider;
-        Box negative;  // ticked before the message, or null
+        Box negative; // ticked before the message, or null
         double value;
         void (*expect)(Model&);
     };
@@ -165,7 +165,7 @@ void writeTga(const fs::path& path, std::uint8_t r, std::uint8_t g, std::uint8_t
 // The "Load Texture" button with the dialog replaced by a list of answers;
 // images live in a private folder.
 class LoadTexture : public UiWindow {
-protected:
+  protected:
     void SetUp() override {
         UiWindow::SetUp();
         dir = fs::temp_directory_path() / ("veldrune-load-" + std::to_string(::getpid()));
@@ -243,7 +243,8 @@ TEST_F(LoadTexture, SameFileTwiceGivesTwoItemsAndOneDecode) {
 TEST_F(LoadTexture, FileThatIsNoImagePrintsOneLineAndStillAppendsItsName) {
     const fs::path text = dir / "notes.v2.png";
     std::ofstream(text) << "not an image\n";
-    EXPECT_EQ(load(text.string()), "SOIL loading error: 'Image not of any known type, or corrupt'\n");
+    EXPECT_EQ(load(text.string()),
+              "SOIL loading error: 'Image not of any known type, or corrupt'\n");
     EXPECT_EQ(window->texturePopup->items(), std::vector<std::string>{"notes.v2"});
     EXPECT_EQ(cloth().textureName, "notes.v2");
     EXPECT_EQ(cloth().texturePath, text.string());

@@ -27,7 +27,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 // its arguments and environment, prints a prepared reply and exits with a
 // prepared status.
 class FileDialog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("veldrune-dialog-" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -46,11 +46,17 @@ protected:
         writeFile(dir / "reply", reply);
         const fs::path script = dir / program;
         writeFile(script, "#!/bin/sh\n"
-                          "printf '%s\\n' \"$@\" > '" + (dir / "args").string() + "'\n"
-                          "printf '%s %s\\n' \"$GSETTINGS_BACKEND\" \"$NO_AT_BRIDGE\" > '" +
-                              (dir / "env").string() + "'\n"
-                          "/bin/cat '" + (dir / "reply").string() + "'\n"
-                          "exit " + std::to_string(status) + "\n");
+                          "printf '%s\\n' \"$@\" > '" +
+                              (dir / "args").string() +
+                              "'\n"
+                              "printf '%s %s\\n' \"$GSETTINGS_BACKEND\" \"$NO_AT_BRIDGE\" > '" +
+                              (dir / "env").string() +
+                              "'\n"
+                              "/bin/cat '" +
+                              (dir / "reply").string() +
+                              "'\n"
+                              "exit " +
+                              std::to_string(status) + "\n");
         fs::permissions(script, fs::perms::owner_all);
     }
 

@@ -51,8 +51,7 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
     const Case cases[] = {
         {"new panel: wind of 0.01", [](Forces& t) { t.createForce(); },
          [](Cloth& c) { c.applyWind(Vec3(d, d, d)); }},
-        {"Wind off: uniform force",
-         [](Forces& t) { click(t.createForce()->windBox); },
+        {"Wind off: uniform force", [](Forces& t) { click(t.createForce()->windBox); },
          [](Cloth& c) { c.applyUniformForce(Vec3(d, d, d)); }},
         {"Enabled off: nothing", [](Forces& t) { click(t.createForce()->enabledBox); },
          [](Cloth&) {}},
@@ -181,8 +180,8 @@ TEST_F(Forces, IndicatorLineIsRedWhenEnabledAndGreyWhenNot) {
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
         GLdouble wx = 0, wy = 0, wz = 0;
-        gluProject(p->force.x * t, p->force.y * t, p->force.z * t, model, projection, viewport,
-                   &wx, &wy, &wz);
+        gluProject(p->force.x * t, p->force.y * t, p->force.z * t, model, projection, viewport, &wx,
+                   &wy, &wz);
         std::string seen;
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {

@@ -25,7 +25,9 @@ inline void initToolkitOnce() {
     }
 }
 
-inline glow::GlowRect widgetRect(const glow::GlowWidget* w) { return w->rect(); }
+inline glow::GlowRect widgetRect(const glow::GlowWidget* w) {
+    return w->rect();
+}
 
 // Press and release in the middle of a button or a check box.
 inline void click(glow::GlowWidget* w) {
@@ -58,7 +60,7 @@ struct Rgb {
 };
 
 class UiWindow : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         initToolkitOnce();
         window = new ClothWindow();
@@ -102,7 +104,8 @@ public:
     Rgb pixel(const std::vector<std::uint8_t>& pixels, int x, int y) const {
         const std::size_t i =
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(window->width()) +
-             static_cast<std::size_t>(x)) * 3;
+             static_cast<std::size_t>(x)) *
+            3;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
 
