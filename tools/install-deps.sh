@@ -10,7 +10,7 @@ VELDRUNE_RUN_PACKAGES=(
 )
 VELDRUNE_TEST_PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick libxtst-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev valgrind
 )
 
 veldrune_install_missing() {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Replays the fuzz corpus, the saved regressions and the samples through the
+# image check and SOIL under valgrind: SOIL is not instrumented, so heap reads
+# and writes out of bounds inside it show only here.
+#   tools/fuzz/replay-valgrind.sh [files...]   (default: everything above)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out=build-fuzz
+mkdir -p "$out"
+clang++ -std=c++20 -gdwarf-4 -O1 -I. tools/fuzz/image_fuzzer.cpp tools/fuzz/replay_main.cpp render/image_check.cpp \
+  -lSOIL -lz -o "$out/image_replay"
+if [ $# -eq 0 ]; then
+  set -- $(find "$out/corpus" tests/fuzz/regressions tests/fuzz/samples -type f 2>/dev/null | sort)
+fi
+# Batches keep each valgrind run short enough to report progress.
+printf '%s\n' "$@" | xargs -n 200 valgrind -q --error-exitcode=99 --exit-on-first-error=yes "$out/image_replay"
