@@ -57,8 +57,9 @@ __attribute__((target("avx512f"))) inline void storeRow16(float* rows, const Ind
 }
 
 // Rows r0..r3 to x, y, z (the fourth column is dropped), and back (the fourth
-// column then repeats z). Written once for the three widths: the unpack and
-// shuffle intrinsics of each width act the same way within every 128-bit block.
+// column then repeats z): seven shuffles one way, six the other. Written once
+// for the three widths: the unpack and shuffle intrinsics of each width act the
+// same way within every 128-bit block.
 #define VELDRUNE_SIMDROWS_TRANSPOSES(V, P, TARGET)                                                 \
     TARGET inline void rowsToXyz(V r0, V r1, V r2, V r3, V& x, V& y, V& z) {                       \
         const V t0 = P##_unpacklo_ps(r0, r1);                                                      \
@@ -72,12 +73,10 @@ __attribute__((target("avx512f"))) inline void storeRow16(float* rows, const Ind
     TARGET inline void xyzToRows(V x, V y, V z, V& r0, V& r1, V& r2, V& r3) {                      \
         const V u0 = P##_unpacklo_ps(x, y);                                                        \
         const V u1 = P##_unpackhi_ps(x, y);                                                        \
-        const V u2 = P##_unpacklo_ps(z, z);                                                        \
-        const V u3 = P##_unpackhi_ps(z, z);                                                        \
-        r0 = P##_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));                                      \
-        r1 = P##_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));                                      \
-        r2 = P##_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));                                      \
-        r3 = P##_shuffle_ps(u1, u3, _MM_SHUFFLE(3, 2, 3, 2));                                      \
+        r0 = P##_shuffle_ps(u0, z, _MM_SHUFFLE(0, 0, 1, 0));                                       \
+        r1 = P##_shuffle_ps(u0, z, _MM_SHUFFLE(1, 1, 3, 2));                                       \
+        r2 = P##_shuffle_ps(u1, z, _MM_SHUFFLE(2, 2, 1, 0));                                       \
+        r3 = P##_shuffle_ps(u1, z, _MM_SHUFFLE(3, 3, 3, 2));                                       \
     }
 
 VELDRUNE_SIMDROWS_TRANSPOSES(__m128, _mm, )
