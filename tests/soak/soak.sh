@@ -1,0 +1,346 @@
+#!/usr/bin/env bash
+# Soak: the simulator (veldrune-soak: the real program plus a frame counter
+# and a report on SIGUSR1) driven with real X input for VELDRUNE_SOAK_SECONDS
+# (default 150) on a private Xvfb.
+#
+# Warm-up: 100 force panels created and 40 of them closed the way a window
+# manager does, five images loaded through the real open-file dialog (one of
+# them no image). Then equal cycles until the time is up, each: every palette
+# slider swept end to end and back, the Negative boxes toggled with the ball
+# pushed through the cloth both ways, the radius up and down, three panels'
+# boxes toggled and sliders swept, two panels created and closed, the three
+# kinds of window resized to the smallest size X allows and back, two images
+# loaded again and the popup switched, rotations and pans in the main window.
+#
+# At the end: every particle finite after every frame, resident memory after
+# the last cycle within SOAK_RSS_GROWTH_KB of its value after the first, the
+# ball slider still moves the ball on screen, a rotation still turns the view,
+# and closing the main window ends the program with status 0. Figures are
+# printed, and kept in SOAK_LOG_DIR when that is set.
+#   soak.sh VELDRUNE_SOAK ASSETS_DIR CLOSE_WINDOW
+source "$(dirname "$0")/../live/lib.sh"
+source "$(dirname "$0")/../live/app_lib.sh"
+source "$(dirname "$0")/../live/ui_lib.sh"
+soak=$(realpath "$1")
+assets=$2
+close_window=$3
+seconds=${VELDRUNE_SOAK_SECONDS:-150}
+# Allowed growth of VmRSS between the end of the first cycle and the end of
+# the last; a cycle that kept a panel window, a decoded image or a menu's
+# worth of memory would pass it within a few minutes.
+rss_growth_kb=${SOAK_RSS_GROWTH_KB:-8192}
+sample_every=3
+live_start_xvfb
+tmp=$(mktemp -d)
+trap 'live_cleanup; rm -rf "$tmp"' EXIT
+start=$(date +%s)
+elapsed() { echo $(( $(date +%s) - start )); }
+
+# Widgets not in ui_lib.sh. Palette sliders as "y left right rest": the
+# track's ends and the thumb's starting place, in window pixels.
+SLIDER_ZOOM=(73 140 300 300)
+SLIDER_DAMPING=(119 140 300 252)
+SLIDER_MASS=(165 140 300 220)
+SLIDER_RADIUS=(231 76 236 156)
+SLIDER_BALL_X=(299 76 236 156)
+SLIDER_BALL_Y=(367 76 236 156)
+SLIDER_BALL_Z=(435 76 236 156)
+NEGATIVE_Y=(26 344)
+NEGATIVE_Z=(26 412)
+# Force panel: "Wind"; its sliders' tracks run from 59 to 219.
+FORCE_WIND=(16 252)
+FORCE_LEFT=59
+# Window sizes to come back to after a resize.
+MAIN_SIZE=(640 480)
+PALETTE_SIZE=(315 582)
+PANEL_SIZE=(244 292)
+# Where panels wait (stacked) and where the one being used is put.
+PARK=(1000 640)
+WORK=(700 620)
+
+# Drags a slider from just inside one end of its track past the other end
+# and back past the first, in 20-pixel moves a frame or two apart, and lets
+# go at REST.
+sweep() {  # WINDOW Y LEFT RIGHT REST [PAUSE]
+  local w=$1 y=$2 left=$3 right=$4 rest=$5 pause=${6:-0.02} x args=()
+  args=(mousemove --window "$w" $(( left - 4 )) "$y" mousedown 1)
+  for (( x = left; x <= right + 20; x += 20 )); do
+    args+=(mousemove --window "$w" "$x" "$y" sleep "$pause")
+  done
+  for (( x = right; x >= left - 20; x -= 20 )); do
+    args+=(mousemove --window "$w" "$x" "$y" sleep "$pause")
+  done
+  args+=(mousemove --window "$w" "$rest" "$y" mouseup 1)
+  xdotool "${args[@]}"
+}
+
+# Images for "Load Texture", four kinds SOIL reads and one file that is no
+# image (it prints the library's error line at every load).
+mkdir "$tmp/pictures"
+convert -size 64x64 xc:'#ff0000' "PNG24:$tmp/pictures/red.png"
+convert -size 128x128 xc:'#00ff00' "$tmp/pictures/green.jpg"
+convert -size 32x32 pattern:checkerboard "$tmp/pictures/checker.tga"
+convert -size 200x100 gradient:blue-white "BMP3:$tmp/pictures/gradient.bmp"
+echo "not an image" >"$tmp/pictures/broken.png"
+images=(red.png green.jpg checker.tga gradient.bmp broken.png)
+broken_loads=0
+loads=0
+
+report="$tmp/report"
+samples="$tmp/samples"
+cycles="$tmp/cycles"
+: >"$report"; : >"$samples"; : >"$cycles"
+echo warmup >"$tmp/phase"
+echo 0 >"$tmp/dialogs"
+export VELDRUNE_SOAK_REPORT="$report"
+app_start "$soak" "$assets" "$tmp/out"
+win=$(app_main_window)
+pal=$(live_wait_window "Cloth Controls")
+
+# Every few seconds: a report from the program and its VmRSS and VmHWM.
+# The dialog counter is odd while an open-file dialog (which holds the event
+# loop) is open; a sample whose interval saw it move, or saw it odd, is
+# marked, so that the frame rate can leave those out.
+sampler() {
+  local lines=0 dialogs_before dialogs_after i line rss hwm
+  dialogs_before=$(cat "$tmp/dialogs")
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    kill -USR1 "$APP_PID" 2>/dev/null || break
+    for (( i = 0; i < 600; i++ )); do
+      [ "$(wc -l <"$report")" -gt "$lines" ] && break
+      sleep 0.05
+    done
+    [ "$(wc -l <"$report")" -gt "$lines" ] || { echo "t=$(elapsed) noreport" >>"$samples"; break; }
+    lines=$(wc -l <"$report")
+    line=$(tail -n1 "$report")
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0)
+    hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0)
+    dialogs_after=$(cat "$tmp/dialogs")
+    echo "t=$(elapsed) phase=$(cat "$tmp/phase") dialog=$(( dialogs_after != dialogs_before || dialogs_after % 2 )) rss_kb=$rss hwm_kb=$hwm $line" >>"$samples"
+    dialogs_before=$dialogs_after
+    sleep "$sample_every"
+  done
+}
+sampler &
+LIVE_PIDS+=($!)
+
+rss_now() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
+
+# The dialog holds the event loop while it is open; the sampler is told.
+load_texture() {  # FILE NAME
+  echo $(( $(cat "$tmp/dialogs") + 1 )) >"$tmp/dialogs"
+  ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
+  ui_choose_file "$tmp/pictures/$1"
+  echo $(( $(cat "$tmp/dialogs") + 1 )) >"$tmp/dialogs"
+  loads=$(( loads + 1 ))
+  [ "$1" != broken.png ] || broken_loads=$(( broken_loads + 1 ))
+}
+
+# Opens the "Texture :" popup and chooses item INDEX (0 = first loaded).
+choose_texture() {  # INDEX
+  local menu="" i
+  ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
+  for i in $(seq 100); do
+    menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
+    [ -n "$menu" ] && break
+    sleep 0.05
+  done
+  [ -n "$menu" ] || live_fail "the texture popup did not open"
+  xdotool mousemove --window "$menu" 20 $(( 13 + 26 * $1 )) click 1
+  ui_wait_gone "freeglut menu"
+}
+
+# Panels by number: their window ids, and which are still open.
+declare -A panel_id
+open_panels=()
+created=0
+create_panel() {
+  local id
+  ui_click "$pal" "${UI_CREATE_FORCE[@]}"
+  created=$(( created + 1 ))
+  id=$(live_wait_window "Force $created Control Window")
+  xdotool windowmove "$id" "${PARK[@]}"
+  panel_id[$created]=$id
+  open_panels+=("$created")
+}
+close_panel() {  # NUMBER
+  "$close_window" "${panel_id[$1]}"
+  ui_wait_gone "Force $1 Control Window"
+  local kept=() n
+  for n in "${open_panels[@]}"; do [ "$n" -eq "$1" ] || kept+=("$n"); done
+  open_panels=("${kept[@]}")
+}
+
+# Boxes toggled, the three sliders swept, "Wind" and "Enabled" off and on
+# again; the panel goes back to its place.
+use_panel() {  # NUMBER
+  local id=${panel_id[$1]} thumb
+  xdotool windowmove "$id" "${WORK[@]}" windowraise "$id"
+  for thumb in UI_FORCE_NEGATIVE_X UI_FORCE_NEGATIVE_Y UI_FORCE_NEGATIVE_Z; do
+    declare -n box=$thumb
+    ui_click "$id" "${box[@]}"
+  done
+  for y in "${UI_FORCE_X_THUMB[1]}" "${UI_FORCE_Y_THUMB[1]}" "${UI_FORCE_Z_THUMB[1]}"; do
+    sweep "$id" "$y" "$FORCE_LEFT" "$UI_FORCE_RIGHT" "$FORCE_LEFT"
+  done
+  ui_click "$id" "${FORCE_WIND[@]}"
+  ui_click "$id" "${UI_FORCE_ENABLED[@]}"
+  sleep 0.2
+  ui_click "$id" "${FORCE_WIND[@]}"
+  ui_click "$id" "${UI_FORCE_ENABLED[@]}"
+  xdotool windowmove "$id" "${PARK[@]}"
+}
+
+# X refuses a 0 x 0 window (BadValue, which xdotool does not report); the
+# size the window kept is noted. 1 x 1 is the smallest X allows.
+zero_size=""
+resize_down_and_back() {  # WINDOW WIDTH HEIGHT
+  xdotool windowsize "$1" 0 0 2>/dev/null || true
+  sleep 0.2
+  [ -n "$zero_size" ] || zero_size=$(xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}')
+  xdotool windowsize "$1" 1 1
+  sleep 0.5
+  xdotool windowsize "$1" "$2" "$3"
+  sleep 0.2
+}
+
+# Left drags rotate, middle drags pan; each is undone by the opposite drag,
+# so every cycle leaves the camera as it found it.
+navigate() {
+  local b
+  for b in 1 2; do
+    xdotool mousemove --window "$win" 320 240 mousedown "$b" \
+      mousemove --window "$win" 400 240 sleep 0.05 mousemove --window "$win" 400 300 sleep 0.05 \
+      mousemove --window "$win" 320 300 sleep 0.05 mousemove --window "$win" 320 240 sleep 0.05 \
+      mouseup "$b"
+    xdotool mousemove --window "$win" 200 200 mousedown "$b" \
+      mousemove --window "$win" 300 200 sleep 0.1 mousemove --window "$win" 200 200 sleep 0.1 \
+      mouseup "$b"
+  done
+}
+
+# --- Warm-up --------------------------------------------------------------
+echo panels >"$tmp/phase"
+for i in $(seq 100); do create_panel; done
+# Close 40: the numbers that leave 1 or 3 divided by 5.
+for n in $(seq 100); do
+  if [ $(( n % 5 )) -eq 1 ] || [ $(( n % 5 )) -eq 3 ]; then close_panel "$n"; fi
+done
+[ "${#open_panels[@]}" -eq 60 ] || live_fail "${#open_panels[@]} panels open after the warm-up"
+echo textures >"$tmp/phase"
+for image in "${images[@]}"; do load_texture "$image"; done
+
+# --- Cycles ---------------------------------------------------------------
+cycle=0
+while [ "$cycle" -lt 2 ] || [ "$(elapsed)" -lt "$seconds" ]; do
+  cycle=$(( cycle + 1 ))
+  echo "cycle$cycle" >"$tmp/phase"
+  for slider in SLIDER_ZOOM SLIDER_DAMPING SLIDER_MASS SLIDER_RADIUS SLIDER_BALL_X SLIDER_BALL_Y SLIDER_BALL_Z; do
+    declare -n s=$slider
+    sweep "$pal" "${s[@]}"
+  done
+  # The ball through the hanging cloth, slowly, from z = -10 to z = 10 and
+  # along x and y the same way; then the radius up to 10 and down to 0.1.
+  for axis in X Y Z; do
+    declare -n box=UI_NEGATIVE_X s=SLIDER_BALL_X
+    [ "$axis" = Y ] && declare -n box=NEGATIVE_Y s=SLIDER_BALL_Y
+    [ "$axis" = Z ] && declare -n box=NEGATIVE_Z s=SLIDER_BALL_Z
+    ui_click "$pal" "${box[@]}"
+    sweep "$pal" "${s[0]}" "${s[1]}" "${s[2]}" "${s[1]}" 0.05
+    ui_click "$pal" "${box[@]}"
+    sweep "$pal" "${s[0]}" "${s[1]}" "${s[2]}" "${s[3]}" 0.05
+  done
+  sweep "$pal" "${SLIDER_RADIUS[@]}" 0.05
+
+  for k in 0 1 2; do
+    use_panel "${open_panels[$(( (cycle * 3 + k) % ${#open_panels[@]} ))]}"
+  done
+  create_panel; create_panel
+  use_panel "${open_panels[-1]}"
+  close_panel "${open_panels[-1]}"; close_panel "${open_panels[-1]}"
+
+  resize_down_and_back "$win" "${MAIN_SIZE[@]}"
+  resize_down_and_back "$pal" "${PALETTE_SIZE[@]}"
+  resize_down_and_back "${panel_id[${open_panels[0]}]}" "${PANEL_SIZE[@]}"
+
+  load_texture "${images[$(( cycle % 5 ))]}"
+  load_texture "${images[$(( (cycle + 1) % 5 ))]}"
+  choose_texture $(( cycle % 5 ))
+  navigate
+  sleep 0.5
+  echo "cycle=$cycle t=$(elapsed) rss_kb=$(rss_now)" >>"$cycles"
+done
+
+# --- Checks ---------------------------------------------------------------
+echo final >"$tmp/phase"
+kill -0 "$APP_PID" 2>/dev/null || live_fail "the program ended during the soak"
+sleep $(( sample_every + 1 ))
+grep -q noreport "$samples" && live_fail "the program stopped answering the report signal"
+
+# The ball slider still moves the ball on screen (Ball Y from 1 to about 2).
+ball_centre_y() {
+  live_screenshot "$win" "$tmp/shot.png"
+  local w h x y
+  read -r w h x y <<<"$(app_ball_box "$tmp/shot.png")"
+  [ "$w" -gt 0 ] || live_fail "no ball on screen"
+  echo $(( y + h / 2 ))
+}
+y0=$(ball_centre_y)
+ui_drag "$pal" "${UI_BALL_Y_THUMB[@]}" 180
+sleep 0.5
+y1=$(ball_centre_y)
+[ "$y1" -lt $(( y0 - 20 )) ] || live_fail "the Ball Y slider no longer moves the ball: $y0 -> $y1"
+
+# A rotation still turns the view.
+live_screenshot "$win" "$tmp/before.png"
+xdotool mousemove --window "$win" 100 300 mousedown 1 mousemove --window "$win" 250 300 mouseup 1
+sleep 0.5
+live_screenshot "$win" "$tmp/after.png"
+turned=$(compare -metric AE -fuzz 5% "$tmp/before.png" "$tmp/after.png" null: 2>&1 || true)
+[ "$turned" -gt 5000 ] || live_fail "a rotation changed only $turned pixels"
+
+"$close_window" "$win"
+status=0
+wait "$APP_PID" || status=$?
+[ "$status" -eq 0 ] || live_fail "closing the main window: exit status $status"
+exit_line=$(grep '^kind=exit' "$report" || true)
+[ -n "$exit_line" ] || live_fail "no report at exit"
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
+[ "$(field finite "$exit_line")" = 1 ] && [ "$(field finite_ever "$exit_line")" = 1 ] ||
+  live_fail "a particle became non-finite: $exit_line"
+[ "$(field panels "$exit_line")" -eq "${#open_panels[@]}" ] &&
+  [ "$(field created "$exit_line")" -eq "$created" ] || live_fail "panels: $exit_line"
+[ "$(field textures "$exit_line")" -eq "$loads" ] || live_fail "popup items: $exit_line"
+[ "$(field yaw "$exit_line")" = 15 ] || live_fail "rotation: $exit_line"
+
+# Standard output: the error line of each load of the broken file, nothing
+# else (it passes through a pipe, which may lag the exit a little).
+for i in $(seq 20); do
+  [ "$(wc -l <"$tmp/out")" -ge "$broken_loads" ] && break
+  sleep 0.05
+done
+errors=$(grep -c "^SOIL loading error: '" "$tmp/out" || true)
+[ "$errors" -eq "$broken_loads" ] && [ "$(wc -l <"$tmp/out")" -eq "$broken_loads" ] ||
+  live_fail "output after $broken_loads broken loads: '$(cat "$tmp/out")'"
+
+# Memory: the first cycle ends the warm-up.
+rss_warm=$(head -n1 "$cycles" | sed 's/.*rss_kb=//')
+rss_end=$(tail -n1 "$cycles" | sed 's/.*rss_kb=//')
+hwm=$(awk '{for (i = 1; i <= NF; i++) if ($i ~ /^hwm_kb=/) {split($i, a, "="); if (a[2] > m) m = a[2]}} END {print m}' "$samples")
+
+# Frame rate over the sampling intervals that held no dialog, start-up (the
+# first interval) left out.
+read -r fps_min fps_mean fps_n <<<"$(awk 'NR > 1 && /dialog=0/ {for (i = 1; i <= NF; i++) if ($i ~ /^fps=/) {split($i, a, "="); v = a[2] + 0; n++; s += v; if (n == 1 || v < m) m = v}}
+  END {printf "%.1f %.1f %d\n", m, s / n, n}' "$samples")"
+gap_max=$(awk 'NR > 1 && /dialog=0/ {for (i = 1; i <= NF; i++) if ($i ~ /^gap_ms=/) {split($i, a, "="); if (a[2] + 0 > m) m = a[2] + 0}} END {print m}' "$samples")
+
+summary="duration_s=$(elapsed) cycles=$cycle frames=$(field frames "$exit_line") fps_min=$fps_min fps_mean=$fps_mean fps_samples=$fps_n longest_gap_ms=$gap_max rss_after_warmup_kb=$rss_warm rss_end_kb=$rss_end growth_kb=$(( rss_end - rss_warm )) hwm_kb=$hwm panels_created=$created panels_closed=$(( created - ${#open_panels[@]} )) textures_loaded=$loads broken_loads=$broken_loads zero_size_request=${zero_size} finite=1"
+if [ -n "${SOAK_LOG_DIR:-}" ]; then
+  mkdir -p "$SOAK_LOG_DIR"
+  cp "$report" "$samples" "$cycles" "$SOAK_LOG_DIR/"
+  echo "$summary" >"$SOAK_LOG_DIR/summary"
+fi
+cat "$cycles"
+[ $(( rss_end - rss_warm )) -le "$rss_growth_kb" ] ||
+  live_fail "memory grew by $(( rss_end - rss_warm )) kB after the warm-up (bound $rss_growth_kb kB): $summary"
+echo "PASS $summary"
