@@ -1,6 +1,11 @@
 #include "physics/simd_path.h"
 
 bool simdPathSupported(SimdPath path) {
+#if defined(__x86_64__)
+    // Cheap to repeat; needed when asked before the runtime's own constructors
+    // have run (a cloth built during static initialisation).
+    __builtin_cpu_init();
+#endif
     switch (path) {
     case SimdPath::Scalar:
         return true;
