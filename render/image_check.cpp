@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include <zlib.h>
 
@@ -131,12 +132,19 @@ std::string sizeRejection(std::int64_t width, std::int64_t height) {
 // --- JPEG ------------------------------------------------------------------
 // Walks every marker up to the end of image, entropy-coded data included:
 // SOIL skips a segment by its length minus two, so a length below 2 steps
-// backwards and loops forever, wherever that segment sits.
+// backwards and loops forever, wherever that segment sits. The tables are
+// followed too: SOIL keeps them in an uninitialised structure, so a scan that
+// uses a table no DQT or DHT defined decodes with stack garbage as indices.
 
 constexpr int kJpegSoi = 0xD8;
 constexpr int kJpegEoi = 0xD9;
 constexpr int kJpegDht = 0xC4;
+constexpr int kJpegDqt = 0xDB;
+constexpr int kJpegSos = 0xDA;
 constexpr std::uint32_t kMinSegmentLength = 2;
+// Table slots per kind (quantisation, DC and AC Huffman) and components SOIL handles.
+constexpr std::uint32_t kJpegTableSlots = 4;
+constexpr std::uint32_t kJpegMaxComponents = 4;
 
 bool isJpegStartOfFrame(int marker) {
     // C0..CF except DHT, JPG (C8) and DAC (CC).
@@ -148,18 +156,52 @@ bool isJpegStandalone(int marker) {
     return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == kJpegSoi;
 }
 
-// A DHT segment holds tables of 16 code counts followed by their symbols.
-// SOIL lists the codes of one table in an array of 257 without a bound, so
-// counts adding up to more than 256 overwrite its stack.
-std::string checkJpegHuffmanTables(ByteReader& in, std::uint32_t length) {
+// What the segments so far have defined. Any field SOIL itself would refuse
+// (a table slot above 3, a fifth component) ends the walk with no verdict.
+struct JpegTables {
+    std::array<bool, kJpegTableSlots> quant{};
+    std::array<std::array<bool, kJpegTableSlots>, 2> huffman{};
+    std::uint32_t components = 0;
+    std::array<std::uint32_t, kJpegMaxComponents> componentId{};
+    std::array<std::uint32_t, kJpegMaxComponents> componentQuant{};
+};
+
+// The result of one segment: carry on, stop with no objection, or refuse.
+struct JpegVerdict {
+    bool stop = false;
+    std::string reason;
+};
+
+const JpegVerdict kJpegContinue{};
+const JpegVerdict kJpegAccept{true, ""};
+
+JpegVerdict refuseJpeg(std::string reason) { return {true, std::move(reason)}; }
+
+// DQT: tables of one precision/slot byte and 64 entries; SOIL reads 8-bit ones only.
+JpegVerdict readJpegQuantTables(ByteReader& in, std::int64_t left, JpegTables& tables) {
+    constexpr std::int64_t kTableBytes = 1 + 64;
+    while (left > 0) {
+        std::uint32_t precisionAndSlot = 0;
+        if (!in.uintBE(1, precisionAndSlot) || (precisionAndSlot >> 4) != 0 || precisionAndSlot >= kJpegTableSlots) {
+            return kJpegAccept;
+        }
+        tables.quant[precisionAndSlot] = true;
+        in.skip(kTableBytes - 1);
+        left -= kTableBytes;
+    }
+    return kJpegContinue;
+}
+
+// DHT: tables of 16 code counts followed by their symbols. SOIL lists the
+// codes of one table in an array of 257 without a bound, so counts adding
+// up to more than 256 overwrite its stack.
+JpegVerdict readJpegHuffmanTables(ByteReader& in, std::int64_t left, JpegTables& tables) {
     constexpr std::uint32_t kCodeLengths = 16;
     constexpr std::uint32_t kMaxSymbols = 256;
-    std::int64_t left = length;
     while (left > 0) {
-        std::uint32_t classAndId = 0;
-        if (!in.uintBE(1, classAndId) || (classAndId >> 4) > 1 || (classAndId & 15) > 3) {
-            // Cut short (SOIL reads zeros) or a table SOIL refuses itself.
-            return "";
+        std::uint32_t classAndSlot = 0;
+        if (!in.uintBE(1, classAndSlot) || (classAndSlot >> 4) > 1 || (classAndSlot & 15) >= kJpegTableSlots) {
+            return kJpegAccept;
         }
         std::uint32_t symbols = 0;
         for (std::uint32_t i = 0; i < kCodeLengths; ++i) {
@@ -168,27 +210,83 @@ std::string checkJpegHuffmanTables(ByteReader& in, std::uint32_t length) {
             symbols += count;
         }
         if (symbols > kMaxSymbols) {
-            return "corrupt JPEG Huffman table";
+            return refuseJpeg("corrupt JPEG Huffman table");
         }
+        tables.huffman[classAndSlot >> 4][classAndSlot & 15] = true;
         in.skip(symbols);
         left -= 1 + kCodeLengths + symbols;
     }
-    return "";
+    return kJpegContinue;
+}
+
+// SOF: precision, height, width, then id, sampling and quantisation slot per component.
+JpegVerdict readJpegFrame(ByteReader& in, JpegTables& tables) {
+    std::uint32_t precision = 0;
+    std::uint32_t height = 0;
+    std::uint32_t width = 0;
+    std::uint32_t components = 0;
+    if (!in.uintBE(1, precision) || !in.uintBE(2, height) || !in.uintBE(2, width)) {
+        return kJpegAccept;
+    }
+    const std::string size = sizeRejection(width, height);
+    if (!size.empty()) {
+        return refuseJpeg(size);
+    }
+    if (!in.uintBE(1, components) || components == 0 || components > kJpegMaxComponents) {
+        return kJpegAccept;
+    }
+    tables.components = components;
+    for (std::uint32_t i = 0; i < components; ++i) {
+        std::uint32_t sampling = 0;
+        if (!in.uintBE(1, tables.componentId[i]) || !in.uintBE(1, sampling) || !in.uintBE(1, tables.componentQuant[i]) ||
+            tables.componentQuant[i] >= kJpegTableSlots) {
+            return kJpegAccept;
+        }
+    }
+    return kJpegContinue;
+}
+
+// SOS: per component of the scan, its id and its DC and AC table slots.
+JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
+    std::uint32_t count = 0;
+    if (tables.components == 0 || !in.uintBE(1, count) || count == 0 || count > tables.components) {
+        return kJpegAccept;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t id = 0;
+        std::uint32_t slots = 0;
+        if (!in.uintBE(1, id) || !in.uintBE(1, slots) || (slots >> 4) >= kJpegTableSlots ||
+            (slots & 15) >= kJpegTableSlots) {
+            return kJpegAccept;
+        }
+        std::uint32_t c = 0;
+        while (c < tables.components && tables.componentId[c] != id) {
+            ++c;
+        }
+        if (c == tables.components) {
+            return kJpegAccept;
+        }
+        if (!tables.quant[tables.componentQuant[c]] || !tables.huffman[0][slots >> 4] || !tables.huffman[1][slots & 15]) {
+            return refuseJpeg("JPEG scan uses an undefined table");
+        }
+    }
+    return kJpegContinue;
 }
 
 std::string checkJpeg(ByteReader& in) {
+    JpegTables tables;
     for (;;) {
-        int value = in.byte();
-        while (value >= 0 && value != 0xFF) {
-            value = in.byte();
+        int marker = in.byte();
+        while (marker >= 0 && marker != 0xFF) {
+            marker = in.byte();
         }
-        while (value == 0xFF) {
-            value = in.byte();
+        while (marker == 0xFF) {
+            marker = in.byte();
         }
-        if (value < 0 || value == kJpegEoi) {
+        if (marker < 0 || marker == kJpegEoi) {
             return "";
         }
-        if (isJpegStandalone(value)) {
+        if (isJpegStandalone(marker)) {
             continue;
         }
         const std::uint64_t segmentStart = in.tell();
@@ -199,22 +297,19 @@ std::string checkJpeg(ByteReader& in) {
         if (length < kMinSegmentLength) {
             return "corrupt JPEG segment length";
         }
-        if (value == kJpegDht) {
-            const std::string tables = checkJpegHuffmanTables(in, length - kMinSegmentLength);
-            if (!tables.empty()) {
-                return tables;
-            }
+        const std::int64_t payload = std::int64_t{length} - kMinSegmentLength;
+        JpegVerdict verdict;
+        if (marker == kJpegDqt) {
+            verdict = readJpegQuantTables(in, payload, tables);
+        } else if (marker == kJpegDht) {
+            verdict = readJpegHuffmanTables(in, payload, tables);
+        } else if (isJpegStartOfFrame(marker)) {
+            verdict = readJpegFrame(in, tables);
+        } else if (marker == kJpegSos) {
+            verdict = readJpegScan(in, tables);
         }
-        if (isJpegStartOfFrame(value)) {
-            std::uint32_t precision = 0;
-            std::uint32_t height = 0;
-            std::uint32_t width = 0;
-            if (in.uintBE(1, precision) && in.uintBE(2, height) && in.uintBE(2, width)) {
-                const std::string size = sizeRejection(width, height);
-                if (!size.empty()) {
-                    return size;
-                }
-            }
+        if (verdict.stop) {
+            return verdict.reason;
         }
         in.seek(segmentStart + length);
     }

@@ -383,6 +383,24 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
              return b;
          },
          "corrupt JPEG Huffman table"},
+        {"JPEG scan using a Huffman table never defined (SOIL decodes stack garbage)",
+         [] {
+             Bytes b = sample("colour.jpg");
+             const std::size_t sos = find(b, "\xFF\xDA");
+             b.at(sos + 6) = 0x33;  // first component: DC and AC slot 3
+             return b;
+         },
+         "JPEG scan uses an undefined table"},
+        {"JPEG without quantisation tables",
+         [] {
+             Bytes b = sample("colour.jpg");
+             for (std::size_t dqt = find(b, "\xFF\xDB"); dqt < b.size() && b[dqt + 1] == 0xDB;) {
+                 const std::size_t length = std::size_t{b[dqt + 2]} << 8 | b[dqt + 3];
+                 b.erase(b.begin() + static_cast<std::ptrdiff_t>(dqt), b.begin() + static_cast<std::ptrdiff_t>(dqt + 2 + length));
+             }
+             return b;
+         },
+         "JPEG scan uses an undefined table"},
         {"JPEG cut inside a segment length", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0}; }, "truncated JPEG segment"},
         {"JPEG frame header beyond the first read window", [] { return jpegWithLongComments(32768, 32768); },
          "image too large: 32768 x 32768"},

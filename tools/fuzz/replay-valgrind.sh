@@ -13,4 +13,7 @@ if [ $# -eq 0 ]; then
   set -- $(find "$out/corpus" tests/fuzz/regressions tests/fuzz/samples -type f 2>/dev/null | sort)
 fi
 # Batches keep each valgrind run short enough to report progress.
-printf '%s\n' "$@" | xargs -n 200 valgrind -q --error-exitcode=99 --exit-on-first-error=yes "$out/image_replay"
+# Each report follows the "replay: <file>" line of the input that caused it.
+printf '%s\n' "$@" | xargs -n 200 valgrind -q --error-exitcode=99 "$out/image_replay" 2>&1 |
+  grep -B1 -A8 '^==' | grep -v '^replayed'
+[ "${PIPESTATUS[1]}" -eq 0 ]
