@@ -145,14 +145,15 @@ void vertexNormals(benchmark::State& state, const Variant& v) {
     }
 }
 
-// Console output as usual, and the least CPU time of each benchmark's runs kept
-// for the summary: with --benchmark_repetitions, the run least disturbed by
-// other work on the machine.
+// Console output as usual, and for the summary each benchmark's least CPU time:
+// with --benchmark_repetitions, the run least disturbed by other work on the
+// machine (or the median, when only aggregates are reported).
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
                 continue;
             }
             const std::string& name = run.run_name.function_name;
