@@ -127,11 +127,16 @@ LIVE_PIDS+=($!)
 rss_now() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
 
 # The dialog holds the event loop while it is open; the sampler is told.
-load_texture() {  # FILE NAME
-  echo $(( $(cat "$tmp/dialogs") + 1 )) >"$tmp/dialogs"
+# The counter is replaced whole, so the sampler never reads it half written.
+bump_dialogs() {
+  echo $(( $(cat "$tmp/dialogs") + 1 )) >"$tmp/dialogs.new"
+  mv "$tmp/dialogs.new" "$tmp/dialogs"
+}
+load_texture() {  # FILE
+  bump_dialogs
   ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
   ui_choose_file "$tmp/pictures/$1"
-  echo $(( $(cat "$tmp/dialogs") + 1 )) >"$tmp/dialogs"
+  bump_dialogs
   loads=$(( loads + 1 ))
   [ "$1" != broken.png ] || broken_loads=$(( broken_loads + 1 ))
 }
