@@ -26,9 +26,11 @@ inline constexpr std::uint64_t kMaxImageSide = 16384;
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;
 
 // "" when the file may go to SOIL, otherwise a short reason such as
-// "image too large: 32768 x 32768". Reads only the headers it needs, plus one
-// streaming pass over the data of formats whose decoder in SOIL must be
-// walked (JPEG markers, PNG chunks, run-length data of PSD and Radiance).
+// "image too large: 32768 x 32768". Reads the headers, and streams once
+// through the data SOIL would otherwise trust blindly: JPEG markers and
+// tables, PNG chunks and their deflate stream (inflated and discarded), the
+// run-length data of PSD and Radiance files. Memory use stays near 150 KiB
+// whatever the file's size.
 // A path that cannot be opened or is a directory yields "": SOIL reports
 // those itself. A FIFO, device or socket is refused, as reading it may block
 // or never end.

@@ -7,45 +7,54 @@
 # Work files go to build-fuzz/: corpus/ grows from run to run, seeded from
 # tests/fuzz/samples and tests/fuzz/regressions; crashes, hangs and slow
 # inputs land in artifacts/ and belong, once mended, in tests/fuzz/regressions.
+# A few bytes may declare an image up to the check's limits (2^26 pixels),
+# which SOIL then fills in seconds under ASan: hence the 30 s timeout.
 #
 # SOIL itself is built instrumented from Debian's source package when the
 # archive serves it (fetched with a private apt list into build-fuzz/, never
 # into the tree); otherwise the fuzzer links the installed libSOIL, and the
 # next runs skip the attempt until build-fuzz/soil is removed.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-seconds=${1:-600}
-shift || true
-out=build-fuzz
-mkdir -p "$out/corpus" "$out/artifacts"
-sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
 
-soil=(-lSOIL)
-if [ ! -f "$out/soil/built" ] && [ ! -f "$out/soil/unavailable" ]; then
-  rm -rf "$out/soil" && mkdir -p "$out/soil/apt/lists/partial" "$out/soil/src"
-  echo "deb-src http://deb.debian.org/debian bookworm main" > "$out/soil/apt/sources.list"
-  apt_private=(-o "Dir::Etc::SourceList=$PWD/$out/soil/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-               -o "Dir::State::Lists=$PWD/$out/soil/apt/lists" -qq)
-  if apt-get "${apt_private[@]}" update >/dev/null 2>&1 &&
-     (cd "$out/soil/src" && apt-get "${apt_private[@]}" source libsoil >/dev/null 2>&1); then
-    srcdir=$(find "$out/soil/src" -maxdepth 2 -name src -type d | head -n 1)
-    root=$PWD
-    (cd "$out/soil" && clang -c "${sanitize[@]}" -fsanitize=fuzzer-no-link "$root/$srcdir"/*.c)
-    touch "$out/soil/built"
-  else
-    touch "$out/soil/unavailable"
+# The whole script is one function, read before it runs, so that editing the
+# file during a long run cannot change what the rest of the run does.
+main() {
+  cd "$(dirname "$0")/../.."
+  seconds=${1:-600}
+  shift || true
+  out=build-fuzz
+  mkdir -p "$out/corpus" "$out/artifacts"
+  sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
+
+  soil=(-lSOIL)
+  if [ ! -f "$out/soil/built" ] && [ ! -f "$out/soil/unavailable" ]; then
+    rm -rf "$out/soil" && mkdir -p "$out/soil/apt/lists/partial" "$out/soil/src"
+    echo "deb-src http://deb.debian.org/debian bookworm main" > "$out/soil/apt/sources.list"
+    apt_private=(-o "Dir::Etc::SourceList=$PWD/$out/soil/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+                 -o "Dir::State::Lists=$PWD/$out/soil/apt/lists" -qq)
+    if apt-get "${apt_private[@]}" update >/dev/null 2>&1 &&
+       (cd "$out/soil/src" && apt-get "${apt_private[@]}" source libsoil >/dev/null 2>&1); then
+      srcdir=$(find "$out/soil/src" -maxdepth 2 -name src -type d | head -n 1)
+      root=$PWD
+      (cd "$out/soil" && clang -c "${sanitize[@]}" -fsanitize=fuzzer-no-link "$root/$srcdir"/*.c)
+      touch "$out/soil/built"
+    else
+      touch "$out/soil/unavailable"
+    fi
   fi
-fi
-if [ -f "$out/soil/unavailable" ]; then
-  echo "run-fuzz: SOIL's source package is not available; fuzzing the installed, uninstrumented libSOIL" >&2
-fi
-if [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
+  if [ -f "$out/soil/unavailable" ]; then
+    echo "run-fuzz: SOIL's source package is not available; fuzzing the installed, uninstrumented libSOIL" >&2
+  fi
+  if [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
 
-clang++ -std=c++20 "${sanitize[@]}" -fsanitize=fuzzer -I. \
-  tools/fuzz/image_fuzzer.cpp render/image_check.cpp "${soil[@]}" -lz -o "$out/image_fuzzer"
+  clang++ -std=c++20 "${sanitize[@]}" -fsanitize=fuzzer -I. \
+    tools/fuzz/image_fuzzer.cpp render/image_check.cpp "${soil[@]}" -lz -o "$out/image_fuzzer"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-"$out/image_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-  -dict=tools/fuzz/image.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@" \
-  "$out/corpus" tests/fuzz/samples tests/fuzz/regressions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  "$out/image_fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=65536 \
+    -dict=tools/fuzz/image.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@" \
+    "$out/corpus" tests/fuzz/samples tests/fuzz/regressions
+}
+main "$@"
+exit
