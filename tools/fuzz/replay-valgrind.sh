@@ -12,8 +12,15 @@ clang++ -std=c++20 -gdwarf-4 -O1 -I. tools/fuzz/image_fuzzer.cpp tools/fuzz/repl
 if [ $# -eq 0 ]; then
   set -- $(find "$out/corpus" tests/fuzz/regressions tests/fuzz/samples -type f 2>/dev/null | sort)
 fi
-# Batches keep each valgrind run short enough to report progress.
-# Each report follows the "replay: <file>" line of the input that caused it.
-printf '%s\n' "$@" | xargs -n 200 valgrind -q --error-exitcode=99 "$out/image_replay" 2>&1 |
-  grep -B1 -A8 '^==' | grep -v '^replayed'
-[ "${PIPESTATUS[1]}" -eq 0 ]
+# Batches keep each valgrind run short; each report in the log follows the
+# "replay: <file>" line of the input that caused it.
+log="$out/replay-valgrind.log"
+status=0
+printf '%s\n' "$@" | xargs -n 200 valgrind -q --error-exitcode=99 "$out/image_replay" > "$log" 2>&1 || status=$?
+grep -B1 -A8 '^==' "$log" || true
+if [ "$status" -eq 0 ]; then
+  echo "replay-valgrind: $# inputs, no errors"
+else
+  echo "replay-valgrind: $# inputs, errors above (full log: $log)"
+fi
+exit "$status"
