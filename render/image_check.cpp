@@ -22,7 +22,7 @@ constexpr std::size_t kInflateBytes = 65536;
 // read through one window of kWindowBytes, so a check of a large file never
 // holds more than that.
 class ByteReader {
-public:
+  public:
     ByteReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
     ByteReader(std::ifstream* file, std::uint64_t size) : file_(file), size_(size) {}
 
@@ -64,10 +64,12 @@ public:
                         return false;
                     }
                 }
-                from = reinterpret_cast<const unsigned char*>(window_.data()) + (pos_ - windowStart_);
+                from =
+                    reinterpret_cast<const unsigned char*>(window_.data()) + (pos_ - windowStart_);
                 available = std::min(available, windowStart_ + windowLength_ - pos_);
             }
-            const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(available, count));
+            const std::size_t step =
+                static_cast<std::size_t>(std::min<std::uint64_t>(available, count));
             std::memcpy(out, from, step);
             out += step;
             count -= step;
@@ -80,7 +82,7 @@ public:
     bool uintLE(int count, std::uint32_t& value) { return readUint(count, false, value); }
     bool uintBE(int count, std::uint32_t& value) { return readUint(count, true, value); }
 
-private:
+  private:
     bool readUint(int count, bool bigEndian, std::uint32_t& value) {
         std::array<unsigned char, 4> raw{};
         if (!bytes(raw.data(), static_cast<std::size_t>(count))) {
@@ -148,12 +150,14 @@ constexpr std::uint32_t kJpegMaxComponents = 4;
 
 bool isJpegStartOfFrame(int marker) {
     // C0..CF except DHT, JPG (C8) and DAC (CC).
-    return marker >= 0xC0 && marker <= 0xCF && marker != kJpegDht && marker != 0xC8 && marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != kJpegDht && marker != 0xC8 &&
+           marker != 0xCC;
 }
 
 bool isJpegStandalone(int marker) {
     // Stuffed zero, TEM, RST0..RST7, SOI: no length follows.
-    return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == kJpegSoi;
+    return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) ||
+           marker == kJpegSoi;
 }
 
 // What the segments so far have defined. Any field SOIL itself would refuse
@@ -175,14 +179,17 @@ struct JpegVerdict {
 const JpegVerdict kJpegContinue{};
 const JpegVerdict kJpegAccept{true, ""};
 
-JpegVerdict refuseJpeg(std::string reason) { return {true, std::move(reason)}; }
+JpegVerdict refuseJpeg(std::string reason) {
+    return {true, std::move(reason)};
+}
 
 // DQT: tables of one precision/slot byte and 64 entries; SOIL reads 8-bit ones only.
 JpegVerdict readJpegQuantTables(ByteReader& in, std::int64_t left, JpegTables& tables) {
     constexpr std::int64_t kTableBytes = 1 + 64;
     while (left > 0) {
         std::uint32_t precisionAndSlot = 0;
-        if (!in.uintBE(1, precisionAndSlot) || (precisionAndSlot >> 4) != 0 || precisionAndSlot >= kJpegTableSlots) {
+        if (!in.uintBE(1, precisionAndSlot) || (precisionAndSlot >> 4) != 0 ||
+            precisionAndSlot >= kJpegTableSlots) {
             return kJpegAccept;
         }
         tables.quant[precisionAndSlot] = true;
@@ -200,7 +207,8 @@ JpegVerdict readJpegHuffmanTables(ByteReader& in, std::int64_t left, JpegTables&
     constexpr std::uint32_t kMaxSymbols = 256;
     while (left > 0) {
         std::uint32_t classAndSlot = 0;
-        if (!in.uintBE(1, classAndSlot) || (classAndSlot >> 4) > 1 || (classAndSlot & 15) >= kJpegTableSlots) {
+        if (!in.uintBE(1, classAndSlot) || (classAndSlot >> 4) > 1 ||
+            (classAndSlot & 15) >= kJpegTableSlots) {
             return kJpegAccept;
         }
         std::uint32_t symbols = 0;
@@ -238,7 +246,8 @@ JpegVerdict readJpegFrame(ByteReader& in, JpegTables& tables) {
     tables.components = components;
     for (std::uint32_t i = 0; i < components; ++i) {
         std::uint32_t sampling = 0;
-        if (!in.uintBE(1, tables.componentId[i]) || !in.uintBE(1, sampling) || !in.uintBE(1, tables.componentQuant[i]) ||
+        if (!in.uintBE(1, tables.componentId[i]) || !in.uintBE(1, sampling) ||
+            !in.uintBE(1, tables.componentQuant[i]) ||
             tables.componentQuant[i] >= kJpegTableSlots) {
             return kJpegAccept;
         }
@@ -266,7 +275,8 @@ JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
         if (c == tables.components) {
             return kJpegAccept;
         }
-        if (!tables.quant[tables.componentQuant[c]] || !tables.huffman[0][slots >> 4] || !tables.huffman[1][slots & 15]) {
+        if (!tables.quant[tables.componentQuant[c]] || !tables.huffman[0][slots >> 4] ||
+            !tables.huffman[1][slots & 15]) {
             return refuseJpeg("JPEG scan uses an undefined table");
         }
     }
@@ -323,24 +333,26 @@ std::string checkJpeg(ByteReader& in) {
 // zeros it reads past the end until memory runs out, and it never bounds the
 // output by the image size.
 
-constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P',  'N',  'G',
+                                                        '\r', '\n', 0x1A, '\n'};
 
 // The most bytes an image's filtered rows can take: each row holds its pixels
 // plus a filter byte, and interlacing splits the image into at most 2h + 7
 // rows, each with a filter byte and at most one byte of padding.
-std::uint64_t pngRawBound(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t colourType) {
+std::uint64_t pngRawBound(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                          std::uint32_t colourType) {
     constexpr std::uint32_t kMaxChannels = 4;
     const std::uint32_t channels = colourType == 0 || colourType == 3 ? 1
-                                   : colourType == 4             ? 2
-                                   : colourType == 2             ? 3
-                                                                 : kMaxChannels;
+                                   : colourType == 4                  ? 2
+                                   : colourType == 2                  ? 3
+                                                                      : kMaxChannels;
     const std::uint64_t rowBytes = (std::uint64_t{width} * channels * depth + 7) / 8;
     return std::uint64_t{height} * rowBytes + 2 * (2 * std::uint64_t{height} + 7);
 }
 
 // Inflates the concatenated IDAT data as it arrives, counting the output.
 class PngInflater {
-public:
+  public:
     PngInflater() { started_ = inflateInit(&stream_) == Z_OK; }
     ~PngInflater() { inflateEnd(&stream_); }
     PngInflater(const PngInflater&) = delete;
@@ -353,7 +365,8 @@ public:
         std::array<unsigned char, kWindowBytes> input{};
         std::array<unsigned char, kInflateBytes> output{};
         while (length > 0 && !ended_) {
-            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size()));
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size()));
             if (!started_ || !in.bytes(input.data(), count)) {
                 return false;
             }
@@ -377,7 +390,7 @@ public:
         return true;
     }
 
-private:
+  private:
     z_stream stream_{};
     bool started_ = false;
     bool ended_ = false;
@@ -450,8 +463,8 @@ std::string checkBmp(ByteReader& in) {
     constexpr std::uint32_t kCoreHeaderSize = kBmpCoreHeaderSize;
     in.seek(kInfoHeaderOffset);
     std::uint32_t headerSize = 0;
-    if (!in.uintLE(4, headerSize) ||
-        std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(), headerSize) == kBmpHeaderSizes.end()) {
+    if (!in.uintLE(4, headerSize) || std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(),
+                                               headerSize) == kBmpHeaderSizes.end()) {
         return "";
     }
     std::uint32_t width = 0;
@@ -486,8 +499,10 @@ std::string checkPsdRuns(ByteReader& in, std::uint64_t pixelCount, std::uint32_t
             if (header == kNoOp) {
                 continue;
             }
-            // Below 128: a literal of header + 1 bytes; above: one byte repeated 257 - header times.
-            const std::uint64_t run = header < kNoOp ? static_cast<std::uint64_t>(header) + 1 : 257 - static_cast<std::uint64_t>(header);
+            // Below 128: a literal of header + 1 bytes; above: one byte repeated 257 - header
+            // times.
+            const std::uint64_t run = header < kNoOp ? static_cast<std::uint64_t>(header) + 1
+                                                     : 257 - static_cast<std::uint64_t>(header);
             if (count + run > pixelCount) {
                 return "corrupt PSD run-length data";
             }
@@ -562,8 +577,9 @@ bool readDdsHeader(ByteReader& in, DdsHeader& h) {
     constexpr std::uint64_t kFormatOffset = 76;
     constexpr std::uint64_t kCapsOffset = 108;
     in.seek(4);
-    if (!in.uintLE(4, h.size) || !in.uintLE(4, h.flags) || !in.uintLE(4, h.height) || !in.uintLE(4, h.width) ||
-        !in.uintLE(4, h.pitch) || !in.uintLE(4, h.depth) || !in.uintLE(4, h.mipCount)) {
+    if (!in.uintLE(4, h.size) || !in.uintLE(4, h.flags) || !in.uintLE(4, h.height) ||
+        !in.uintLE(4, h.width) || !in.uintLE(4, h.pitch) || !in.uintLE(4, h.depth) ||
+        !in.uintLE(4, h.mipCount)) {
         return false;
     }
     in.seek(kFormatOffset);
@@ -702,7 +718,8 @@ std::string checkHdrScanline(ByteReader& in, std::uint64_t width) {
                 return "corrupt HDR run-length data";
             }
             const bool isRun = count > kRunFlag;
-            const std::uint64_t length = static_cast<std::uint64_t>(isRun ? count - kRunFlag : count);
+            const std::uint64_t length =
+                static_cast<std::uint64_t>(isRun ? count - kRunFlag : count);
             if (filled + length > width) {
                 return "corrupt HDR run-length data";
             }
@@ -784,8 +801,9 @@ bool readTgaHeader(ByteReader& in, TgaHeader& h) {
     std::uint32_t origin = 0;
     in.seek(0);
     return in.uintLE(1, h.idLength) && in.uintLE(1, h.colourMapType) && in.uintLE(1, h.imageType) &&
-           in.uintLE(2, h.paletteStart) && in.uintLE(2, h.paletteLength) && in.uintLE(1, h.paletteBits) &&
-           in.uintLE(4, origin) && in.uintLE(2, h.width) && in.uintLE(2, h.height) && in.uintLE(1, h.pixelBits);
+           in.uintLE(2, h.paletteStart) && in.uintLE(2, h.paletteLength) &&
+           in.uintLE(1, h.paletteBits) && in.uintLE(4, origin) && in.uintLE(2, h.width) &&
+           in.uintLE(2, h.height) && in.uintLE(1, h.pixelBits);
 }
 
 bool isTgaPixelBits(std::uint32_t bits) {
@@ -794,8 +812,8 @@ bool isTgaPixelBits(std::uint32_t bits) {
 
 bool looksLikeTga(const TgaHeader& h) {
     const std::uint32_t type = h.imageType & ~kTgaRleFlag;
-    return h.colourMapType <= 1 && type >= 1 && type <= 3 && h.imageType <= 11 && h.width >= 1 && h.height >= 1 &&
-           isTgaPixelBits(h.pixelBits);
+    return h.colourMapType <= 1 && type >= 1 && type <= 3 && h.imageType <= 11 && h.width >= 1 &&
+           h.height >= 1 && isTgaPixelBits(h.pixelBits);
 }
 
 std::string checkTga(ByteReader& in, const TgaHeader& h) {
@@ -878,7 +896,7 @@ std::string checkImage(ByteReader& in) {
     return "";
 }
 
-}  // namespace
+} // namespace
 
 std::string imageDataRejection(const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) {

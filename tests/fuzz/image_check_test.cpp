@@ -42,7 +42,8 @@ Bytes sample(const std::string& name) {
 
 void writeFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 void putLE(Bytes& b, std::size_t at, int count, std::uint32_t value) {
@@ -53,7 +54,8 @@ void putLE(Bytes& b, std::size_t at, int count, std::uint32_t value) {
 
 void putBE(Bytes& b, std::size_t at, int count, std::uint32_t value) {
     for (int i = 0; i < count; ++i) {
-        b.at(at + static_cast<std::size_t>(i)) = static_cast<unsigned char>(value >> (8 * (count - 1 - i)));
+        b.at(at + static_cast<std::size_t>(i)) =
+            static_cast<unsigned char>(value >> (8 * (count - 1 - i)));
     }
 }
 
@@ -62,11 +64,15 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-void append(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
+void append(Bytes& b, const std::string& text) {
+    b.insert(b.end(), text.begin(), text.end());
+}
 
 std::size_t find(const Bytes& b, const std::string& text) {
-    const auto at = std::search(b.begin(), b.end(), text.begin(), text.end(),
-                                [](unsigned char byte, char c) { return byte == static_cast<unsigned char>(c); });
+    const auto at =
+        std::search(b.begin(), b.end(), text.begin(), text.end(), [](unsigned char byte, char c) {
+            return byte == static_cast<unsigned char>(c);
+        });
     EXPECT_NE(at, b.end()) << text;
     return static_cast<std::size_t>(at - b.begin());
 }
@@ -101,7 +107,8 @@ Decoded finish(unsigned char* pixels, int width, int height, int channels) {
 
 Decoded decodeMemory(const Bytes& b) {
     int w = kUnsetSide, h = kUnsetSide, c = 0;
-    unsigned char* p = SOIL_load_image_from_memory(b.data(), static_cast<int>(b.size()), &w, &h, &c, 0);
+    unsigned char* p =
+        SOIL_load_image_from_memory(b.data(), static_cast<int>(b.size()), &w, &h, &c, 0);
     return finish(p, w, h, c);
 }
 
@@ -135,11 +142,11 @@ TEST(ImageCheck, SamplesOfEveryFormatPassAndDecode) {
         int width, height, channels;
     };
     const Case cases[] = {
-        {"colour.jpg", 24, 16, 3},   {"grey.jpg", 24, 16, 1},       {"rgb.png", 24, 16, 3},
-        {"rgba.png", 24, 16, 4},     {"palette.png", 24, 16, 3},    {"grey.png", 24, 16, 1},
-        {"bmp3.bmp", 24, 16, 3},     {"palette.bmp", 24, 16, 3},    {"truecolour.tga", 24, 16, 3},
-        {"rle.tga", 24, 16, 3},      {"palette.tga", 24, 16, 3},    {"raw.psd", 24, 16, 3},
-        {"rle.psd", 24, 16, 3},      {"radiance.hdr", 24, 16, 3},   {"dxt1.dds", 8, 4, 3},
+        {"colour.jpg", 24, 16, 3}, {"grey.jpg", 24, 16, 1},     {"rgb.png", 24, 16, 3},
+        {"rgba.png", 24, 16, 4},   {"palette.png", 24, 16, 3},  {"grey.png", 24, 16, 1},
+        {"bmp3.bmp", 24, 16, 3},   {"palette.bmp", 24, 16, 3},  {"truecolour.tga", 24, 16, 3},
+        {"rle.tga", 24, 16, 3},    {"palette.tga", 24, 16, 3},  {"raw.psd", 24, 16, 3},
+        {"rle.psd", 24, 16, 3},    {"radiance.hdr", 24, 16, 3}, {"dxt1.dds", 8, 4, 3},
     };
     for (const Case& c : cases) {
         const fs::path path = kSamples / c.file;
@@ -187,12 +194,15 @@ const SizedFormat kDds{"dxt1.dds", [](Bytes& b, std::uint32_t w, std::uint32_t h
                            putLE(b, 12, 4, h);
                            putLE(b, 16, 4, w);
                        }};
-const SizedFormat kHdr{"radiance.hdr", [](Bytes& b, std::uint32_t w, std::uint32_t h) {
-                           const std::size_t at = find(b, "-Y 16 +X 24\n");
-                           const std::string line = "-Y " + std::to_string(static_cast<std::int32_t>(h)) + " +X " + std::to_string(w) + "\n";
-                           b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 12));
-                           b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), line.begin(), line.end());
-                       }};
+const SizedFormat kHdr{
+    "radiance.hdr", [](Bytes& b, std::uint32_t w, std::uint32_t h) {
+        const std::size_t at = find(b, "-Y 16 +X 24\n");
+        const std::string line = "-Y " + std::to_string(static_cast<std::int32_t>(h)) + " +X " +
+                                 std::to_string(w) + "\n";
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                b.begin() + static_cast<std::ptrdiff_t>(at + 12));
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), line.begin(), line.end());
+    }};
 
 TEST(ImageCheck, DeclaredSizesOutsideTheLimitsAreRefused) {
     struct Case {
@@ -227,7 +237,8 @@ TEST(ImageCheck, DeclaredSizesOutsideTheLimitsAreRefused) {
     for (const Case& c : cases) {
         Bytes bytes = sample(c.format->sample);
         c.format->set(bytes, c.width, c.height);
-        const std::string label = std::string(c.format->sample) + " " + std::to_string(c.width) + " x " + std::to_string(c.height);
+        const std::string label = std::string(c.format->sample) + " " + std::to_string(c.width) +
+                                  " x " + std::to_string(c.height);
         EXPECT_EQ(imageDataRejection(bytes.data(), bytes.size()), c.reason) << label;
         writeFile(dir.path / "sized", bytes);
         EXPECT_EQ(imageFileRejection((dir.path / "sized").string()), c.reason) << label;
@@ -243,7 +254,8 @@ TEST(ImageCheck, DdsBombIsRefusedWhateverItsName) {
     bomb.resize(33 * 1024, 0);
     TempDir dir;
     writeFile(dir.path / "carpet.jpg", bomb);
-    EXPECT_EQ(imageFileRejection((dir.path / "carpet.jpg").string()), "image too large: 32768 x 32768");
+    EXPECT_EQ(imageFileRejection((dir.path / "carpet.jpg").string()),
+              "image too large: 32768 x 32768");
     EXPECT_EQ(imageDataRejection(bomb.data(), bomb.size()), "image too large: 32768 x 32768");
 }
 
@@ -259,13 +271,11 @@ TEST(ImageCheck, PathsThatAreNotImagesKeepSoilsTextOrAreRefused) {
     struct Case {
         const char* name;
         const char* reason;
-        const char* soilText;  // nullptr: SOIL must not be called
+        const char* soilText; // nullptr: SOIL must not be called
     };
     const Case cases[] = {
-        {"missing.png", "", "Unable to open file"},
-        {"empty.png", "", kUnknownType.c_str()},
-        {"notes.jpg", "", kUnknownType.c_str()},
-        {"folder.png", "", kUnknownType.c_str()},
+        {"missing.png", "", "Unable to open file"},  {"empty.png", "", kUnknownType.c_str()},
+        {"notes.jpg", "", kUnknownType.c_str()},     {"folder.png", "", kUnknownType.c_str()},
         {"pipe.png", "not a regular file", nullptr},
     };
     for (const Case& c : cases) {
@@ -288,7 +298,8 @@ Bytes pngChunk(const std::string& type, const Bytes& data) {
     putBE(chunk, 0, 4, static_cast<std::uint32_t>(data.size()));
     append(chunk, type);
     chunk.insert(chunk.end(), data.begin(), data.end());
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+    std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
     chunk.resize(chunk.size() + 4);
     putBE(chunk, chunk.size() - 4, 4, crc);
     return chunk;
@@ -301,7 +312,8 @@ Bytes pngWithData(std::uint32_t width, std::uint32_t height, const Bytes& idat) 
     putBE(ihdr, 4, 4, height);
     ihdr[8] = 8;
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const Bytes& chunk : {pngChunk("IHDR", ihdr), pngChunk("IDAT", idat), pngChunk("IEND", {})}) {
+    for (const Bytes& chunk :
+         {pngChunk("IHDR", ihdr), pngChunk("IDAT", idat), pngChunk("IEND", {})}) {
         png.insert(png.end(), chunk.begin(), chunk.end());
     }
     return png;
@@ -321,13 +333,13 @@ Bytes psdWithRuns(const Bytes& runs) {
     Bytes psd;
     append(psd, "8BPS");
     psd.resize(26 + 12 + 2, 0);
-    putBE(psd, 4, 2, 1);   // version
-    putBE(psd, 12, 2, 3);  // channels
-    putBE(psd, 14, 4, 2);  // height
-    putBE(psd, 18, 4, 2);  // width
-    putBE(psd, 22, 2, 8);  // depth
-    putBE(psd, 24, 2, 3);  // RGB
-    putBE(psd, 38, 2, 1);  // run-length coded: `runs` starts with 2 bytes per row per channel
+    putBE(psd, 4, 2, 1);  // version
+    putBE(psd, 12, 2, 3); // channels
+    putBE(psd, 14, 4, 2); // height
+    putBE(psd, 18, 4, 2); // width
+    putBE(psd, 22, 2, 8); // depth
+    putBE(psd, 24, 2, 3); // RGB
+    putBE(psd, 38, 2, 1); // run-length coded: `runs` starts with 2 bytes per row per channel
     psd.insert(psd.end(), runs.begin(), runs.end());
     return psd;
 }
@@ -341,7 +353,9 @@ Bytes hdrWithScanlines(std::uint32_t height, const Bytes& data) {
 }
 
 // One scanline of 8 pixels: each component a single run of 8.
-Bytes hdrRunScanline() { return {2, 2, 0, 8, 128 + 8, 1, 128 + 8, 2, 128 + 8, 3, 128 + 8, 128}; }
+Bytes hdrRunScanline() {
+    return {2, 2, 0, 8, 128 + 8, 1, 128 + 8, 2, 128 + 8, 3, 128 + 8, 128};
+}
 
 // JPEG with comment segments long enough to carry the frame header past the
 // first window of a file read.
@@ -378,7 +392,7 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
          [] {
              Bytes b = sample("colour.jpg");
              const std::size_t dht = find(b, "\xFF\xC4");
-             b.at(dht + 4) = 0x13;  // AC table 3, the last in SOIL's decoder
+             b.at(dht + 4) = 0x13; // AC table 3, the last in SOIL's decoder
              std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(dht + 5), 16, 255);
              return b;
          },
@@ -387,7 +401,7 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
          [] {
              Bytes b = sample("colour.jpg");
              const std::size_t sos = find(b, "\xFF\xDA");
-             b.at(sos + 6) = 0x33;  // first component: DC and AC slot 3
+             b.at(sos + 6) = 0x33; // first component: DC and AC slot 3
              return b;
          },
          "JPEG scan uses an undefined table"},
@@ -396,15 +410,21 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
              Bytes b = sample("colour.jpg");
              for (std::size_t dqt = find(b, "\xFF\xDB"); dqt < b.size() && b[dqt + 1] == 0xDB;) {
                  const std::size_t length = std::size_t{b[dqt + 2]} << 8 | b[dqt + 3];
-                 b.erase(b.begin() + static_cast<std::ptrdiff_t>(dqt), b.begin() + static_cast<std::ptrdiff_t>(dqt + 2 + length));
+                 b.erase(b.begin() + static_cast<std::ptrdiff_t>(dqt),
+                         b.begin() + static_cast<std::ptrdiff_t>(dqt + 2 + length));
              }
              return b;
          },
          "JPEG scan uses an undefined table"},
-        {"JPEG cut inside a segment length", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0}; }, "truncated JPEG segment"},
-        {"JPEG frame header beyond the first read window", [] { return jpegWithLongComments(32768, 32768); },
-         "image too large: 32768 x 32768"},
-        {"JPEG frame header beyond the first read window, sane", [] { return jpegWithLongComments(24, 16); }, ""},
+        {"JPEG cut inside a segment length",
+         [] {
+             return Bytes{0xFF, 0xD8, 0xFF, 0xE0};
+         },
+         "truncated JPEG segment"},
+        {"JPEG frame header beyond the first read window",
+         [] { return jpegWithLongComments(32768, 32768); }, "image too large: 32768 x 32768"},
+        {"JPEG frame header beyond the first read window, sane",
+         [] { return jpegWithLongComments(24, 16); }, ""},
         {"PNG chunk longer than the file",
          [] {
              Bytes b = sample("rgb.png");
@@ -425,10 +445,20 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
          "corrupt PNG image data"},
         {"PNG 16 x 16 of valid data", [] { return pngWithData(16, 16, deflate(17 * 16)); }, ""},
         {"PSD run writing past the channel (SOIL overflows)",
-         [] { return psdWithRuns({0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 127, 1}); }, "corrupt PSD run-length data"},
-        {"PSD repeat run writing past the channel", [] { return psdWithRuns(Bytes(12, 0) + Bytes{0x81, 7}); },
+         [] {
+             return psdWithRuns({0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 127, 1});
+         },
          "corrupt PSD run-length data"},
-        {"PSD exact runs", [] { return psdWithRuns(Bytes(12, 0) + Bytes{0xFD, 1, 0xFD, 2, 0xFD, 3}); }, ""},
+        {"PSD repeat run writing past the channel",
+         [] {
+             return psdWithRuns(Bytes(12, 0) + Bytes{0x81, 7});
+         },
+         "corrupt PSD run-length data"},
+        {"PSD exact runs",
+         [] {
+             return psdWithRuns(Bytes(12, 0) + Bytes{0xFD, 1, 0xFD, 2, 0xFD, 3});
+         },
+         ""},
         {"PSD without channels (SOIL reports 0 channels)",
          [] {
              Bytes b = sample("raw.psd");
@@ -484,18 +514,30 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
          [] {
              Bytes b = sample("radiance.hdr");
              const std::size_t at = find(b, "FORMAT=");
-             b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 23));
+             b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                     b.begin() + static_cast<std::ptrdiff_t>(at + 23));
              return b;
          },
          "unsupported HDR header"},
-        {"Radiance run count of 0 (SOIL loops)", [] { return hdrWithScanlines(1, {2, 2, 0, 8, 0}); },
+        {"Radiance run count of 0 (SOIL loops)",
+         [] {
+             return hdrWithScanlines(1, {2, 2, 0, 8, 0});
+         },
          "corrupt HDR run-length data"},
-        {"Radiance run past the scanline (SOIL overflows)", [] { return hdrWithScanlines(1, {2, 2, 0, 8, 128 + 9, 1}); },
+        {"Radiance run past the scanline (SOIL overflows)",
+         [] {
+             return hdrWithScanlines(1, {2, 2, 0, 8, 128 + 9, 1});
+         },
          "corrupt HDR run-length data"},
-        {"Radiance scanline of the wrong width", [] { return hdrWithScanlines(1, {2, 2, 0, 9}); },
+        {"Radiance scanline of the wrong width",
+         [] {
+             return hdrWithScanlines(1, {2, 2, 0, 9});
+         },
          "corrupt HDR scanline length"},
-        {"Radiance data cut short", [rle] { return hdrWithScanlines(2, rle); }, "truncated HDR data"},
-        {"Radiance flat pixels cut short", [] { return hdrWithScanlines(1, Bytes(31, 0x80)); }, "truncated HDR data"},
+        {"Radiance data cut short", [rle] { return hdrWithScanlines(2, rle); },
+         "truncated HDR data"},
+        {"Radiance flat pixels cut short", [] { return hdrWithScanlines(1, Bytes(31, 0x80)); },
+         "truncated HDR data"},
         {"Radiance flat pixels", [] { return hdrWithScanlines(1, Bytes(32, 0x80)); }, ""},
         {"Radiance run-length scanlines", [rle] { return hdrWithScanlines(2, rle + rle); }, ""},
         {"TGA palette of 255-bit entries (SOIL overflows its stack)",
@@ -541,15 +583,17 @@ TEST(ImageCheck, CutShortSamplesAreSafe) {
     TempDir dir;
     for (const auto& entry : fs::directory_iterator(kSamples)) {
         const Bytes whole = readFile(entry.path());
-        for (std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{8}, std::size_t{17},
-                                   std::size_t{30}, std::size_t{60}, std::size_t{100}, std::size_t{127},
-                                   whole.size() / 2, whole.size() - 1}) {
+        for (std::size_t length :
+             {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{8}, std::size_t{17},
+              std::size_t{30}, std::size_t{60}, std::size_t{100}, std::size_t{127},
+              whole.size() / 2, whole.size() - 1}) {
             if (length >= whole.size()) {
                 continue;
             }
             const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
             writeFile(dir.path / "cut", cut);
-            expectSafe(cut, dir.path / "cut", entry.path().filename().string() + " cut to " + std::to_string(length));
+            expectSafe(cut, dir.path / "cut",
+                       entry.path().filename().string() + " cut to " + std::to_string(length));
         }
     }
 }
@@ -567,4 +611,4 @@ TEST(ImageCheck, SavedFuzzInputsAreSafe) {
     EXPECT_GT(count, 0);
 }
 
-}  // namespace
+} // namespace

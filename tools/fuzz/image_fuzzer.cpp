@@ -44,7 +44,8 @@ const unsigned char* guardedCopy(const std::uint8_t* data, std::size_t size) {
         if (region != nullptr) {
             munmap(region, regionBytes);
         }
-        void* mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* mapped =
+            mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) {
             fail("mmap", std::strerror(errno));
         }
@@ -67,13 +68,14 @@ std::string fileRejection(const std::uint8_t* data, std::size_t size) {
             fail("memfd_create", std::strerror(errno));
         }
     }
-    if (ftruncate(fd, 0) != 0 || (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
+    if (ftruncate(fd, 0) != 0 ||
+        (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))) {
         fail("memfd write", std::strerror(errno));
     }
     return imageFileRejection("/proc/self/fd/" + std::to_string(fd));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string reason = imageDataRejection(data, size);
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int width = kUnsetSide;
     int height = kUnsetSide;
     int channels = 0;
-    unsigned char* pixels = SOIL_load_image_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 0);
+    unsigned char* pixels =
+        SOIL_load_image_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 0);
     if (pixels == nullptr) {
         return 0;
     }
@@ -96,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto h = static_cast<std::uint64_t>(height);
     if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || w > kMaxImageSide ||
         h > kMaxImageSide || w * h > kMaxImagePixels) {
-        fail("decoded size", std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(channels));
+        fail("decoded size", std::to_string(width) + " x " + std::to_string(height) + " x " +
+                                 std::to_string(channels));
     }
     // Touch every byte SOIL claims to have returned: AddressSanitizer reports
     // a buffer shorter than its size says.

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "replay: cannot read %s\n", argv[i]);
             return 1;
         }
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                              std::istreambuf_iterator<char>());
         // Names the input that valgrind's next report, if any, is about.
         std::fprintf(stderr, "replay: %s\n", argv[i]);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
