@@ -18,9 +18,10 @@ constexpr unsigned int kLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA
 static_assert(kLoadFlags == 0xBA, "texture load flags changed");
 
 // Flushed at once so that the line is seen in order even when standard output
-// is a pipe (block-buffered).
+// is a pipe (block-buffered). SOIL leaves its text null after some corrupt
+// JPEG streams, and a null %s is undefined.
 void reportLoadError(const char* reason) {
-    std::printf("SOIL loading error: '%s'\n", reason);
+    std::printf("SOIL loading error: '%s'\n", reason != nullptr ? reason : "unknown error");
     std::fflush(stdout);
 }
 
