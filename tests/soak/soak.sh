@@ -9,11 +9,15 @@
 # slider swept end to end and back, the Negative boxes toggled with the ball
 # pushed through the cloth both ways, the radius up and down, three panels'
 # boxes toggled and sliders swept, two panels created and closed, the three
-# kinds of window resized to the smallest size X allows and back, two images
-# loaded again and the popup switched, rotations and pans in the main window.
+# kinds of window resized to the smallest size X allows and back, the dialog
+# opened and cancelled, the texture switched through the popup, rotations
+# and pans in the main window. Cycles load no image: every load adds a popup
+# item for good, and the menu's window buffers grow with it, so cycles that
+# load would not be equal.
 #
-# At the end: every particle finite after every frame, resident memory after
-# the last cycle within SOAK_RSS_GROWTH_KB of its value after the first, the
+# At the end: every particle finite after every frame, heap in use and
+# resident memory after the last cycle within SOAK_HEAP_GROWTH_KB and
+# SOAK_RSS_GROWTH_KB of their values after the first, the
 # ball slider still moves the ball on screen, a rotation still turns the view,
 # and closing the main window ends the program with status 0. Figures are
 # printed, and kept in SOAK_LOG_DIR when that is set.
@@ -25,10 +29,17 @@ soak=$(realpath "$1")
 assets=$2
 close_window=$3
 seconds=${VELDRUNE_SOAK_SECONDS:-150}
-# Allowed growth of VmRSS between the end of the first cycle and the end of
-# the last; a cycle that kept a panel window, a decoded image or a menu's
-# worth of memory would pass it within a few minutes.
-rss_growth_kb=${SOAK_RSS_GROWTH_KB:-8192}
+# Allowed growth between the end of the first cycle and the end of the last,
+# of the heap in use (what the allocator has handed out and not had back) and
+# of the resident set. A cycle that kept a panel window (about 11 MB) or a
+# decoded image (a 256 x 256 one: about 350 kB) would pass the first within
+# a few cycles. The resident set also creeps, by about 1 MB a cycle: glibc
+# raises its mmap threshold after freeing a large block, so the
+# multi-megabyte blocks of each new panel's GL context come from an ever
+# more fragmented heap (with the threshold fixed it stays flat); its bound
+# catches only gross growth, such as memory kept outside the allocator.
+heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-2048}
+rss_growth_kb=${SOAK_RSS_GROWTH_KB:-32768}
 sample_every=3
 live_start_xvfb
 tmp=$(mktemp -d)
@@ -88,8 +99,7 @@ loads=0
 
 report="$tmp/report"
 samples="$tmp/samples"
-cycles="$tmp/cycles"
-: >"$report"; : >"$samples"; : >"$cycles"
+: >"$report"; : >"$samples"
 echo warmup >"$tmp/phase"
 echo 0 >"$tmp/dialogs"
 export VELDRUNE_SOAK_REPORT="$report"
@@ -97,34 +107,48 @@ app_start "$soak" "$assets" "$tmp/out"
 win=$(app_main_window)
 pal=$(live_wait_window "Cloth Controls")
 
-# Every few seconds: a report from the program and its VmRSS and VmHWM.
-# The dialog counter is odd while an open-file dialog (which holds the event
-# loop) is open; a sample whose interval saw it move, or saw it odd, is
-# marked, so that the frame rate can leave those out.
-sampler() {
-  local lines=0 dialogs_before dialogs_after i line rss hwm
-  dialogs_before=$(cat "$tmp/dialogs")
-  while kill -0 "$APP_PID" 2>/dev/null; do
-    kill -USR1 "$APP_PID" 2>/dev/null || break
+# One sample: a report from the program (SIGUSR1), its VmRSS and VmHWM, and
+# the phase; the sampler takes one every few seconds and each cycle one at
+# its end, one at a time under a lock. The dialog counter is odd while an
+# open-file dialog (which holds the event loop) is open; a sample whose
+# interval saw it move, or saw it odd, is marked, so that the frame rate can
+# leave those out. Returns 1 when no report came within 30 s.
+echo 0 >"$tmp/dialogs-seen"
+take_sample() {  # PHASE
+  local fd lines i line rss hwm seen now status=0
+  exec {fd}>>"$tmp/lock"
+  flock "$fd"
+  lines=$(wc -l <"$report")
+  seen=$(cat "$tmp/dialogs-seen")
+  if kill -USR1 "$APP_PID" 2>/dev/null; then
     for (( i = 0; i < 600; i++ )); do
       [ "$(wc -l <"$report")" -gt "$lines" ] && break
       sleep 0.05
     done
-    [ "$(wc -l <"$report")" -gt "$lines" ] || { echo "t=$(elapsed) noreport" >>"$samples"; break; }
-    lines=$(wc -l <"$report")
+  fi
+  if [ "$(wc -l <"$report")" -gt "$lines" ]; then
     line=$(tail -n1 "$report")
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0)
     hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0)
-    dialogs_after=$(cat "$tmp/dialogs")
-    echo "t=$(elapsed) phase=$(cat "$tmp/phase") dialog=$(( dialogs_after != dialogs_before || dialogs_after % 2 )) rss_kb=$rss hwm_kb=$hwm $line" >>"$samples"
-    dialogs_before=$dialogs_after
+    now=$(cat "$tmp/dialogs")
+    echo "t=$(elapsed) phase=$1 dialog=$(( now != seen || now % 2 )) rss_kb=$rss hwm_kb=$hwm $line" >>"$samples"
+    echo "$now" >"$tmp/dialogs-seen"
+  else
+    echo "t=$(elapsed) phase=$1 noreport" >>"$samples"
+    status=1
+  fi
+  flock -u "$fd"
+  exec {fd}>&-
+  return "$status"
+}
+sampler() {
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    take_sample "$(cat "$tmp/phase")" || break
     sleep "$sample_every"
   done
 }
 sampler &
 LIVE_PIDS+=($!)
-
-rss_now() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
 
 # The dialog holds the event loop while it is open; the sampler is told.
 # The counter is replaced whole, so the sampler never reads it half written.
@@ -139,6 +163,26 @@ load_texture() {  # FILE
   bump_dialogs
   loads=$(( loads + 1 ))
   [ "$1" != broken.png ] || broken_loads=$(( broken_loads + 1 ))
+}
+
+# Opens the dialog and cancels it with Escape.
+cancel_dialog() {
+  local id="" i
+  bump_dialogs
+  ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
+  for i in $(seq 200); do
+    id=$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.05
+  done
+  [ -n "$id" ] || live_fail "the open-file dialog did not appear"
+  sleep 0.3
+  xdotool windowfocus --sync "$id" key --clearmodifiers Escape
+  for i in $(seq 200); do
+    [ -z "$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null || true)" ] && break
+    sleep 0.05
+  done
+  bump_dialogs
 }
 
 # Opens the "Texture :" popup and chooses item INDEX (0 = first loaded).
@@ -268,12 +312,11 @@ while [ "$cycle" -lt 2 ] || [ "$(elapsed)" -lt "$seconds" ]; do
   resize_down_and_back "$pal" "${PALETTE_SIZE[@]}"
   resize_down_and_back "${panel_id[${open_panels[0]}]}" "${PANEL_SIZE[@]}"
 
-  load_texture "${images[$(( cycle % 5 ))]}"
-  load_texture "${images[$(( (cycle + 1) % 5 ))]}"
+  cancel_dialog
   choose_texture $(( cycle % 5 ))
   navigate
   sleep 0.5
-  echo "cycle=$cycle t=$(elapsed) rss_kb=$(rss_now)" >>"$cycles"
+  take_sample "end$cycle" || live_fail "no report at the end of cycle $cycle"
 done
 
 # --- Checks ---------------------------------------------------------------
@@ -328,9 +371,14 @@ errors=$(grep -c "^SOIL loading error: '" "$tmp/out" || true)
 [ "$errors" -eq "$broken_loads" ] && [ "$(wc -l <"$tmp/out")" -eq "$broken_loads" ] ||
   live_fail "output after $broken_loads broken loads: '$(cat "$tmp/out")'"
 
-# Memory: the first cycle ends the warm-up.
-rss_warm=$(head -n1 "$cycles" | sed 's/.*rss_kb=//')
-rss_end=$(tail -n1 "$cycles" | sed 's/.*rss_kb=//')
+# Memory, from the samples at the ends of the cycles; the first cycle ends
+# the warm-up. heap_kb counts what the allocator has handed out and not had
+# back, where a leak shows.
+end_value() {  # CYCLE FIELD
+  awk -v phase="phase=end$1" -v key="$2=" '$2 == phase {for (i = 1; i <= NF; i++) if (index($i, key) == 1) print substr($i, length(key) + 1)}' "$samples"
+}
+rss_warm=$(end_value 1 rss_kb); rss_end=$(end_value "$cycle" rss_kb)
+heap_warm=$(end_value 1 heap_kb); heap_end=$(end_value "$cycle" heap_kb)
 hwm=$(awk '{for (i = 1; i <= NF; i++) if ($i ~ /^hwm_kb=/) {split($i, a, "="); if (a[2] > m) m = a[2]}} END {print m}' "$samples")
 
 # Frame rate over the sampling intervals that held no dialog, start-up (the
@@ -339,13 +387,15 @@ read -r fps_min fps_mean fps_n <<<"$(awk 'NR > 1 && /dialog=0/ {for (i = 1; i <=
   END {printf "%.1f %.1f %d\n", m, s / n, n}' "$samples")"
 gap_max=$(awk 'NR > 1 && /dialog=0/ {for (i = 1; i <= NF; i++) if ($i ~ /^gap_ms=/) {split($i, a, "="); if (a[2] + 0 > m) m = a[2] + 0}} END {print m}' "$samples")
 
-summary="duration_s=$(elapsed) cycles=$cycle frames=$(field frames "$exit_line") fps_min=$fps_min fps_mean=$fps_mean fps_samples=$fps_n longest_gap_ms=$gap_max rss_after_warmup_kb=$rss_warm rss_end_kb=$rss_end growth_kb=$(( rss_end - rss_warm )) hwm_kb=$hwm panels_created=$created panels_closed=$(( created - ${#open_panels[@]} )) textures_loaded=$loads broken_loads=$broken_loads zero_size_request=${zero_size} finite=1"
+summary="duration_s=$(elapsed) cycles=$cycle frames=$(field frames "$exit_line") fps_min=$fps_min fps_mean=$fps_mean fps_samples=$fps_n longest_gap_ms=$gap_max rss_after_warmup_kb=$rss_warm rss_end_kb=$rss_end rss_growth_kb=$(( rss_end - rss_warm )) heap_after_warmup_kb=$heap_warm heap_end_kb=$heap_end heap_growth_kb=$(( heap_end - heap_warm )) hwm_kb=$hwm panels_created=$created panels_closed=$(( created - ${#open_panels[@]} )) textures_loaded=$loads broken_loads=$broken_loads zero_size_request=$zero_size finite=1"
 if [ -n "${SOAK_LOG_DIR:-}" ]; then
   mkdir -p "$SOAK_LOG_DIR"
-  cp "$report" "$samples" "$cycles" "$SOAK_LOG_DIR/"
+  cp "$report" "$samples" "$SOAK_LOG_DIR/"
   echo "$summary" >"$SOAK_LOG_DIR/summary"
 fi
-cat "$cycles"
+awk '$2 ~ /^phase=end/ {for (i = 1; i <= NF; i++) if ($i ~ /^(t|phase|rss_kb|heap_kb)=/) printf "%s ", $i; print ""}' "$samples"
+[ $(( heap_end - heap_warm )) -le "$heap_growth_kb" ] ||
+  live_fail "heap in use grew by $(( heap_end - heap_warm )) kB after the warm-up (bound $heap_growth_kb kB): $summary"
 [ $(( rss_end - rss_warm )) -le "$rss_growth_kb" ] ||
-  live_fail "memory grew by $(( rss_end - rss_warm )) kB after the warm-up (bound $rss_growth_kb kB): $summary"
+  live_fail "resident memory grew by $(( rss_end - rss_warm )) kB after the warm-up (bound $rss_growth_kb kB): $summary"
 echo "PASS $summary"

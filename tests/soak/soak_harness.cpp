@@ -13,6 +13,8 @@
 //   finite_ever 1 when that held after every frame so far
 //   panels     force panels listed now; created: panels made so far
 //   textures   items in the "Texture :" popup
+//   heap_kb    bytes the allocator has handed out and not had back (in use,
+//              not resident: tells a leak from a fragmented heap)
 //   ball_*, zoom, yaw, pitch, eye_x, eye_y: the fields input changes
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "app/cloth_window.h"
 #include "ui/force_panel.h"
@@ -34,6 +37,12 @@ void requestReport(int) { reportRequested = 1; }
 
 bool isFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Allocated and not yet freed: small blocks plus the ones mapped on their own.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -78,11 +87,12 @@ public:
             interval > 0.0 ? static_cast<double>(frames_ - framesAtLastReport_) / interval : 0.0;
         std::fprintf(out_,
                      "kind=%s frames=%llu fps=%.1f gap_ms=%.1f finite=%d finite_ever=%d "
-                     "panels=%zu created=%d textures=%d ball_x=%g ball_y=%g ball_z=%g "
+                     "panels=%zu created=%d textures=%d heap_kb=%zu ball_x=%g ball_y=%g ball_z=%g "
                      "ball_r=%g zoom=%g yaw=%g pitch=%g eye_x=%g eye_y=%g\n",
                      kind, frames_, fps, longestGap_ * 1000.0, allParticlesFinite() ? 1 : 0,
                      finiteEver_ ? 1 : 0, forcePanels.size(), ForcePanel::panelCount,
-                     texturePopup->numItems(), static_cast<double>(ballCentre.x),
+                     texturePopup->numItems(), heapInUse() / 1024,
+                     static_cast<double>(ballCentre.x),
                      static_cast<double>(ballCentre.y), static_cast<double>(ballCentre.z),
                      static_cast<double>(ballRadius), camera->zoom,
                      static_cast<double>(camera->yaw), static_cast<double>(camera->pitch),
