@@ -207,7 +207,7 @@ create_panel() {
   local id
   ui_click "$pal" "${UI_CREATE_FORCE[@]}"
   created=$(( created + 1 ))
-  id=$(live_wait_window "Force $created Control Window")
+  id=$(live_wait_window "Force $created Control Window" 30)
   xdotool windowmove "$id" "${PARK[@]}"
   panel_id[$created]=$id
   open_panels+=("$created")
