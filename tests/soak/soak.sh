@@ -382,10 +382,10 @@ heap_warm=$(end_value 1 heap_kb); heap_end=$(end_value "$cycle" heap_kb)
 hwm=$(awk '{for (i = 1; i <= NF; i++) if ($i ~ /^hwm_kb=/) {split($i, a, "="); if (a[2] > m) m = a[2]}} END {print m}' "$samples")
 
 # Frame rate over the sampling intervals that held no dialog, start-up (the
-# first interval) left out.
-read -r fps_min fps_mean fps_n <<<"$(awk 'NR > 1 && /dialog=0/ {for (i = 1; i <= NF; i++) if ($i ~ /^fps=/) {split($i, a, "="); v = a[2] + 0; n++; s += v; if (n == 1 || v < m) m = v}}
+# first interval) and a report written at exit left out.
+read -r fps_min fps_mean fps_n <<<"$(awk 'NR > 1 && /dialog=0/ && / kind=report / {for (i = 1; i <= NF; i++) if ($i ~ /^fps=/) {split($i, a, "="); v = a[2] + 0; n++; s += v; if (n == 1 || v < m) m = v}}
   END {printf "%.1f %.1f %d\n", m, s / n, n}' "$samples")"
-gap_max=$(awk 'NR > 1 && /dialog=0/ {for (i = 1; i <= NF; i++) if ($i ~ /^gap_ms=/) {split($i, a, "="); if (a[2] + 0 > m) m = a[2] + 0}} END {print m}' "$samples")
+gap_max=$(awk 'NR > 1 && /dialog=0/ && / kind=report / {for (i = 1; i <= NF; i++) if ($i ~ /^gap_ms=/) {split($i, a, "="); if (a[2] + 0 > m) m = a[2] + 0}} END {print m}' "$samples")
 
 summary="duration_s=$(elapsed) cycles=$cycle frames=$(field frames "$exit_line") fps_min=$fps_min fps_mean=$fps_mean fps_samples=$fps_n longest_gap_ms=$gap_max rss_after_warmup_kb=$rss_warm rss_end_kb=$rss_end rss_growth_kb=$(( rss_end - rss_warm )) heap_after_warmup_kb=$heap_warm heap_end_kb=$heap_end heap_growth_kb=$(( heap_end - heap_warm )) hwm_kb=$hwm panels_created=$created panels_closed=$(( created - ${#open_panels[@]} )) textures_loaded=$loads broken_loads=$broken_loads zero_size_request=$zero_size finite=1"
 if [ -n "${SOAK_LOG_DIR:-}" ]; then
