@@ -10,8 +10,5 @@ veldrune_install_missing "${VELDRUNE_RUN_PACKAGES[@]}"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELDRUNE_BUILD_TESTS=OFF >/dev/null
 cmake --build build-release -j"$(nproc)"
 
-if [ -x build-release/app/veldrune ]; then
-  cd assets
-  exec ../build-release/app/veldrune "$@"
-fi
-exec build-release/bench/veldrune-bench "$@"
+cd assets
+exec ../build-release/app/veldrune "$@"
