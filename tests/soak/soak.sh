@@ -288,8 +288,9 @@ while [ "$cycle" -lt 2 ] || [ "$(elapsed)" -lt "$seconds" ]; do
     declare -n s=$slider
     sweep "$pal" "${s[@]}"
   done
-  # The ball through the hanging cloth, slowly, from z = -10 to z = 10 and
-  # along x and y the same way; then the radius up to 10 and down to 0.1.
+  # The ball through the hanging cloth, slowly, along each axis: with the
+  # Negative box on from -0.1 out to -10 and back, with it off from 0.1 out
+  # to 10 and back to 1; then the radius up to 10, down to 0.1 and back to 1.
   for axis in X Y Z; do
     declare -n box=UI_NEGATIVE_X s=SLIDER_BALL_X
     [ "$axis" = Y ] && declare -n box=NEGATIVE_Y s=SLIDER_BALL_Y
