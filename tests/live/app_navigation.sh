@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 
 app_start "$veldrune" "$assets" "$tmp/out"
 win=$(app_main_window)

@@ -8,9 +8,7 @@ source "$(dirname "$0")/app_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
 close_window=$3
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 mkdir "$tmp/empty"
 
 # Red field of the carpet texture, lit or in shade: red well above green and

@@ -6,9 +6,7 @@
 #   glow_close.sh GLOW_DEMO CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 demo=$1 close_window=$2
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 
 "$demo" >"$tmp/out" 2>"$tmp/err" &
 pid=$!

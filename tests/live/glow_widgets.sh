@@ -4,9 +4,7 @@
 #   glow_widgets.sh GLOW_DEMO
 source "$(dirname "$0")/lib.sh"
 demo=$1
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 
 "$demo" >"$tmp/out" 2>"$tmp/err" &
 LIVE_PIDS+=($!)

@@ -1,14 +1,16 @@
 # Shared helpers for the live tests: each test runs its programs on a private
 # Xvfb server, so window positions, focus and screenshots are its own.
-# Source it, then call live_start_xvfb.
+# Source it, then call live_begin.
 
 set -euo pipefail
 
 LIVE_PIDS=()
+LIVE_TMP=
 live_cleanup() {
   local pid
   for pid in "${LIVE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  if [ -n "$LIVE_TMP" ]; then rm -rf "$LIVE_TMP"; fi
 }
 trap live_cleanup EXIT
 
@@ -22,6 +24,13 @@ live_start_xvfb() {
   LIVE_PIDS+=($!)
   read -r -t 10 -u "$fd" display_number || live_fail "Xvfb did not start"
   export DISPLAY=":$display_number"
+}
+
+# Starts a private Xvfb and makes the scratch folder $tmp; both go at exit.
+live_begin() {
+  live_start_xvfb "$@"
+  LIVE_TMP=$(mktemp -d)
+  tmp=$LIVE_TMP
 }
 
 # Prints the id of the first visible window whose name matches exactly;

@@ -10,9 +10,7 @@ source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
 close_window=$3
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 
 # Pixel conditions for the line of panel 1, lit: red, or neutral grey (the
 # clear colour has twice as much blue as red; the cloth is carpet-textured).

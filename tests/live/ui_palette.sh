@@ -9,9 +9,7 @@ source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
 close_window=$3
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 
 app_start "$veldrune" "$assets" "$tmp/out"
 win=$(app_main_window)

@@ -8,9 +8,7 @@ source "$(dirname "$0")/app_lib.sh"
 source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 mkdir "$tmp/my pictures"
 convert -size 64x64 xc:'#ff0000' "PNG24:$tmp/my pictures/plain.red.png"
 convert -size 64x64 xc:'#0000ff' "PNG24:$tmp/my pictures/blue.png"

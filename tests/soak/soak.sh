@@ -41,9 +41,7 @@ seconds=${VELDRUNE_SOAK_SECONDS:-150}
 heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-2048}
 rss_growth_kb=${SOAK_RSS_GROWTH_KB:-32768}
 sample_every=3
-live_start_xvfb
-tmp=$(mktemp -d)
-trap 'live_cleanup; rm -rf "$tmp"' EXIT
+live_begin
 start=$(date +%s)
 elapsed() { echo $(( $(date +%s) - start )); }
 
