@@ -1,21 +1,34 @@
 # Helpers shared by the main window's live tests; source after lib.sh.
 
 # Starts the simulator in a folder with its standard output going through a
-# pipe into a file (the error line must not wait in a buffer); sets APP_PID.
+# pipe into a file (the error line must not wait in a buffer) and its
+# standard error into OUT.stderr; sets APP_PID and APP_STDERR.
 app_start() {
   local veldrune=$1 dir=$2 out=$3
-  (cd "$dir" && exec "$veldrune") > >(cat >"$out") 2>/dev/null &
+  APP_STDERR=$out.stderr
+  (cd "$dir" && exec "$veldrune") > >(cat >"$out") 2>"$APP_STDERR" &
   APP_PID=$!
   LIVE_PIDS+=("$APP_PID")
 }
 
-# Waits for the main window and the palette, moves the palette aside (with no
-# window manager both land at the origin) and the main window to (0, 0);
-# prints the main window's id.
+# Says whether the program started by app_start is still running, with the
+# end of its standard error, and fails.
+app_fail_with_state() {  # MESSAGE
+  local state=running
+  kill -0 "$APP_PID" 2>/dev/null || state="not running"
+  live_fail "$1; the program is $state; its standard error ends: $(tail -n 20 "$APP_STDERR" | tr '\n' '|')"
+}
+
+# The palette's size once laid out.
+APP_PALETTE_SIZE=315x582
+
+# Waits for the main window and the laid-out palette, moves the palette aside
+# (with no window manager both land at the origin) and the main window to
+# (0, 0); prints the main window's id.
 app_main_window() {
   local win pal
-  win=$(live_wait_window "Veldrune") || exit 1
-  pal=$(live_wait_window "Cloth Controls") || exit 1
+  win=$(live_wait_window "Veldrune") || app_fail_with_state "no main window"
+  pal=$(live_wait_window "Cloth Controls" 10 "$APP_PALETTE_SIZE") || app_fail_with_state "no palette"
   xdotool windowmove "$pal" 700 0
   xdotool windowmove "$win" 0 0
   echo "$win"

@@ -34,10 +34,10 @@ app_start "$veldrune" "$assets" "$tmp/out"
 win=$(app_main_window)
 pal=$(live_wait_window "Cloth Controls")
 ui_click "$pal" "${UI_CREATE_FORCE[@]}"
-one=$(live_wait_window "Force 1 Control Window")
+one=$(live_wait_window "Force 1 Control Window" 10 "$UI_PANEL_SIZE")
 xdotool windowmove "$one" 700 620
 ui_click "$pal" "${UI_CREATE_FORCE[@]}"
-two=$(live_wait_window "Force 2 Control Window")
+two=$(live_wait_window "Force 2 Control Window" 10 "$UI_PANEL_SIZE")
 xdotool windowmove "$two" 960 620
 [ "$(xdotool search --onlyvisible --name '^Force [0-9]+ Control Window$' | wc -l)" -eq 2 ] ||
   live_fail "not exactly two force panels"

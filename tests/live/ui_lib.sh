@@ -10,6 +10,8 @@ UI_NEGATIVE_X=(26 276)
 UI_LOAD_TEXTURE=(60 495)
 UI_TEXTURE_POPUP=(121 527)
 UI_CREATE_FORCE=(61 559)
+# A force panel's size once laid out.
+UI_PANEL_SIZE=244x292
 # Force panel: the three sliders start at their left ends.
 UI_FORCE_X_THUMB=(59 61); UI_FORCE_Y_THUMB=(59 129); UI_FORCE_Z_THUMB=(59 197)
 UI_FORCE_RIGHT=225

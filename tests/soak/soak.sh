@@ -61,8 +61,8 @@ FORCE_WIND=(16 252)
 FORCE_LEFT=59
 # Window sizes to come back to after a resize.
 MAIN_SIZE=(640 480)
-PALETTE_SIZE=(315 582)
-PANEL_SIZE=(244 292)
+PALETTE_SIZE=(${APP_PALETTE_SIZE/x/ })
+PANEL_SIZE=(${UI_PANEL_SIZE/x/ })
 # Where panels wait (stacked) and where the one being used is put.
 PARK=(1000 640)
 WORK=(700 620)
@@ -205,7 +205,7 @@ create_panel() {
   local id
   ui_click "$pal" "${UI_CREATE_FORCE[@]}"
   created=$(( created + 1 ))
-  id=$(live_wait_window "Force $created Control Window" 30)
+  id=$(live_wait_window "Force $created Control Window" 30 "$UI_PANEL_SIZE")
   xdotool windowmove "$id" "${PARK[@]}"
   panel_id[$created]=$id
   open_panels+=("$created")
@@ -395,6 +395,11 @@ fi
 awk '$2 ~ /^phase=end/ {for (i = 1; i <= NF; i++) if ($i ~ /^(t|phase|rss_kb|heap_kb)=/) printf "%s ", $i; print ""}' "$samples"
 [ $(( heap_end - heap_warm )) -le "$heap_growth_kb" ] ||
   live_fail "heap in use grew by $(( heap_end - heap_warm )) kB after the warm-up (bound $heap_growth_kb kB): $summary"
-[ $(( rss_end - rss_warm )) -le "$rss_growth_kb" ] ||
+# Under AddressSanitizer freed blocks wait in its quarantine (256 MB) before
+# reuse, so the resident set grows by design; the heap bound still holds there.
+if [ "$(field sanitized "$exit_line")" = 1 ]; then
+  echo "resident memory not bounded: AddressSanitizer build"
+elif [ $(( rss_end - rss_warm )) -gt "$rss_growth_kb" ]; then
   live_fail "resident memory grew by $(( rss_end - rss_warm )) kB after the warm-up (bound $rss_growth_kb kB): $summary"
+fi
 echo "PASS $summary"
