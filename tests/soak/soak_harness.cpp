@@ -15,6 +15,9 @@
 //   textures   items in the "Texture :" popup
 //   heap_kb    bytes the allocator has handed out and not had back (in use,
 //              not resident: tells a leak from a fragmented heap)
+//   sanitized  1 in an AddressSanitizer build, whose quarantine keeps freed
+//              blocks resident for a while, so that the resident set there
+//              says little about leaks
 //   ball_*, zoom, yaw, pitch, eye_x, eye_y: the fields input changes
 #include <algorithm>
 #include <chrono>
@@ -23,6 +26,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Part of the sanitizer runtime's public interface; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "app/cloth_window.h"
 #include "ui/force_panel.h"
@@ -39,11 +47,19 @@ bool isFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitized = 1;
+// ASan replaces malloc, and glibc's counters then stay at zero; its own
+// counter leaves out the blocks held in quarantine.
+std::size_t heapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+constexpr int kSanitized = 0;
 // Allocated and not yet freed: small blocks plus the ones mapped on their own.
 std::size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+#endif
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -87,11 +103,11 @@ public:
             interval > 0.0 ? static_cast<double>(frames_ - framesAtLastReport_) / interval : 0.0;
         std::fprintf(out_,
                      "kind=%s frames=%llu fps=%.1f gap_ms=%.1f finite=%d finite_ever=%d "
-                     "panels=%zu created=%d textures=%d heap_kb=%zu ball_x=%g ball_y=%g ball_z=%g "
+                     "panels=%zu created=%d textures=%d heap_kb=%zu sanitized=%d ball_x=%g ball_y=%g ball_z=%g "
                      "ball_r=%g zoom=%g yaw=%g pitch=%g eye_x=%g eye_y=%g\n",
                      kind, frames_, fps, longestGap_ * 1000.0, allParticlesFinite() ? 1 : 0,
                      finiteEver_ ? 1 : 0, forcePanels.size(), ForcePanel::panelCount,
-                     texturePopup->numItems(), heapInUse() / 1024,
+                     texturePopup->numItems(), heapInUse() / 1024, kSanitized,
                      static_cast<double>(ballCentre.x),
                      static_cast<double>(ballCentre.y), static_cast<double>(ballCentre.z),
                      static_cast<double>(ballRadius), camera->zoom,
