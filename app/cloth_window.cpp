@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include "physics/constants.h"
+#include "render/scene_draw.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 
@@ -24,15 +25,6 @@ constexpr float kClothWidth = 14.0f;
 constexpr float kClothHeight = 10.0f;
 constexpr float kClothDamping = 0.01f;
 constexpr float kClothTotalMass = 625.0f;
-
-constexpr int kBallSlices = 20;
-constexpr int kBallStacks = 20;
-
-// Both lights are directional (w = 0).
-constexpr GLfloat kLight0Position[4] = {-1.0f, 1.0f, 0.5f, 0.0f};
-constexpr GLfloat kLight1Position[4] = {1.0f, 0.0f, -0.2f, 0.0f};
-constexpr GLfloat kLight1Ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
 
 } // namespace
 
@@ -64,16 +56,7 @@ void ClothWindow::paintFrame() {
         panel->drawIndicator();
     }
     glEnable(GL_LIGHTING);
-
-    // The ball, yellow through colour material, untextured.
-    glPushMatrix();
-    glColor3f(1.0f, 1.0f, 0.0f);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_TEXTURE_2D);
-    glTranslatef(ballCentre.x, ballCentre.y, ballCentre.z);
-    glutSolidSphere(static_cast<double>(ballRadius), kBallSlices, kBallStacks);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPopMatrix();
+    drawBall(ballCentre, ballRadius);
 
     glow::Glow::refreshWindow(windowNumber());
 }
@@ -82,21 +65,7 @@ void ClothWindow::paintFrame() {
 // are transformed by the previous frame's camera: the lights stay fixed in
 // the scene and follow a rotation one frame late.
 void ClothWindow::setupGraphicsState() {
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.2f, 0.2f, 0.4f, 0.5f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
-    glEnable(GL_LIGHT1);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, kLight1Ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    setUpSceneState();
 }
 
 // One fixed step per frame and no clock: the motion follows the frame rate.
@@ -120,16 +89,8 @@ void ClothWindow::drawCloths() {
         if (!library.contains(cloth->textureName)) {
             library.load(cloth->texturePath, cloth->textureName);
         }
-        glDisable(GL_COLOR_MATERIAL);
-        glEnable(GL_TEXTURE_2D);
-        glColor3f(1.0f, 1.0f, 1.0f);
         library.bind(cloth->textureName);
-        glBegin(GL_TRIANGLES);
-        for (const auto& triangle : cloth->triangles) {
-            triangle->emit();
-        }
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
+        drawClothMesh(*cloth);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "physics/cloth.h"
+#include "render/scene_draw.h"
 #include "tests/physics/scenario.h"
 
 namespace {
@@ -25,16 +26,9 @@ constexpr int kSettleFrames = 300;
 constexpr int kPanelCounts[] = {0, 10};
 // A new force panel's wind; panels alternate its sign.
 constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
-constexpr int kBallSlices = 20;
-constexpr int kBallStacks = 20;
 // A 64 x 64 checkerboard of 8-pixel squares stands in for the cloth's image.
 constexpr int kTextureSize = 64;
 constexpr int kCheckerSquare = 8;
-
-constexpr GLfloat kLight0Position[4] = {-1.0f, 1.0f, 0.5f, 0.0f};
-constexpr GLfloat kLight1Position[4] = {1.0f, 0.0f, -0.2f, 0.0f};
-constexpr GLfloat kLight1Ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
 
 GLuint makeTexture() {
     std::vector<unsigned char> pixels(kTextureSize * kTextureSize * 3);
@@ -57,19 +51,7 @@ GLuint makeTexture() {
 }
 
 void setUpFrame() {
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.2f, 0.2f, 0.4f, 0.5f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
-    glEnable(GL_LIGHT1);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, kLight1Ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    setUpSceneState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -96,32 +78,13 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLu
         cloth.step();
     }
 
-    glDisable(GL_COLOR_MATERIAL);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1.0f, 1.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBegin(GL_TRIANGLES);
-    for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
-        triangle->emit();
-    }
-    glEnd();
+    drawClothMesh(cloth);
     for (int panel = 0; panel < panels; ++panel) {
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_COLOR_MATERIAL);
-        glColor3f(1.0f, 0.0f, 0.0f);
-        glBegin(GL_LINES);
-        glVertex3f(0.0f, 0.0f, 0.0f);
-        glVertex3f(kPanelWind.x, kPanelWind.y, kPanelWind.z);
-        glEnd();
+        drawForceIndicator(panel % 2 == 0 ? kPanelWind : -kPanelWind, true);
     }
-    glPushMatrix();
-    glColor3f(1.0f, 1.0f, 0.0f);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_TEXTURE_2D);
-    glTranslatef(ball.centre.x, ball.centre.y, ball.centre.z);
-    glutSolidSphere(static_cast<double>(ball.radius), kBallSlices, kBallStacks);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glPopMatrix();
+    glEnable(GL_LIGHTING);
+    drawBall(ball.centre, ball.radius);
     glutSwapBuffers();
 }
 

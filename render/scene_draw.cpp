@@ -1,0 +1,75 @@
+#include "render/scene_draw.h"
+
+#include <GL/freeglut.h>
+
+namespace {
+
+constexpr GLfloat kClearColour[4] = {0.2f, 0.2f, 0.4f, 0.5f};
+// Both lights are directional (w = 0).
+constexpr GLfloat kLight0Position[4] = {-1.0f, 1.0f, 0.5f, 0.0f};
+constexpr GLfloat kLight1Position[4] = {1.0f, 0.0f, -0.2f, 0.0f};
+constexpr GLfloat kLight1Ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
+
+constexpr int kBallSlices = 20;
+constexpr int kBallStacks = 20;
+
+} // namespace
+
+void setUpSceneState() {
+    glShadeModel(GL_SMOOTH);
+    glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLight0Position);
+    glEnable(GL_LIGHT1);
+    glLightfv(GL_LIGHT1, GL_POSITION, kLight1Position);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, kLight1Ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLight1Diffuse);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+}
+
+void drawClothMesh(const Cloth& cloth) {
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLES);
+    for (const auto& triangle : cloth.triangles) {
+        triangle->emit();
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void drawForceIndicator(const Vec3& force, bool enabled) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_COLOR_MATERIAL);
+    if (enabled) {
+        glColor3f(1.0f, 0.0f, 0.0f);
+    } else {
+        glColor3f(0.5f, 0.5f, 0.5f);
+    }
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(force.x, force.y, force.z);
+    glEnd();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_COLOR_MATERIAL);
+}
+
+void drawBall(const Vec3& centre, float radius) {
+    glPushMatrix();
+    glColor3f(1.0f, 1.0f, 0.0f);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glTranslatef(centre.x, centre.y, centre.z);
+    glutSolidSphere(static_cast<double>(radius), kBallSlices, kBallStacks);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glPopMatrix();
+}
