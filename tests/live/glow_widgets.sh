@@ -103,15 +103,9 @@ fi
 # again, which sends again although it is current.
 read -r ux uy uw uh <<<"$(rect popup)"
 choose_second() {
-  local menu i mx my mw mh
+  local menu
   xdotool mousemove --window "$win" $((ux + 10)) $((uy + uh / 2)) click 1
-  menu=
-  for i in $(seq 200); do
-    menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
-    [ -n "$menu" ] && break
-    sleep 0.05
-  done
-  [ -n "$menu" ] || live_fail "the popup's menu did not open"
+  menu=$(live_wait_window "freeglut menu")
   eval "$(xdotool getwindowgeometry --shell "$menu")"
   # Three entries of equal height; the second is the middle third.
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1

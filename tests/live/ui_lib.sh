@@ -33,28 +33,39 @@ ui_count_in() {  # SHOT X Y W H CONDITION
     -format '%[fx:round(mean * w * h)]' info:
 }
 
-# Answers the open-file dialog (zenity) with a path typed into its location
-# field; the dialog needs the focus, or its completion changes the path.
-ui_choose_file() {  # PATH
+# Prints the id of the open-file dialog (zenity) once it is visible and has
+# had time to take input (about 0.3 s after it maps).
+ui_wait_dialog() {
   local id="" i
   for i in $(seq 200); do
     id=$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && break
+    if [ -n "$id" ]; then sleep 0.3; echo "$id"; return 0; fi
     sleep 0.05
   done
-  [ -n "$id" ] || live_fail "the open-file dialog did not appear"
-  sleep 0.3
+  live_fail "the open-file dialog did not appear"
+}
+
+ui_wait_dialog_gone() {
+  local i
+  for i in $(seq 200); do
+    [ -z "$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null || true)" ] && return 0
+    sleep 0.05
+  done
+  live_fail "the open-file dialog did not close"
+}
+
+# Answers the open-file dialog with a path typed into its location field; the
+# dialog needs the focus, or its completion changes the path.
+ui_choose_file() {  # PATH
+  local id
+  id=$(ui_wait_dialog)
   xdotool windowfocus --sync "$id"
   xdotool key --clearmodifiers ctrl+l
   sleep 0.3
   xdotool type --delay 10 "$1"
   sleep 0.3
   xdotool key Return
-  for i in $(seq 200); do
-    [ -z "$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null || true)" ] && return 0
-    sleep 0.05
-  done
-  live_fail "the open-file dialog did not close"
+  ui_wait_dialog_gone
 }
 
 # Waits until no visible window has this exact name.

@@ -46,13 +46,7 @@ blue=$(count "$pure_blue")
 
 # Open the popup and choose its first item, just under the pointer.
 ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-menu=""
-for i in $(seq 100); do
-  menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
-  [ -n "$menu" ] && break
-  sleep 0.05
-done
-[ -n "$menu" ] || live_fail "the texture popup did not open"
+menu=$(live_wait_window "freeglut menu")
 xdotool mousemove --window "$menu" 20 13 click 1
 sleep 0.5
 red=$(count "$pure_red")

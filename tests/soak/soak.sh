@@ -165,34 +165,20 @@ load_texture() {  # FILE
 
 # Opens the dialog and cancels it with Escape.
 cancel_dialog() {
-  local id="" i
+  local id
   bump_dialogs
   ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
-  for i in $(seq 200); do
-    id=$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && break
-    sleep 0.05
-  done
-  [ -n "$id" ] || live_fail "the open-file dialog did not appear"
-  sleep 0.3
+  id=$(ui_wait_dialog)
   xdotool windowfocus --sync "$id" key --clearmodifiers Escape
-  for i in $(seq 200); do
-    [ -z "$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null || true)" ] && break
-    sleep 0.05
-  done
+  ui_wait_dialog_gone
   bump_dialogs
 }
 
 # Opens the "Texture :" popup and chooses item INDEX (0 = first loaded).
 choose_texture() {  # INDEX
-  local menu="" i
+  local menu
   ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-  for i in $(seq 100); do
-    menu=$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null | head -n1 || true)
-    [ -n "$menu" ] && break
-    sleep 0.05
-  done
-  [ -n "$menu" ] || live_fail "the texture popup did not open"
+  menu=$(live_wait_window "freeglut menu")
   xdotool mousemove --window "$menu" 20 $(( 13 + 26 * $1 )) click 1
   ui_wait_gone "freeglut menu"
 }
