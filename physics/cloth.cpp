@@ -85,7 +85,7 @@ void Cloth::addConstraint(Particle* a, Particle* b) {
 }
 
 Vec3 Cloth::refreshedVertexNormal(const Particle& p) const {
-    if (!ownsParticle(p) || surfaceNormals.corner0.size() != triangles.size()) {
+    if (!ownsParticle(p)) {
         return Vec3::normalized(p.averagedNormal());
     }
     surfaceNormals.refreshVertices(particles, simdPath);

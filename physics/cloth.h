@@ -38,9 +38,10 @@ struct Cloth {
     // unsupported choice runs the scalar path.
     SimdPath simdPath = fastestSimdPath();
 
-    // Caches of the fast paths, built on first use and rebuilt only when the
-    // cloth's constraints or pinning change. The step relaxes a copy of the
-    // positions laid out for its kernels (relaxation_kernels.h).
+    // Caches of the fast paths. The relaxation schedule is built on first use
+    // and rebuilt when the constraints or the pinning change; the normals' mesh
+    // tables are built with the cloth, whose triangles never change. The step
+    // relaxes a copy of the positions laid out as rows (vec3_rows.h).
     RelaxationSchedule relaxationSchedule;
     std::vector<float> stepPositions;
     mutable SurfaceNormals surfaceNormals;

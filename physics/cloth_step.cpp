@@ -26,7 +26,7 @@ void Cloth::step() {
     const int lanes = lanesOf(path);
     if (!relaxationSchedule.matches(particles, constraints, lanes)) {
         relaxationSchedule.build(particles, constraints, kRelaxationPasses, lanes);
-        stepPositions.assign(kStepFloatsPerParticle * (particles.size() + 1), 0.0f);
+        stepPositions.assign(kRowFloats * (particles.size() + 1), 0.0f);
     }
     if (!relaxationSchedule.usable()) {
         stepPlain();
@@ -35,10 +35,7 @@ void Cloth::step() {
     const std::size_t count = particles.size();
     float* positions = stepPositions.data();
     for (std::size_t i = 0; i < count; ++i) {
-        float* slot = positions + kStepFloatsPerParticle * i;
-        slot[0] = particles[i].position.x;
-        slot[1] = particles[i].position.y;
-        slot[2] = particles[i].position.z;
+        setRow(positions, i, particles[i].position);
     }
     switch (path) {
     case SimdPath::Scalar:
@@ -56,8 +53,7 @@ void Cloth::step() {
     }
     for (std::size_t i = 0; i < count; ++i) {
         Particle& p = particles[i];
-        const float* slot = positions + kStepFloatsPerParticle * i;
-        p.position = Vec3(slot[0], slot[1], slot[2]);
+        p.position = rowAt(positions, i);
         p.integrate(damping, kStepSquared);
     }
     surfaceNormals.markMoved();
@@ -91,10 +87,6 @@ void Cloth::applyUniformForce(const Vec3& force) {
 }
 
 void Cloth::applyWind(const Vec3& wind) {
-    if (surfaceNormals.corner0.size() != triangles.size()) {
-        applyWindPlain(wind);
-        return;
-    }
     surfaceNormals.applyWind(particles, wind, simdPath);
 }
 

@@ -15,8 +15,8 @@ void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions) {
                 continue;
             }
             const std::size_t i = group * width + lane;
-            float* a = positions + kStepFloatsPerParticle * schedule.particleA[i];
-            float* b = positions + kStepFloatsPerParticle * schedule.particleB[i];
+            float* a = positions + kRowFloats * schedule.particleA[i];
+            float* b = positions + kRowFloats * schedule.particleB[i];
             const float dx = b[0] - a[0];
             const float dy = b[1] - a[1];
             const float dz = b[2] - a[2];

@@ -33,7 +33,7 @@ bool RelaxationSchedule::matches(const std::vector<Particle>& particles,
     return true;
 }
 
-bool RelaxationSchedule::build(const std::vector<Particle>& particles,
+void RelaxationSchedule::build(const std::vector<Particle>& particles,
                                const std::vector<DistanceConstraint>& constraints, int passes,
                                int lanesWanted) {
     lanes = lanesWanted;
@@ -49,13 +49,11 @@ bool RelaxationSchedule::build(const std::vector<Particle>& particles,
     restLength.clear();
     movable.clear();
     groupCount = 0;
-    levelCount = 0;
-    relaxationCount = 0;
     usableState = false;
 
     const std::size_t count = particles.size();
     if (count > kMaxScheduledParticles || lanes < 1 || lanes > kMaxLanes) {
-        return false;
+        return;
     }
     std::vector<std::uint16_t> ends(2 * constraints.size());
     for (std::size_t i = 0; i < constraints.size(); ++i) {
@@ -63,7 +61,7 @@ bool RelaxationSchedule::build(const std::vector<Particle>& particles,
         const Particle* ab[2] = {constraints[i].particleA, constraints[i].particleB};
         for (int e = 0; e < 2; ++e) {
             if (ab[e] < base || ab[e] >= base + count) {
-                return false;
+                return;
             }
             ends[2 * i + static_cast<std::size_t>(e)] = static_cast<std::uint16_t>(ab[e] - base);
         }
@@ -96,7 +94,6 @@ bool RelaxationSchedule::build(const std::vector<Particle>& particles,
                 levels.emplace_back();
             }
             levels[static_cast<std::size_t>(level)].push_back(r);
-            ++relaxationCount;
         }
     }
 
@@ -123,7 +120,5 @@ bool RelaxationSchedule::build(const std::vector<Particle>& particles,
             ++groupCount;
         }
     }
-    levelCount = static_cast<int>(levels.size());
     usableState = true;
-    return true;
 }

@@ -25,9 +25,6 @@ struct RelaxationSchedule {
 
     int lanes = 0;
     int groupCount = 0;
-    int levelCount = 0;
-    // Relaxations that can move something (both ends pinned are left out).
-    int relaxationCount = 0;
     // Per lane: indices of the two ends into the position arrays. Padding lanes
     // name the spare slot just past the last particle.
     std::vector<std::uint16_t> particleA;
@@ -44,10 +41,11 @@ struct RelaxationSchedule {
     bool matches(const std::vector<Particle>& particles,
                  const std::vector<DistanceConstraint>& constraints, int lanesWanted) const;
 
-    // False when the cloth cannot be scheduled (too many particles for 16-bit
-    // indices, or a constraint end outside the particle array); the caller then
-    // steps the plain way.
-    bool build(const std::vector<Particle>& particles,
+    // Rebuilds the schedule for this cloth state. Afterwards usable() is false
+    // when the cloth cannot be scheduled (too many particles for 16-bit indices,
+    // a lane count outside 1..kMaxLanes, or a constraint end outside the
+    // particle array); the caller then steps the plain way.
+    void build(const std::vector<Particle>& particles,
                const std::vector<DistanceConstraint>& constraints, int passes, int lanesWanted);
 
     bool usable() const { return usableState; }

@@ -1,14 +1,16 @@
 #pragma once
 
-// Vector helpers shared by the x86 kernels, which keep 3-vectors as rows of
-// four floats (x, y, z and an unused fourth) so that one row is one 16-byte
-// load or store. A kernel of width W loads W rows named by an index array,
-// transposes them into x, y and z vectors of W lanes, computes, and transposes
-// back. Every function is compiled for the instruction set of its vector type.
+// Vector helpers shared by the x86 kernels, which keep 3-vectors as rows
+// (vec3_rows.h) so that one row is one 16-byte load or store. A kernel of
+// width W loads W rows named by an index array, transposes them into x, y and
+// z vectors of W lanes, computes, and transposes back. Every function is
+// compiled for the instruction set of its vector type.
 //
 // Lane order: row k of a W-lane group holds lanes k, k + 4, ... in its 128-bit
 // blocks; the transposes never cross blocks, so lane i of x, y and z is element
 // i of the index array.
+
+#include "physics/vec3_rows.h"
 
 #if defined(__x86_64__)
 
@@ -16,44 +18,44 @@
 
 namespace simdrows {
 
-inline constexpr int kStride = 4;
+static_assert(kRowFloats == 4, "one row is one 128-bit register");
 
 template <class Index> inline __m128 loadRow4(const float* rows, const Index* index, int k) {
-    return _mm_loadu_ps(rows + kStride * index[k]);
+    return _mm_loadu_ps(rows + kRowFloats * index[k]);
 }
 
 template <class Index> inline void storeRow4(float* rows, const Index* index, int k, __m128 r) {
-    _mm_storeu_ps(rows + kStride * index[k], r);
+    _mm_storeu_ps(rows + kRowFloats * index[k], r);
 }
 
 template <class Index>
 __attribute__((target("avx2"))) inline __m256 loadRow8(const float* rows, const Index* index,
                                                        int k) {
-    return _mm256_loadu2_m128(rows + kStride * index[k + 4], rows + kStride * index[k]);
+    return _mm256_loadu2_m128(rows + kRowFloats * index[k + 4], rows + kRowFloats * index[k]);
 }
 
 template <class Index>
 __attribute__((target("avx2"))) inline void storeRow8(float* rows, const Index* index, int k,
                                                       __m256 r) {
-    _mm256_storeu2_m128(rows + kStride * index[k + 4], rows + kStride * index[k], r);
+    _mm256_storeu2_m128(rows + kRowFloats * index[k + 4], rows + kRowFloats * index[k], r);
 }
 
 template <class Index>
 __attribute__((target("avx512f"))) inline __m512 loadRow16(const float* rows, const Index* index,
                                                            int k) {
-    __m512 r = _mm512_castps128_ps512(_mm_loadu_ps(rows + kStride * index[k]));
-    r = _mm512_insertf32x4(r, _mm_loadu_ps(rows + kStride * index[k + 4]), 1);
-    r = _mm512_insertf32x4(r, _mm_loadu_ps(rows + kStride * index[k + 8]), 2);
-    return _mm512_insertf32x4(r, _mm_loadu_ps(rows + kStride * index[k + 12]), 3);
+    __m512 r = _mm512_castps128_ps512(_mm_loadu_ps(rows + kRowFloats * index[k]));
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(rows + kRowFloats * index[k + 4]), 1);
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(rows + kRowFloats * index[k + 8]), 2);
+    return _mm512_insertf32x4(r, _mm_loadu_ps(rows + kRowFloats * index[k + 12]), 3);
 }
 
 template <class Index>
 __attribute__((target("avx512f"))) inline void storeRow16(float* rows, const Index* index, int k,
                                                           __m512 r) {
-    _mm_storeu_ps(rows + kStride * index[k], _mm512_castps512_ps128(r));
-    _mm_storeu_ps(rows + kStride * index[k + 4], _mm512_extractf32x4_ps(r, 1));
-    _mm_storeu_ps(rows + kStride * index[k + 8], _mm512_extractf32x4_ps(r, 2));
-    _mm_storeu_ps(rows + kStride * index[k + 12], _mm512_extractf32x4_ps(r, 3));
+    _mm_storeu_ps(rows + kRowFloats * index[k], _mm512_castps512_ps128(r));
+    _mm_storeu_ps(rows + kRowFloats * index[k + 4], _mm512_extractf32x4_ps(r, 1));
+    _mm_storeu_ps(rows + kRowFloats * index[k + 8], _mm512_extractf32x4_ps(r, 2));
+    _mm_storeu_ps(rows + kRowFloats * index[k + 12], _mm512_extractf32x4_ps(r, 3));
 }
 
 // Rows r0..r3 to x, y, z (the fourth column is dropped), and back (the fourth

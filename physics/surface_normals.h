@@ -8,6 +8,7 @@
 #include "physics/particle.h"
 #include "physics/simd_path.h"
 #include "physics/vec3.h"
+#include "physics/vec3_rows.h"
 
 // The face normals of a cloth's triangles and the vertex normals of its
 // particles, each computed once and reused while it is known to be current.
@@ -25,25 +26,20 @@
 // ClothTriangle::faceNormal, and a vertex normal sums the particle's face normals
 // in the order of its own triangle list, starting from zero, scales by
 // 1 / count and normalizes, as normalized(Particle::averagedNormal()) does.
-// Vectors are kept as rows of four floats (x, y, z, unused) for the kernels.
+// Vectors are kept as rows (vec3_rows.h) for the kernels.
 struct SurfaceNormals {
-    static constexpr int kRow = 4;
-
     // Per triangle, the indices of its corners 0, 1 and 2 in the particle array.
     std::vector<std::uint32_t> corner0;
     std::vector<std::uint32_t> corner1;
     std::vector<std::uint32_t> corner2;
-    // Particle p's triangles are ring[ringStart[p]] .. ring[ringStart[p + 1]],
-    // as positions in the cloth's triangle list, in the order of its own list.
-    std::vector<std::uint32_t> ringStart;
-    std::vector<std::uint32_t> ring;
-    // False when a particle lists a triangle outside the cloth; vertex normals
-    // are then computed the plain way.
-    bool ringsComplete = false;
-    // The same for the wind, in the order a wind reaches each particle: by
-    // triangle, then by corner (a triangle naming a particle twice pushes twice).
-    std::vector<std::uint32_t> windStart;
-    std::vector<std::uint32_t> windRing;
+    // Particle p's triangles are triangleOf[triangleStart[p]] ..
+    // triangleOf[triangleStart[p + 1]], as positions in the cloth's triangle
+    // list, in the order of its own list. The cloth registers each triangle with
+    // its corners as it creates them, so this is also the order a wind reaches
+    // the particle (by triangle, then by corner); the vertex normals and the
+    // wind both sum over it.
+    std::vector<std::uint32_t> triangleStart;
+    std::vector<std::uint32_t> triangleOf;
 
     // The positions the face normals were computed from, and the normals.
     std::vector<float> positionRows;
@@ -53,8 +49,7 @@ struct SurfaceNormals {
     std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // Per wind application: 1 / mass per particle and the force on each triangle.
-    std::vector<float> inverseMass;
+    // Per wind application: the force on each triangle.
     std::vector<float> windRows;
 
     // Sizes every buffer and records the mesh; the only allocation.
@@ -68,10 +63,7 @@ struct SurfaceNormals {
     // current.
     void refreshVertices(const std::vector<Particle>& particles, SimdPath path);
 
-    Vec3 vertexAt(std::size_t index) const {
-        const float* row = vertexRows.data() + kRow * index;
-        return Vec3(row[0], row[1], row[2]);
-    }
+    Vec3 vertexAt(std::size_t index) const { return rowAt(vertexRows.data(), index); }
 
     // What Cloth::applyWind adds: for each triangle in order, for each corner,
     // acceleration += (n * dot(n, wind)) * (1 / mass).

@@ -106,7 +106,7 @@ struct Ops512 {
             V nx, ny, nz, r0, r1, r2, r3;                                                          \
             faceNormal##SUFFIX(p, nx, ny, nz);                                                     \
             xyzToRows(nx, ny, nz, r0, r1, r2, r3);                                                 \
-            float* out = faceRows + kStride * t;                                                   \
+            float* out = faceRows + kRowFloats * t;                                                \
             storeRow##W(out, kConsecutive, 0, r0);                                                 \
             storeRow##W(out, kConsecutive, 1, r1);                                                 \
             storeRow##W(out, kConsecutive, 2, r2);                                                 \
@@ -118,7 +118,7 @@ struct Ops512 {
         using V = O::V;                                                                            \
         std::size_t i = 0;                                                                         \
         for (; i + (W) <= count; i += (W)) {                                                       \
-            float* group = rows + kStride * i;                                                     \
+            float* group = rows + kRowFloats * i;                                                  \
             V x, y, z, r0, r1, r2, r3;                                                             \
             rowsToXyz(loadRow##W(group, kConsecutive, 0), loadRow##W(group, kConsecutive, 1),      \
                       loadRow##W(group, kConsecutive, 2), loadRow##W(group, kConsecutive, 3), x,   \
