@@ -18,11 +18,8 @@
 
 namespace {
 
-// Frames run before timing, so that the cloth hangs and touches the ball.
-constexpr int kSettleFrames = 300;
-// A new force panel's wind; panels alternate its sign so that many of them do
-// not blow the cloth away while they are timed.
-constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
+using scenario::kPanelWind;
+using scenario::kSettleFrames;
 // Force panel counts of the physics frame benchmarks.
 constexpr int kPanelCounts[] = {0, 10, 100};
 
@@ -43,14 +40,6 @@ std::vector<Variant> variants() {
     return list;
 }
 
-struct SettledCloth {
-    scenario::DefaultCloth fixture;
-    explicit SettledCloth(const Variant& v) {
-        fixture.cloth.simdPath = v.path;
-        scenario::run(fixture.cloth, kSettleFrames);
-    }
-};
-
 // CPU time of this thread, in nanoseconds, like the benchmark's CPU column.
 double threadCpuNs() {
     timespec t{};
@@ -66,28 +55,12 @@ void countRelaxations(benchmark::State& state, const Cloth& cloth, double elapse
     state.counters["ns_per_relaxation"] = elapsedNs / relaxations;
 }
 
-void step(Cloth& cloth, const Variant& v) {
-    if (v.plain) {
-        cloth.stepPlain();
-    } else {
-        cloth.step();
-    }
-}
-
-void wind(Cloth& cloth, const Variant& v, const Vec3& w) {
-    if (v.plain) {
-        cloth.applyWindPlain(w);
-    } else {
-        cloth.applyWind(w);
-    }
-}
-
 void clothStep(benchmark::State& state, const Variant& v) {
-    SettledCloth settled(v);
-    Cloth& cloth = settled.fixture.cloth;
+    scenario::SettledCloth settled(v.path);
+    Cloth& cloth = settled.cloth;
     const double start = threadCpuNs();
     for (auto _ : state) {
-        step(cloth, v);
+        scenario::step(cloth, v.plain);
         benchmark::ClobberMemory();
     }
     countRelaxations(state, cloth, threadCpuNs() - start);
@@ -96,17 +69,17 @@ void clothStep(benchmark::State& state, const Variant& v) {
 // One frame's physics as the main window runs it: collision, every panel's
 // wind, gravity, the step.
 void physicsFrame(benchmark::State& state, const Variant& v, int panels) {
-    SettledCloth settled(v);
-    Cloth& cloth = settled.fixture.cloth;
+    scenario::SettledCloth settled(v.path);
+    Cloth& cloth = settled.cloth;
     const scenario::Ball ball = scenario::ballAt(kSettleFrames);
     const double start = threadCpuNs();
     for (auto _ : state) {
         cloth.collideWithSphere(ball.radius, ball.centre);
         for (int panel = 0; panel < panels; ++panel) {
-            wind(cloth, v, panel % 2 == 0 ? kPanelWind : -kPanelWind);
+            scenario::wind(cloth, v.plain, panel % 2 == 0 ? kPanelWind : -kPanelWind);
         }
         cloth.applyUniformForce(kGravity);
-        step(cloth, v);
+        scenario::step(cloth, v.plain);
         benchmark::ClobberMemory();
     }
     countRelaxations(state, cloth, threadCpuNs() - start);
@@ -117,10 +90,10 @@ void physicsFrame(benchmark::State& state, const Variant& v, int panels) {
 // One more wind on an unmoved cloth: the fast path's face normals are already
 // computed for these positions, as for every panel after the first in a frame.
 void windPanel(benchmark::State& state, const Variant& v) {
-    SettledCloth settled(v);
-    Cloth& cloth = settled.fixture.cloth;
+    scenario::SettledCloth settled(v.path);
+    Cloth& cloth = settled.cloth;
     for (auto _ : state) {
-        wind(cloth, v, kPanelWind);
+        scenario::wind(cloth, v.plain, kPanelWind);
         benchmark::ClobberMemory();
     }
 }
@@ -128,8 +101,8 @@ void windPanel(benchmark::State& state, const Variant& v) {
 // The normalized averaged normal of every triangle corner, in drawing order.
 // The fast path starts each time from moved particles, as after a step.
 void vertexNormals(benchmark::State& state, const Variant& v) {
-    SettledCloth settled(v);
-    Cloth& cloth = settled.fixture.cloth;
+    scenario::SettledCloth settled(v.path);
+    Cloth& cloth = settled.cloth;
     for (auto _ : state) {
         if (!v.plain) {
             cloth.surfaceNormals.facesComputed = false;

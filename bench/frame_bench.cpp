@@ -21,11 +21,9 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kDefaultFrames = 1000;
-// Frames run before timing, so that the cloth hangs and touches the ball.
-constexpr int kSettleFrames = 300;
+using scenario::kPanelWind;
+using scenario::kSettleFrames;
 constexpr int kPanelCounts[] = {0, 10};
-// A new force panel's wind; panels alternate its sign.
-constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
 // A 64 x 64 checkerboard of 8-pixel squares stands in for the cloth's image.
 constexpr int kTextureSize = 64;
 constexpr int kCheckerSquare = 8;
@@ -64,19 +62,10 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLu
     setUpFrame();
     cloth.collideWithSphere(ball.radius, ball.centre);
     for (int panel = 0; panel < panels; ++panel) {
-        const Vec3 wind = panel % 2 == 0 ? kPanelWind : -kPanelWind;
-        if (plain) {
-            cloth.applyWindPlain(wind);
-        } else {
-            cloth.applyWind(wind);
-        }
+        scenario::wind(cloth, plain, panel % 2 == 0 ? kPanelWind : -kPanelWind);
     }
     cloth.applyUniformForce(kGravity);
-    if (plain) {
-        cloth.stepPlain();
-    } else {
-        cloth.step();
-    }
+    scenario::step(cloth, plain);
 
     glBindTexture(GL_TEXTURE_2D, texture);
     drawClothMesh(cloth);
@@ -89,9 +78,8 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLu
 }
 
 double framesPerSecond(bool plain, int panels, int frames, GLuint texture) {
-    scenario::DefaultCloth fixture;
-    Cloth& cloth = fixture.cloth;
-    scenario::run(cloth, kSettleFrames);
+    scenario::SettledCloth settled;
+    Cloth& cloth = settled.cloth;
     if (plain) {
         for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
             triangle->owner = nullptr;

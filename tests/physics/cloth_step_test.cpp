@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "physics/cloth.h"
+#include "tests/physics/expect_vec.h"
 
 namespace {
-
-void expectVec(const Vec3& actual, const Vec3& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -1,4 +1,3 @@
-#include <cinttypes>
 #include <cmath>
 
 #include <gtest/gtest.h>

@@ -96,20 +96,14 @@ void runFrame(Cloth& cloth, int frame, bool plain) {
         if (frame < panel.from || frame >= panel.until) {
             continue;
         }
-        if (!panel.wind) {
-            cloth.applyUniformForce(panel.force);
-        } else if (plain) {
-            cloth.applyWindPlain(panel.force);
+        if (panel.wind) {
+            scenario::wind(cloth, plain, panel.force);
         } else {
-            cloth.applyWind(panel.force);
+            cloth.applyUniformForce(panel.force);
         }
     }
     cloth.applyUniformForce(kGravity);
-    if (plain) {
-        cloth.stepPlain();
-    } else {
-        cloth.step();
-    }
+    scenario::step(cloth, plain);
 }
 
 TEST(FastPaths, LongRunMatchesThePlainPathBitForBit) {
@@ -206,11 +200,7 @@ TEST(FastPaths, NormalsNeverComeFromEarlierPositions) {
             c.collideWithSphere(3.0f, c.particles[300].position);
             break;
         default:
-            if (plainPath) {
-                c.stepPlain();
-            } else {
-                c.step();
-            }
+            scenario::step(c, plainPath);
             break;
         }
     };

@@ -56,19 +56,51 @@ inline void prepareFrame(Cloth& cloth, int frame) {
     cloth.applyUniformForce(kGravity);
 }
 
-// `step` advances the cloth by one step; the plain Cloth::step by default, so a
-// faster step can be checked against the same run.
-template <class Step>
-void run(Cloth& cloth, int frames, Step step) {
+// `advance` moves the cloth on by one step; Cloth::step by default, so another
+// step can be checked against the same run.
+template <class Advance>
+void run(Cloth& cloth, int frames, Advance advance) {
     for (int frame = 0; frame < frames; ++frame) {
         prepareFrame(cloth, frame);
-        step(cloth);
+        advance(cloth);
     }
 }
 
 inline void run(Cloth& cloth, int frames = kFrames) {
     run(cloth, frames, [](Cloth& c) { c.step(); });
 }
+
+// The plain implementation (stepPlain, applyWindPlain) or the fast one.
+inline void step(Cloth& cloth, bool plain) {
+    if (plain) {
+        cloth.stepPlain();
+    } else {
+        cloth.step();
+    }
+}
+
+inline void wind(Cloth& cloth, bool plain, const Vec3& force) {
+    if (plain) {
+        cloth.applyWindPlain(force);
+    } else {
+        cloth.applyWind(force);
+    }
+}
+
+// Frames the benchmarks run before timing, so that the cloth hangs and touches
+// the ball.
+inline constexpr int kSettleFrames = 300;
+// A new force panel's wind; the benchmarks' panels alternate its sign so that
+// many of them do not blow the cloth away while they are timed.
+inline constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
+
+// The default cloth after kSettleFrames frames of the run, on `path`.
+struct SettledCloth : DefaultCloth {
+    explicit SettledCloth(SimdPath path = fastestSimdPath()) {
+        cloth.simdPath = path;
+        run(cloth, kSettleFrames);
+    }
+};
 
 // FNV-1a over the raw bits of every position and previous position.
 inline std::uint64_t stateHash(const Cloth& cloth) {

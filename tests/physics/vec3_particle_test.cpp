@@ -5,14 +5,9 @@
 #include "physics/cloth_triangle.h"
 #include "physics/particle.h"
 #include "physics/vec3.h"
+#include "tests/physics/expect_vec.h"
 
 namespace {
-
-void expectVec(const Vec3& actual, const Vec3& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 TEST(Vec3, ExactOperations) {
     const Vec3 a(1.0f, 2.0f, 3.0f);
