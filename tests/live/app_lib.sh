@@ -1,12 +1,12 @@
 # Helpers shared by the main window's live tests; source after lib.sh.
 
-# Starts the simulator in a folder with its standard output going through a
-# pipe into a file (the error line must not wait in a buffer) and its
-# standard error into OUT.stderr; sets APP_PID and APP_STDERR.
+# Starts the simulator in a folder with its standard output into OUT (the
+# program flushes its error line as it prints it) and its standard error into
+# OUT.stderr; sets APP_PID and APP_STDERR.
 app_start() {
   local veldrune=$1 dir=$2 out=$3
   APP_STDERR=$out.stderr
-  (cd "$dir" && exec "$veldrune") > >(cat >"$out") 2>"$APP_STDERR" &
+  (cd "$dir" && exec "$veldrune") >"$out" 2>"$APP_STDERR" &
   APP_PID=$!
   LIVE_PIDS+=("$APP_PID")
 }
@@ -24,14 +24,16 @@ APP_PALETTE_SIZE=315x582
 
 # Waits for the main window and the laid-out palette, moves the palette aside
 # (with no window manager both land at the origin) and the main window to
-# (0, 0); prints the main window's id.
+# (0, 0); prints the ids of the main window and of the palette, for
+#   ids=$(app_main_window); read -r win pal <<<"$ids"
+# (a failure inside a here-string's substitution would go unnoticed).
 app_main_window() {
   local win pal
   win=$(live_wait_window "Veldrune") || app_fail_with_state "no main window"
   pal=$(live_wait_window "Cloth Controls" 10 "$APP_PALETTE_SIZE") || app_fail_with_state "no palette"
   xdotool windowmove "$pal" 700 0
   xdotool windowmove "$win" 0 0
-  echo "$win"
+  echo "$win $pal"
 }
 
 # Yellow ball pixels: red and green alike and lit, blue 0 (the ball's colour
@@ -42,20 +44,19 @@ app_ball_box() {
     -format '%@' info: | tr 'x+' '  '
 }
 
-# Number of pixels of a screenshot for which an -fx condition holds.
-app_count() {
-  convert "$1" -channel R -fx "$2" -separate -format '%[fx:round(mean * w * h)]' info:
+# Number of pixels of a screenshot, or of the region WxH+X+Y of it, for
+# which an -fx condition holds.
+app_count() {  # SHOT CONDITION [WxH+X+Y]
+  local crop=()
+  [ -z "${3:-}" ] || crop=(-crop "$3" +repage)
+  convert "$1" "${crop[@]}" -channel R -fx "$2" -separate -format '%[fx:round(mean * w * h)]' info:
 }
 
 # Ends a program started by app_start and waits until the X server has
 # dropped its windows, so that a later search cannot find a stale one.
 app_stop() {
-  local pid=$1 i
+  local pid=$1
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  for i in $(seq 100); do
-    [ -z "$(xdotool search --name '^Veldrune$' 2>/dev/null || true)" ] && return 0
-    sleep 0.05
-  done
-  live_fail "the main window outlived its program"
+  live_wait_gone --name '^Veldrune$'
 }

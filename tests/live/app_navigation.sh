@@ -10,7 +10,8 @@ assets=$2
 live_begin
 
 app_start "$veldrune" "$assets" "$tmp/out"
-win=$(app_main_window)
+ids=$(app_main_window)
+read -r win _ <<<"$ids"
 sleep 0.5
 
 # Centre "x y" of the ball on screen, after a short wait for the next frames.

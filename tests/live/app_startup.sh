@@ -18,7 +18,8 @@ carpet_red='r > 0.1 && r > 2 * b && g < 0.6 * r'
 # In an empty folder: one error line over the first seconds, then silence;
 # the cloth is drawn untextured.
 app_start "$veldrune" "$tmp/empty" "$tmp/out-empty"
-win=$(app_main_window)
+ids=$(app_main_window)
+read -r win _ <<<"$ids"
 sleep 3
 expected="SOIL loading error: 'Unable to open file'"
 [ "$(cat "$tmp/out-empty")" = "$expected" ] ||
@@ -30,7 +31,8 @@ app_stop "$APP_PID"
 
 # In assets/: nothing printed; the window's title and size.
 app_start "$veldrune" "$assets" "$tmp/out"
-win=$(app_main_window)
+ids=$(app_main_window)
+read -r win _ <<<"$ids"
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 [ "$width" = 640 ] && [ "$height" = 480 ] || live_fail "main window is ${width}x${height}"
 [ "$(xdotool getwindowname "$win")" = "Veldrune" ] || live_fail "title '$(xdotool getwindowname "$win")'"
@@ -57,8 +59,5 @@ red=$(app_count "$tmp/b.png" "$carpet_red")
 
 # Closing the main window as a window manager would ends the program, status 0.
 "$close_window" "$win"
-status=0
-timeout 10 tail --pid="$APP_PID" -f /dev/null || live_fail "the program outlived its main window"
-wait "$APP_PID" || status=$?
-[ "$status" -eq 0 ] || live_fail "exit status $status after closing the main window"
+live_expect_exit0 "$APP_PID" "closing the main window"
 echo "PASS"

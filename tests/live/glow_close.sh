@@ -16,12 +16,8 @@ canvas=$(live_wait_window "glow demo canvas")
 
 # Waits until a line matching the pattern has been printed.
 wait_line() {
-  local i
-  for i in $(seq 200); do
-    grep -q -- "$1" "$tmp/out" && return 0
-    sleep 0.05
-  done
-  live_fail "no line '$1'; output: $(tr '\n' '|' <"$tmp/out")"
+  live_until 10 grep -q -- "$1" "$tmp/out" ||
+    live_fail "no line '$1'; output: $(tr '\n' '|' <"$tmp/out")"
 }
 
 xdotool mousemove --window "$canvas" 50 60 key a click 1
@@ -44,12 +40,5 @@ xdotool mousemove --window "$palette" "$bx" "$by" click 1
 wait_line '^button$'
 
 "$close_window" "$palette"
-status=0
-for i in $(seq 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && live_fail "the program did not end when the palette closed"
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || live_fail "the program ended with status $status"
+live_expect_exit0 "$pid" "closing the palette"
 echo "glow close: all checks passed"

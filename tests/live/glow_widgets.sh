@@ -15,13 +15,9 @@ win=$(live_wait_window "glow demo" 10 258x260)
 rect() { awk -v n="$1" '$1 == "layout" && $2 == n { print $3, $4, $5, $6 }' "$tmp/out"; }
 messages() { grep -v '^layout' "$tmp/out" || true; }
 # Waits until at least n message lines have arrived.
+has_messages() { [ "$(messages | wc -l)" -ge "$1" ]; }
 wait_messages() {
-  local n=$1 i
-  for i in $(seq 200); do
-    [ "$(messages | wc -l)" -ge "$n" ] && return 0
-    sleep 0.05
-  done
-  live_fail "expected $n messages, got: $(messages | tr '\n' '|')"
+  live_until 10 has_messages "$1" || live_fail "expected $1 messages, got: $(messages | tr '\n' '|')"
 }
 expect_messages() {
   local expected=$1 got
@@ -30,18 +26,15 @@ expect_messages() {
 }
 # Mean brightness (0..1) of a w x h area at x,y of the window, polled until
 # the comparison "op limit" holds (the window repaints asynchronously).
-wait_brightness() {
-  local x=$1 y=$2 w=$3 h=$4 op=$5 limit=$6 mean i
-  for i in $(seq 80); do
-    live_screenshot "$win" "$tmp/shot.png"
-    mean=$(convert "$tmp/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%[fx:mean]' info:)
-    if awk -v m="$mean" -v l="$limit" -v op="$op" \
-        'BEGIN { exit !((op == "<" && m < l) || (op == ">" && m > l)) }'; then
-      return 0
-    fi
-    sleep 0.05
-  done
-  live_fail "brightness of ${w}x${h}+${x}+${y} is $mean, expected $op $limit"
+brightness_holds() {  # CROP OP LIMIT; the last value stays in mean
+  live_screenshot "$win" "$tmp/shot.png"
+  mean=$(convert "$tmp/shot.png" -crop "$1" +repage -format '%[fx:mean]' info:)
+  awk -v m="$mean" -v l="$3" -v op="$2" 'BEGIN { exit !((op == "<" && m < l) || (op == ">" && m > l)) }'
+}
+wait_brightness() {  # X Y W H OP LIMIT
+  local crop="${3}x${4}+${1}+${2}"
+  live_until 10 brightness_holds "$crop" "$5" "$6" ||
+    live_fail "brightness of $crop is $mean, expected $5 $6"
 }
 
 # Check box: the 13-pixel box sits at the widget's left, centred vertically;

@@ -36,25 +36,66 @@ live_begin() {
   tmp=$LIVE_TMP
 }
 
-# Prints the id of the first visible window whose name matches exactly and,
-# when SIZE (WxH) is given, whose size is SIZE; polls every 50 ms, up to the
-# timeout in seconds (default 10). GLUT maps a window at the size it was
-# created with and applies a later resize only at the next turn of its event
-# loop, so a toolkit palette is briefly visible before its layout, at its
-# first size; a click then would miss its widgets.
-live_wait_window() {  # NAME [TIMEOUT] [SIZE]
-  local name=$1 timeout=${2:-10} size=${3:-} id geometry="" deadline
-  deadline=$(( $(date +%s%N) + timeout * 1000000000 ))
-  while [ "$(date +%s%N)" -lt "$deadline" ]; do
-    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ] && [ -n "$size" ]; then
-      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}' || true)
-      [ "$geometry" = "$size" ] || id=""
-    fi
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
+# Runs CMD every 50 ms until it succeeds; returns 1 once SECONDS (a whole
+# number) have passed without success. CMD runs in this shell, so what it
+# sets stays visible to the caller (for a failure message).
+live_until() {  # SECONDS CMD...
+  local deadline
+  deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
+  shift
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
     sleep 0.05
   done
-  live_fail "window '$name'${size:+ at $size} did not appear within ${timeout}s${geometry:+ (last at $geometry)}"
+}
+
+# Sets LIVE_ID to the first window that `xdotool search` finds with these
+# arguments; false when there is none.
+live_find() {  # SEARCH_ARGS...
+  LIVE_ID=$(xdotool search "$@" 2>/dev/null | head -n1 || true)
+  [ -n "$LIVE_ID" ]
+}
+
+# live_find, and when SIZE (WxH) is not empty the window must have that
+# size; LIVE_GEOMETRY keeps the size last seen.
+live_find_sized() {  # SIZE SEARCH_ARGS...
+  local size=$1
+  shift
+  live_find "$@" || return 1
+  [ -n "$size" ] || return 0
+  LIVE_GEOMETRY=$(xdotool getwindowgeometry "$LIVE_ID" 2>/dev/null | awk '/Geometry/ {print $2}' || true)
+  [ "$LIVE_GEOMETRY" = "$size" ]
+}
+
+# Prints the id of the first visible window whose name matches exactly and,
+# when SIZE (WxH) is given, whose size is SIZE; waits up to the timeout in
+# seconds (default 10). GLUT maps a window at the size it was created with
+# and applies a later resize only at the next turn of its event loop, so a
+# toolkit palette is briefly visible before its layout, at its first size; a
+# click then would miss its widgets.
+live_wait_window() {  # NAME [TIMEOUT] [SIZE]
+  local name=$1 timeout=${2:-10} size=${3:-}
+  LIVE_GEOMETRY=""
+  live_until "$timeout" live_find_sized "$size" --onlyvisible --name "^${name}\$" ||
+    live_fail "window '$name'${size:+ at $size} did not appear within ${timeout}s${LIVE_GEOMETRY:+ (last at $LIVE_GEOMETRY)}"
+  echo "$LIVE_ID"
+}
+
+live_no_window() { ! live_find "$@"; }
+live_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits up to 10 s until `xdotool search` with these arguments finds nothing.
+live_wait_gone() {  # SEARCH_ARGS...
+  live_until 10 live_no_window "$@" ||
+    live_fail "a window found by 'xdotool search $*' is still there after 10 s"
+}
+
+# Waits up to 10 s for a program to end, then requires exit status 0.
+live_expect_exit0() {  # PID WHAT
+  local status=0
+  live_until 10 live_ended "$1" || live_fail "$2: the program still runs after 10 s"
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || live_fail "$2: exit status $status"
 }
 
 # Prints "R G B" (0-255) of the pixel at x y of a PNG file.

@@ -17,22 +17,23 @@ live_begin
 line_red='r > 0.1 && g < 0.3 * r && b < 0.3 * r'
 line_grey='r > 0.1 && abs(r - g) < 0.03 && b < r + 0.03 && b > 0.5 * r'
 # Panel 1 will point to (-1, 1, 1); its line runs from the origin up and to
-# the left, where the hanging cloth never is. Boxes (x y w h) around the
+# the left, where the hanging cloth never is. Boxes (WxH+X+Y) around the
 # points at a third and at two thirds of it, and one past its end.
-near_origin=(283 206 9 9)
-near_end=(249 176 9 9)
-past_end=(186 119 9 9)
+near_origin=9x9+283+206
+near_end=9x9+249+176
+past_end=9x9+186+119
 
 # Without panels the cloth hangs and settles: the reference picture.
 app_start "$veldrune" "$assets" "$tmp/out-plain"
-win=$(app_main_window)
+ids=$(app_main_window)
+read -r win _ <<<"$ids"
 sleep 4
 live_screenshot "$win" "$tmp/plain.png"
 app_stop "$APP_PID"
 
 app_start "$veldrune" "$assets" "$tmp/out"
-win=$(app_main_window)
-pal=$(live_wait_window "Cloth Controls")
+ids=$(app_main_window)
+read -r win pal <<<"$ids"
 ui_click "$pal" "${UI_CREATE_FORCE[@]}"
 one=$(live_wait_window "Force 1 Control Window" 10 "$UI_PANEL_SIZE")
 xdotool windowmove "$one" 700 620
@@ -48,39 +49,40 @@ ui_click "$one" "${UI_FORCE_NEGATIVE_X[@]}"
 ui_click "$two" "${UI_FORCE_NEGATIVE_Y[@]}"
 ui_click "$two" "${UI_FORCE_NEGATIVE_Z[@]}"
 for panel in "$one" "$two"; do
-  for thumb in UI_FORCE_X_THUMB UI_FORCE_Y_THUMB UI_FORCE_Z_THUMB; do
-    declare -n at=$thumb
-    ui_drag "$panel" "${at[@]}" "$UI_FORCE_RIGHT"
+  for slider in UI_FORCE_SLIDER_X UI_FORCE_SLIDER_Y UI_FORCE_SLIDER_Z; do
+    declare -n at=$slider
+    ui_drag_slider "$panel" "$slider" "${at[2]}"
   done
 done
 
 line() {  # CONDITION: pixels of it in the two boxes on the line and past its end
   live_screenshot "$win" "$tmp/shot.png"
-  echo "$(ui_count_in "$tmp/shot.png" "${near_origin[@]}" "$1")" \
-       "$(ui_count_in "$tmp/shot.png" "${near_end[@]}" "$1")" \
-       "$(ui_count_in "$tmp/shot.png" "${past_end[@]}" "$1")"
+  echo "$(app_count "$tmp/shot.png" "$1" "$near_origin")" \
+       "$(app_count "$tmp/shot.png" "$1" "$near_end")" \
+       "$(app_count "$tmp/shot.png" "$1" "$past_end")"
+}
+# The line shows in this colour along its length and not past its end; or
+# it shows nowhere along its length. The counts stay in a, b, c.
+line_shows() {  # CONDITION
+  read -r a b c <<<"$(line "$1")"
+  [ "$a" -gt 0 ] && [ "$b" -gt 0 ] && [ "$c" -eq 0 ]
+}
+line_gone() {  # CONDITION
+  read -r a b c <<<"$(line "$1")"
+  [ "$a" -eq 0 ] && [ "$b" -eq 0 ]
 }
 
-# Waits (up to 20 s: the cloth may still swing through the line's place on a
-# loaded machine) until the line shows in this colour along its length and
-# not past its end; prints the last counts.
-wait_line() {  # CONDITION
-  local a b c i
-  for i in $(seq 40); do
-    read -r a b c <<<"$(line "$1")"
-    if [ "$a" -gt 0 ] && [ "$b" -gt 0 ] && [ "$c" -eq 0 ]; then break; fi
-    sleep 0.5
-  done
-  echo "$a $b $c"
+# Waits until the line shows in this colour, up to 20 s: the cloth may still
+# swing through the line's place on a loaded machine.
+wait_line() {  # CONDITION WHAT
+  live_until 20 line_shows "$1" || live_fail "$2 line: $a $b $c"
 }
 
-read -r a b c <<<"$(wait_line "$line_red")"
-[ "$a" -gt 0 ] && [ "$b" -gt 0 ] && [ "$c" -eq 0 ] || live_fail "red line: $a $b $c"
+wait_line "$line_red" red
 
 # "Enabled" off on panel 1: its line turns grey, same place and length.
 ui_click "$one" "${UI_FORCE_ENABLED[@]}"
-read -r a b c <<<"$(wait_line "$line_grey")"
-[ "$a" -gt 0 ] && [ "$b" -gt 0 ] && [ "$c" -eq 0 ] || live_fail "grey line: $a $b $c"
+wait_line "$line_grey" grey
 read -r a b c <<<"$(line "$line_red")"
 [ "$a" -eq 0 ] && [ "$b" -eq 0 ] || live_fail "red left on the disabled line: $a $b"
 
@@ -93,12 +95,7 @@ moved=$(compare -metric AE -fuzz 5% "$tmp/plain.png" "$tmp/wind.png" null: 2>&1 
 # Closing panel 1 takes its line away; panel 2 stays.
 "$close_window" "$one"
 ui_wait_gone "Force 1 Control Window"
-for i in $(seq 40); do
-  read -r a b c <<<"$(line "$line_grey")"
-  if [ "$a" -eq 0 ] && [ "$b" -eq 0 ]; then break; fi
-  sleep 0.5
-done
-[ "$a" -eq 0 ] && [ "$b" -eq 0 ] || live_fail "grey line still there after closing: $a $b"
+live_until 20 line_gone "$line_grey" || live_fail "grey line still there after closing: $a $b"
 live_wait_window "Force 2 Control Window" >/dev/null
 kill -0 "$APP_PID" || live_fail "the program ended when a panel closed"
 [ ! -s "$tmp/out" ] || live_fail "output: '$(cat "$tmp/out")'"

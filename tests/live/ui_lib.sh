@@ -2,20 +2,30 @@
 # panels; source after lib.sh and app_lib.sh.
 
 # Widget centres in window pixels, as the toolkit lays the windows out.
-# Palette: sliders are given by their thumb at the starting value and the two
-# ends of their track.
-UI_ZOOM_THUMB=(300 73);   UI_ZOOM_LEFT=140
-UI_BALL_X_THUMB=(156 299); UI_BALL_Y_THUMB=(156 367); UI_BALL_TRACK=(76 236)
+# Sliders are given as "y left right rest": the height of their track, its
+# left end, a place at or past its right end (the top value) and the thumb's
+# x at the starting value.
+UI_SLIDER_ZOOM=(73 140 300 300)
+UI_SLIDER_DAMPING=(119 140 300 252)
+UI_SLIDER_MASS=(165 140 300 220)
+UI_SLIDER_RADIUS=(231 76 236 156)
+UI_SLIDER_BALL_X=(299 76 236 156)
+UI_SLIDER_BALL_Y=(367 76 236 156)
+UI_SLIDER_BALL_Z=(435 76 236 156)
 UI_NEGATIVE_X=(26 276)
+UI_NEGATIVE_Y=(26 344)
+UI_NEGATIVE_Z=(26 412)
 UI_LOAD_TEXTURE=(60 495)
 UI_TEXTURE_POPUP=(121 527)
 UI_CREATE_FORCE=(61 559)
 # A force panel's size once laid out.
 UI_PANEL_SIZE=244x292
 # Force panel: the three sliders start at their left ends.
-UI_FORCE_X_THUMB=(59 61); UI_FORCE_Y_THUMB=(59 129); UI_FORCE_Z_THUMB=(59 197)
-UI_FORCE_RIGHT=225
+UI_FORCE_SLIDER_X=(61 59 225 59)
+UI_FORCE_SLIDER_Y=(129 59 225 59)
+UI_FORCE_SLIDER_Z=(197 59 225 59)
 UI_FORCE_NEGATIVE_X=(26 38); UI_FORCE_NEGATIVE_Y=(26 106); UI_FORCE_NEGATIVE_Z=(26 174)
+UI_FORCE_WIND=(16 252)
 UI_FORCE_ENABLED=(16 274)
 
 ui_click() {  # WINDOW X Y
@@ -26,32 +36,23 @@ ui_drag() {  # WINDOW X Y TO_X: a horizontal drag
   xdotool mousemove --window "$1" "$2" "$3" mousedown 1 mousemove --window "$1" "$4" "$3" mouseup 1
 }
 
-# Number of pixels in the W x H region at X, Y of a screenshot for which an
-# -fx condition holds.
-ui_count_in() {  # SHOT X Y W H CONDITION
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -channel R -fx "$6" -separate \
-    -format '%[fx:round(mean * w * h)]' info:
+# Drags a slider's thumb from its starting place to TO_X.
+ui_drag_slider() {  # WINDOW SLIDER TO_X
+  local -n ui_slider=$2
+  ui_drag "$1" "${ui_slider[3]}" "${ui_slider[0]}" "$3"
 }
 
 # Prints the id of the open-file dialog (zenity) once it is visible and has
 # had time to take input (about 0.3 s after it maps).
 ui_wait_dialog() {
-  local id="" i
-  for i in $(seq 200); do
-    id=$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ]; then sleep 0.3; echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  live_fail "the open-file dialog did not appear"
+  live_until 10 live_find --onlyvisible --classname '^zenity$' ||
+    live_fail "the open-file dialog did not appear"
+  sleep 0.3
+  echo "$LIVE_ID"
 }
 
 ui_wait_dialog_gone() {
-  local i
-  for i in $(seq 200); do
-    [ -z "$(xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null || true)" ] && return 0
-    sleep 0.05
-  done
-  live_fail "the open-file dialog did not close"
+  live_wait_gone --onlyvisible --classname '^zenity$'
 }
 
 # Answers the open-file dialog with a path typed into its location field; the
@@ -70,10 +71,5 @@ ui_choose_file() {  # PATH
 
 # Waits until no visible window has this exact name.
 ui_wait_gone() {  # NAME
-  local i
-  for i in $(seq 200); do
-    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ] && return 0
-    sleep 0.05
-  done
-  live_fail "window '$1' is still there"
+  live_wait_gone --onlyvisible --name "^$1\$"
 }

@@ -12,8 +12,8 @@ close_window=$3
 live_begin
 
 app_start "$veldrune" "$assets" "$tmp/out"
-win=$(app_main_window)
-pal=$(live_wait_window "Cloth Controls")
+ids=$(app_main_window)
+read -r win pal <<<"$ids"
 sleep 0.5
 
 # Prints the ball's width, height and centre on screen.
@@ -28,7 +28,7 @@ read -r w0 h0 x0 y0 <<<"$(ball)"
 [ "$w0" -gt 100 ] || live_fail "ball is $w0 pixels wide at the start"
 
 # Ball Y to about 2 (from 1): the ball rises.
-ui_drag "$pal" "${UI_BALL_Y_THUMB[@]}" 180
+ui_drag_slider "$pal" UI_SLIDER_BALL_Y 180
 sleep 0.3
 read -r _ _ x1 y1 <<<"$(ball)"
 [ "$y1" -lt $(( y0 - 40 )) ] || live_fail "ball Y slider: centre y $y0 -> $y1"
@@ -39,24 +39,17 @@ ui_click "$pal" "${UI_NEGATIVE_X[@]}"
 sleep 0.3
 read -r _ _ x2 _ <<<"$(ball)"
 [ "$x2" -ge $(( x1 - 5 )) ] && [ "$x2" -le $(( x1 + 5 )) ] || live_fail "NegativeX alone moved the ball: $x1 -> $x2"
-ui_drag "$pal" "${UI_BALL_X_THUMB[@]}" "${UI_BALL_X_THUMB[0]}"
+ui_drag_slider "$pal" UI_SLIDER_BALL_X "${UI_SLIDER_BALL_X[3]}"
 sleep 0.3
 read -r _ _ x3 _ <<<"$(ball)"
 [ "$x3" -lt $(( x1 - 100 )) ] || live_fail "ball X at -1: centre x $x1 -> $x3"
 
 # Zoom slider to its left end: zoom 0.1, the scene shrinks to a tenth.
-ui_drag "$pal" "${UI_ZOOM_THUMB[@]}" "$UI_ZOOM_LEFT"
+ui_drag_slider "$pal" UI_SLIDER_ZOOM "${UI_SLIDER_ZOOM[1]}"
 sleep 0.3
 read -r w4 _ _ _ <<<"$(ball)"
 [ "$w4" -gt 0 ] && [ "$w4" -lt $(( w0 / 5 )) ] || live_fail "zoom 0.1: ball $w0 -> $w4 pixels wide"
 
 "$close_window" "$pal"
-for i in $(seq 100); do
-  kill -0 "$APP_PID" 2>/dev/null || break
-  sleep 0.05
-done
-! kill -0 "$APP_PID" 2>/dev/null || live_fail "the program runs on without its palette"
-status=0
-wait "$APP_PID" || status=$?
-[ "$status" -eq 0 ] || live_fail "closing the palette: exit status $status"
+live_expect_exit0 "$APP_PID" "closing the palette"
 echo "PASS (ball $w0 px at x $x0 y $y0; Y up: y $y1; -X: x $x3; zoom 0.1: $w4 px)"

@@ -19,8 +19,8 @@ pure_red='r > 0.06 && g < 0.2 * r && b < 0.2 * r'
 pure_blue='b > 0.06 && r < 0.2 * b && g < 0.2 * b'
 
 app_start "$veldrune" "$assets" "$tmp/out"
-win=$(app_main_window)
-pal=$(live_wait_window "Cloth Controls")
+ids=$(app_main_window)
+read -r win pal <<<"$ids"
 sleep 0.5
 
 count() {  # CONDITION: matching pixels of the main window now

@@ -45,20 +45,6 @@ live_begin
 start=$(date +%s)
 elapsed() { echo $(( $(date +%s) - start )); }
 
-# Widgets not in ui_lib.sh. Palette sliders as "y left right rest": the
-# track's ends and the thumb's starting place, in window pixels.
-SLIDER_ZOOM=(73 140 300 300)
-SLIDER_DAMPING=(119 140 300 252)
-SLIDER_MASS=(165 140 300 220)
-SLIDER_RADIUS=(231 76 236 156)
-SLIDER_BALL_X=(299 76 236 156)
-SLIDER_BALL_Y=(367 76 236 156)
-SLIDER_BALL_Z=(435 76 236 156)
-NEGATIVE_Y=(26 344)
-NEGATIVE_Z=(26 412)
-# Force panel: "Wind"; its sliders' tracks run from 59 to 219.
-FORCE_WIND=(16 252)
-FORCE_LEFT=59
 # Window sizes to come back to after a resize.
 MAIN_SIZE=(640 480)
 PALETTE_SIZE=(${APP_PALETTE_SIZE/x/ })
@@ -102,8 +88,8 @@ echo warmup >"$tmp/phase"
 echo 0 >"$tmp/dialogs"
 export VELDRUNE_SOAK_REPORT="$report"
 app_start "$soak" "$assets" "$tmp/out"
-win=$(app_main_window)
-pal=$(live_wait_window "Cloth Controls")
+ids=$(app_main_window)
+read -r win pal <<<"$ids"
 
 # One sample: a report from the program (SIGUSR1), its VmRSS and VmHWM, and
 # the phase; the sampler takes one every few seconds and each cycle one at
@@ -207,19 +193,20 @@ close_panel() {  # NUMBER
 # Boxes toggled, the three sliders swept, "Wind" and "Enabled" off and on
 # again; the panel goes back to its place.
 use_panel() {  # NUMBER
-  local id=${panel_id[$1]} thumb
+  local id=${panel_id[$1]} axis
   xdotool windowmove "$id" "${WORK[@]}" windowraise "$id"
-  for thumb in UI_FORCE_NEGATIVE_X UI_FORCE_NEGATIVE_Y UI_FORCE_NEGATIVE_Z; do
-    declare -n box=$thumb
+  for axis in X Y Z; do
+    declare -n box=UI_FORCE_NEGATIVE_$axis
     ui_click "$id" "${box[@]}"
   done
-  for y in "${UI_FORCE_X_THUMB[1]}" "${UI_FORCE_Y_THUMB[1]}" "${UI_FORCE_Z_THUMB[1]}"; do
-    sweep "$id" "$y" "$FORCE_LEFT" "$UI_FORCE_RIGHT" "$FORCE_LEFT"
+  for axis in X Y Z; do
+    declare -n s=UI_FORCE_SLIDER_$axis
+    sweep "$id" "${s[@]}"
   done
-  ui_click "$id" "${FORCE_WIND[@]}"
+  ui_click "$id" "${UI_FORCE_WIND[@]}"
   ui_click "$id" "${UI_FORCE_ENABLED[@]}"
   sleep 0.2
-  ui_click "$id" "${FORCE_WIND[@]}"
+  ui_click "$id" "${UI_FORCE_WIND[@]}"
   ui_click "$id" "${UI_FORCE_ENABLED[@]}"
   xdotool windowmove "$id" "${PARK[@]}"
 }
@@ -268,23 +255,21 @@ cycle=0
 while [ "$cycle" -lt 2 ] || [ "$(elapsed)" -lt "$seconds" ]; do
   cycle=$(( cycle + 1 ))
   echo "cycle$cycle" >"$tmp/phase"
-  for slider in SLIDER_ZOOM SLIDER_DAMPING SLIDER_MASS SLIDER_RADIUS SLIDER_BALL_X SLIDER_BALL_Y SLIDER_BALL_Z; do
-    declare -n s=$slider
+  for slider in ZOOM DAMPING MASS RADIUS BALL_X BALL_Y BALL_Z; do
+    declare -n s=UI_SLIDER_$slider
     sweep "$pal" "${s[@]}"
   done
   # The ball through the hanging cloth, slowly, along each axis: with the
   # Negative box on from -0.1 out to -10 and back, with it off from 0.1 out
   # to 10 and back to 1; then the radius up to 10, down to 0.1 and back to 1.
   for axis in X Y Z; do
-    declare -n box=UI_NEGATIVE_X s=SLIDER_BALL_X
-    [ "$axis" = Y ] && declare -n box=NEGATIVE_Y s=SLIDER_BALL_Y
-    [ "$axis" = Z ] && declare -n box=NEGATIVE_Z s=SLIDER_BALL_Z
+    declare -n box=UI_NEGATIVE_$axis s=UI_SLIDER_BALL_$axis
     ui_click "$pal" "${box[@]}"
     sweep "$pal" "${s[0]}" "${s[1]}" "${s[2]}" "${s[1]}" 0.05
     ui_click "$pal" "${box[@]}"
     sweep "$pal" "${s[0]}" "${s[1]}" "${s[2]}" "${s[3]}" 0.05
   done
-  sweep "$pal" "${SLIDER_RADIUS[@]}" 0.05
+  sweep "$pal" "${UI_SLIDER_RADIUS[@]}" 0.05
 
   for k in 0 1 2; do
     use_panel "${open_panels[$(( (cycle * 3 + k) % ${#open_panels[@]} ))]}"
@@ -319,7 +304,7 @@ ball_centre_y() {
   echo $(( y + h / 2 ))
 }
 y0=$(ball_centre_y)
-ui_drag "$pal" "${UI_BALL_Y_THUMB[@]}" 180
+ui_drag_slider "$pal" UI_SLIDER_BALL_Y 180
 sleep 0.5
 y1=$(ball_centre_y)
 [ "$y1" -lt $(( y0 - 20 )) ] || live_fail "the Ball Y slider no longer moves the ball: $y0 -> $y1"
@@ -333,9 +318,7 @@ turned=$(compare -metric AE -fuzz 5% "$tmp/before.png" "$tmp/after.png" null: 2>
 [ "$turned" -gt 5000 ] || live_fail "a rotation changed only $turned pixels"
 
 "$close_window" "$win"
-status=0
-wait "$APP_PID" || status=$?
-[ "$status" -eq 0 ] || live_fail "closing the main window: exit status $status"
+live_expect_exit0 "$APP_PID" "closing the main window"
 exit_line=$(grep '^kind=exit' "$report" || true)
 [ -n "$exit_line" ] || live_fail "no report at exit"
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
@@ -347,30 +330,30 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
 [ "$(field yaw "$exit_line")" = 15 ] || live_fail "rotation: $exit_line"
 
 # Standard output: the error line of each load of the broken file, nothing
-# else (it passes through a pipe, which may lag the exit a little).
-for i in $(seq 20); do
-  [ "$(wc -l <"$tmp/out")" -ge "$broken_loads" ] && break
-  sleep 0.05
-done
+# else.
 errors=$(grep -c "^SOIL loading error: '" "$tmp/out" || true)
 [ "$errors" -eq "$broken_loads" ] && [ "$(wc -l <"$tmp/out")" -eq "$broken_loads" ] ||
   live_fail "output after $broken_loads broken loads: '$(cat "$tmp/out")'"
+
+# awk: the value of KEY=value in the current sample line ("" when absent).
+awk_value='function value(key,  i) { for (i = 1; i <= NF; i++) if (index($i, key "=") == 1) return substr($i, length(key) + 2); return "" }'
 
 # Memory, from the samples at the ends of the cycles; the first cycle ends
 # the warm-up. heap_kb counts what the allocator has handed out and not had
 # back, where a leak shows.
 end_value() {  # CYCLE FIELD
-  awk -v phase="phase=end$1" -v key="$2=" '$2 == phase {for (i = 1; i <= NF; i++) if (index($i, key) == 1) print substr($i, length(key) + 1)}' "$samples"
+  awk -v phase="phase=end$1" -v key="$2" "$awk_value"' $2 == phase { print value(key) }' "$samples"
 }
 rss_warm=$(end_value 1 rss_kb); rss_end=$(end_value "$cycle" rss_kb)
 heap_warm=$(end_value 1 heap_kb); heap_end=$(end_value "$cycle" heap_kb)
-hwm=$(awk '{for (i = 1; i <= NF; i++) if ($i ~ /^hwm_kb=/) {split($i, a, "="); if (a[2] > m) m = a[2]}} END {print m}' "$samples")
+hwm=$(awk "$awk_value"' { v = value("hwm_kb") + 0; if (v > m) m = v } END { print m }' "$samples")
 
 # Frame rate over the sampling intervals that held no dialog, start-up (the
 # first interval) and a report written at exit left out.
-read -r fps_min fps_mean fps_n <<<"$(awk 'NR > 1 && /dialog=0/ && / kind=report / {for (i = 1; i <= NF; i++) if ($i ~ /^fps=/) {split($i, a, "="); v = a[2] + 0; n++; s += v; if (n == 1 || v < m) m = v}}
-  END {printf "%.1f %.1f %d\n", m, s / n, n}' "$samples")"
-gap_max=$(awk 'NR > 1 && /dialog=0/ && / kind=report / {for (i = 1; i <= NF; i++) if ($i ~ /^gap_ms=/) {split($i, a, "="); if (a[2] + 0 > m) m = a[2] + 0}} END {print m}' "$samples")
+steady='NR > 1 && /dialog=0/ && / kind=report /'
+read -r fps_min fps_mean fps_n <<<"$(awk "$awk_value $steady"' { v = value("fps") + 0; n++; s += v; if (n == 1 || v < m) m = v }
+  END { printf "%.1f %.1f %d\n", m, s / n, n }' "$samples")"
+gap_max=$(awk "$awk_value $steady"' { v = value("gap_ms") + 0; if (v > m) m = v } END { print m }' "$samples")
 
 summary="duration_s=$(elapsed) cycles=$cycle frames=$(field frames "$exit_line") fps_min=$fps_min fps_mean=$fps_mean fps_samples=$fps_n longest_gap_ms=$gap_max rss_after_warmup_kb=$rss_warm rss_end_kb=$rss_end rss_growth_kb=$(( rss_end - rss_warm )) heap_after_warmup_kb=$heap_warm heap_end_kb=$heap_end heap_growth_kb=$(( heap_end - heap_warm )) hwm_kb=$hwm panels_created=$created panels_closed=$(( created - ${#open_panels[@]} )) textures_loaded=$loads broken_loads=$broken_loads zero_size_request=$zero_size finite=1"
 if [ -n "${SOAK_LOG_DIR:-}" ]; then
