@@ -8,7 +8,7 @@ source tools/install-deps.sh
 veldrune_install_missing "${VELDRUNE_RUN_PACKAGES[@]}"
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELDRUNE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-release -j"$(nproc)"
+cmake --build build-release -j"$(nproc)" --target veldrune
 
 cd assets
 exec ../build-release/app/veldrune "$@"

@@ -5,11 +5,12 @@
 VELDRUNE_RUN_PACKAGES=(
   cmake g++ make pkg-config
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev
-  libbenchmark-dev libgtest-dev zlib1g-dev
+  libbenchmark-dev zlib1g-dev
   zenity
 )
 VELDRUNE_TEST_PACKAGES=(
-  xvfb xauth x11-utils xdotool imagemagick libxtst-dev
+  libgtest-dev
+  xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev valgrind
 )
 

@@ -120,12 +120,13 @@ Decoded decodeFile(const fs::path& path) {
 
 // What must hold for any input: both checks agree; when they accept, SOIL
 // decodes from memory and from the file without crashing, and a decoded
-// image has a size inside the limits.
-void expectSafe(const Bytes& bytes, const fs::path& file, const std::string& label) {
+// image has a size inside the limits. Returns the checks' reason for
+// refusing ("" when they accept).
+std::string expectSafe(const Bytes& bytes, const fs::path& file, const std::string& label) {
     const std::string reason = imageDataRejection(bytes.data(), bytes.size());
     EXPECT_EQ(imageFileRejection(file.string()), reason) << label;
     if (!reason.empty()) {
-        return;
+        return reason;
     }
     for (const Decoded& d : {decodeMemory(bytes), decodeFile(file)}) {
         if (d.loaded) {
@@ -134,6 +135,7 @@ void expectSafe(const Bytes& bytes, const fs::path& file, const std::string& lab
             EXPECT_LE(std::uint64_t(d.width) * std::uint64_t(d.height), kMaxImagePixels) << label;
         }
     }
+    return reason;
 }
 
 TEST(ImageCheck, SamplesOfEveryFormatPassAndDecode) {
@@ -573,8 +575,7 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
     for (const Case& c : cases) {
         const Bytes bytes = c.build();
         writeFile(dir.path / "hostile", bytes);
-        EXPECT_EQ(imageDataRejection(bytes.data(), bytes.size()), c.reason) << c.name;
-        expectSafe(bytes, dir.path / "hostile", c.name);
+        EXPECT_EQ(expectSafe(bytes, dir.path / "hostile", c.name), c.reason) << c.name;
     }
 }
 

@@ -131,7 +131,8 @@ private:
 
 SoakWindow* soakWindow = nullptr;
 
-// Runs before the toolkit's and GLUT's own exit handling (registered later).
+// Runs before the toolkit's and GLUT's own exit handling: exit handlers run
+// in reverse order, and this one is registered after theirs.
 void reportAtExit() { soakWindow->report("exit"); }
 
 } // namespace
