@@ -13,7 +13,7 @@ constexpr int markInset = 3; // from the box's edge to the check mark
 
 GlowCheckBoxWidget::GlowCheckBoxWidget(const char* label, State initial,
                                        TReceiver<const GlowCheckBoxMessage&>* receiver)
-    : label_(label), state_(initial), sender_(receiver) {}
+    : GlowClickWidget(label), state_(initial), sender_(receiver) {}
 
 void GlowCheckBoxWidget::setState(State s) {
     state_ = s;
@@ -24,23 +24,7 @@ GlowSize GlowCheckBoxWidget::measure(const GlowTextMetrics& metrics) const {
     return {boxSize + labelGap + metrics.textWidth(label_), std::max(boxSize, metrics.lineHeight())};
 }
 
-void GlowCheckBoxWidget::mouseDown(int x, int y) {
-    pressed_ = true;
-    inside_ = rect().contains(x, y);
-    requestRepaint();
-}
-
-void GlowCheckBoxWidget::mouseDrag(int x, int y) {
-    bool inside = rect().contains(x, y);
-    if (inside != inside_) requestRepaint();
-    inside_ = inside;
-}
-
-void GlowCheckBoxWidget::mouseUp(int x, int y) {
-    bool click = pressed_ && rect().contains(x, y);
-    pressed_ = inside_ = false;
-    requestRepaint();
-    if (!click) return;
+void GlowCheckBoxWidget::clicked() {
     state_ = state_ == on ? off : on;
     sender_.send({this, state_});
 }

@@ -9,7 +9,7 @@ namespace glow {
 
 // A two-state box with a label; each click (press and release over it)
 // toggles it and sends the new state.
-class GlowCheckBoxWidget : public GlowWidget {
+class GlowCheckBoxWidget : public GlowClickWidget {
 public:
     enum State { off = 0, on = 1 };
 
@@ -19,27 +19,18 @@ public:
     State state() const { return state_; }
     // Sets the state without sending a message.
     void setState(State s);
-    const std::string& label() const { return label_; }
-    bool isPressed() const { return pressed_ && inside_; }
-
-    void setReceiver(TReceiver<const GlowCheckBoxMessage&>* receiver) { sender_.bind(receiver); }
-    TReceiver<const GlowCheckBoxMessage&>* receiver() const { return sender_.receiver(); }
 
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;
-    void mouseDown(int x, int y) override;
-    void mouseDrag(int x, int y) override;
-    void mouseUp(int x, int y) override;
 
     // Side of the square box, in pixels.
     static constexpr int boxSize = 13;
 
 private:
-    std::string label_;
+    void clicked() override;
+
     State state_;
     TSender<const GlowCheckBoxMessage&> sender_;
-    bool pressed_ = false;
-    bool inside_ = false;
 };
 
 }  // namespace glow

@@ -69,10 +69,6 @@ void GlowQuickPaletteWindow::onBeginPaint() {
     painter.end();
 }
 
-void GlowQuickPaletteWindow::onReshape(int width, int height) {
-    GlowWindow::onReshape(width, height);
-}
-
 void GlowQuickPaletteWindow::onMouseDown(int button, int x, int y, int) {
     root_.pointerDown(button, x, y);
 }
@@ -93,7 +89,7 @@ void GlowQuickPaletteWindow::onMenuStatus(bool inUse, int, int) {
     if (!inUse) trackMenu(-1, -1);
 }
 
-int GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
+void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
     auto it = menus_.find(popup);
     if (it == menus_.end()) {
         int id = glutCreateMenu(menuChosen);
@@ -104,7 +100,6 @@ int GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
     glutSetMenu(menu.id);
     for (; menu.numEntries < popup->numItems(); ++menu.numEntries)
         glutAddMenuEntry(popup->itemText(menu.numEntries).c_str(), menu.numEntries);
-    return menu.id;
 }
 
 void GlowQuickPaletteWindow::trackMenu(int x, int y) {

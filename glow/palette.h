@@ -14,7 +14,6 @@ public:
     explicit GlowQuickPaletteWindow(const char* title = "", int x = -1, int y = -1);
     ~GlowQuickPaletteWindow() override;
 
-    GlowQuickPanelWidget* root() { return &root_; }
     const GlowWidgetRoot& widgetRoot() const { return root_; }
 
     // Factories adding to the root panel; see GlowQuickPanelWidget.
@@ -47,7 +46,6 @@ public:
 
 protected:
     void onBeginPaint() override;
-    void onReshape(int width, int height) override;
     void onMouseDown(int button, int x, int y, int modifiers) override;
     void onMouseUp(int button, int x, int y, int modifiers) override;
     void onMouseMotion(int x, int y) override;
@@ -61,7 +59,7 @@ private:
     // Attaches the menu of the popup under the pointer to the left button,
     // and detaches it elsewhere, so only a popup's button opens a menu.
     void trackMenu(int x, int y);
-    int syncMenu(GlowLabeledPopupMenuWidget* popup);
+    void syncMenu(GlowLabeledPopupMenuWidget* popup);
     static void menuChosen(int value);
 
     GlowWidgetRoot root_;

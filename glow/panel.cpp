@@ -93,7 +93,6 @@ GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
 
 void GlowQuickPanelWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    alignSliders(metrics);
     int x = r.x + insetLeft();
     int innerWidth = r.width - 2 * insetLeft();
     int y = r.y + insetTop(metrics);
@@ -129,11 +128,9 @@ GlowWidget* GlowQuickPanelWidget::hit(int x, int y) {
     return nullptr;
 }
 
-GlowLabeledPopupMenuWidget* GlowQuickPanelWidget::popupAt(int x, int y) {
-    for (const auto& child : children_) {
-        if (child->rect().contains(x, y)) return child->popupAt(x, y);
-    }
-    return nullptr;
+GlowLabeledPopupMenuWidget* GlowWidgetRoot::popupAt(int x, int y) {
+    auto* popup = dynamic_cast<GlowLabeledPopupMenuWidget*>(hit(x, y));
+    return popup && popup->numItems() > 0 ? popup : nullptr;
 }
 
 GlowWidgetRoot::GlowWidgetRoot(GlowWidgetHost* host) : GlowQuickPanelWidget(plainStyle, "") {

@@ -25,11 +25,6 @@ public:
 
     GlowQuickPanelWidget(Style style, const char* title);
 
-    Style style() const { return style_; }
-    const std::string& title() const { return title_; }
-    int numChildren() const { return static_cast<int>(children_.size()); }
-    GlowWidget* child(int index) const { return children_[static_cast<size_t>(index)].get(); }
-
     // Factories: the panel owns what they return.
     GlowLabelWidget* addLabel(const char* text);
     GlowLabeledSliderWidget* addSlider(double minimum, double maximum, double initial,
@@ -50,7 +45,6 @@ public:
     void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
     void paint(GlowPainter& painter) const override;
     GlowWidget* hit(int x, int y) override;
-    GlowLabeledPopupMenuWidget* popupAt(int x, int y) override;
 
 private:
     template <class W> W* adopt(std::unique_ptr<W> w);
@@ -84,7 +78,8 @@ public:
     void pointerDown(int button, int x, int y);
     void pointerDrag(int x, int y);
     void pointerUp(int button, int x, int y);
-    GlowWidget* captured() const { return captured_; }
+    // The popup with items whose button is under (x, y), or null.
+    GlowLabeledPopupMenuWidget* popupAt(int x, int y);
 
     static constexpr int leftButton = 0;
 

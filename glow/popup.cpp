@@ -64,10 +64,6 @@ GlowWidget* GlowLabeledPopupMenuWidget::hit(int x, int y) {
     return button_.contains(x, y) ? this : nullptr;
 }
 
-GlowLabeledPopupMenuWidget* GlowLabeledPopupMenuWidget::popupAt(int x, int y) {
-    return !items_.empty() && button_.contains(x, y) ? this : nullptr;
-}
-
 void GlowLabeledPopupMenuWidget::paint(GlowPainter& painter) const {
     const GlowTextMetrics& m = painter.metrics();
     int textTop = rect().y + (rect().height - m.lineHeight()) / 2;

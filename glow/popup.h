@@ -31,11 +31,6 @@ public:
     // What the user's choice does: make current, then send. Out of range: nothing.
     void chooseItem(int index);
 
-    const std::string& label() const { return label_; }
-
-    void setReceiver(TReceiver<const GlowPopupMenuMessage&>* receiver) { sender_.bind(receiver); }
-    TReceiver<const GlowPopupMenuMessage&>* receiver() const { return sender_.receiver(); }
-
     // The button, after place().
     GlowRect buttonRect() const { return button_; }
 
@@ -43,7 +38,6 @@ public:
     void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
     void paint(GlowPainter& painter) const override;
     GlowWidget* hit(int x, int y) override;
-    GlowLabeledPopupMenuWidget* popupAt(int x, int y) override;
 
 private:
     int buttonWidth(const GlowTextMetrics& metrics) const;

@@ -14,30 +14,11 @@ constexpr int minimumWidth = 80;
 
 GlowPushButtonWidget::GlowPushButtonWidget(const char* label,
                                            TReceiver<const GlowPushButtonMessage&>* receiver)
-    : label_(label), sender_(receiver) {}
+    : GlowClickWidget(label), sender_(receiver) {}
 
 GlowSize GlowPushButtonWidget::measure(const GlowTextMetrics& metrics) const {
     return {std::max(minimumWidth, metrics.textWidth(label_) + 2 * paddingX),
             metrics.lineHeight() + 2 * paddingY};
-}
-
-void GlowPushButtonWidget::mouseDown(int x, int y) {
-    pressed_ = true;
-    inside_ = rect().contains(x, y);
-    requestRepaint();
-}
-
-void GlowPushButtonWidget::mouseDrag(int x, int y) {
-    bool inside = rect().contains(x, y);
-    if (inside != inside_) requestRepaint();
-    inside_ = inside;
-}
-
-void GlowPushButtonWidget::mouseUp(int x, int y) {
-    bool click = pressed_ && rect().contains(x, y);
-    pressed_ = inside_ = false;
-    requestRepaint();
-    if (click) sender_.send({this});
 }
 
 void GlowPushButtonWidget::paint(GlowPainter& painter) const {

@@ -37,18 +37,12 @@ public:
     // Moves the thumb without sending a message; clamped to the range.
     void setValue(double v);
     double minimum() const { return minimum_; }
-    double maximum() const { return maximum_; }
-    GlowSliderMapping mapping() const { return mapping_; }
-    int numTicks() const { return numTicks_; }
     // Thumb position of the current value, in [0, 1].
     double position() const;
 
     std::string labelText() const;        // label template with the value
     std::string minimumLabelText() const;  // end-label template with the minimum
     std::string maximumLabelText() const;  // end-label template with the maximum
-
-    void setReceiver(TReceiver<const GlowSliderMessage&>* receiver) { sender_.bind(receiver); }
-    TReceiver<const GlowSliderMessage&>* receiver() const { return sender_.receiver(); }
 
     // Geometry after place(): the span the thumb centre runs along
     // (x = left end at t = 0, right() = right end at t = 1) and the thumb.

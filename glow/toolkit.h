@@ -10,7 +10,6 @@ public:
     // Event-mask flags for GlowWindow: which GLUT callbacks a window gets
     // besides display, reshape and close, which every window has.
     enum EventMask : unsigned {
-        noEvents = 0,
         mouseEvents = 1u << 0,     // button press and release
         dragEvents = 1u << 1,      // motion with a button held
         motionEvents = 1u << 2,    // motion with no button held (passive)
@@ -27,9 +26,6 @@ public:
     // Runs the GLUT event loop; never returns. When the last window has gone
     // the process exits with status 0.
     [[noreturn]] static void mainLoop();
-
-    // One more display event will follow for that GLUT window.
-    static void refreshWindow(int windowNumber);
 
     // True while a GLUT menu is open (menus cannot be changed then).
     static bool menusInUse();

@@ -4,12 +4,13 @@
 // in window coordinates. Widgets know nothing of GLUT; the window that shows
 // them is reached through GlowWidgetHost.
 
+#include <string>
+
 #include "glow/geometry.h"
 
 namespace glow {
 
 class GlowPainter;
-class GlowLabeledPopupMenuWidget;
 
 // What a widget may ask of the window that shows it.
 class GlowWidgetHost {
@@ -27,7 +28,6 @@ public:
     GlowWidget& operator=(const GlowWidget&) = delete;
     virtual ~GlowWidget() = default;
 
-    GlowWidget* parent() const { return parent_; }
     const GlowRect& rect() const { return rect_; }
 
     // Preferred size for the given font.
@@ -38,8 +38,6 @@ public:
 
     // The innermost widget under (x, y) that takes pointer input, or null.
     virtual GlowWidget* hit(int x, int y);
-    // The popup whose button is under (x, y), or null.
-    virtual GlowLabeledPopupMenuWidget* popupAt(int x, int y);
 
     // Left-button input; the widget that got the press gets the drags and the
     // release, wherever the pointer goes.
@@ -60,6 +58,29 @@ private:
     GlowWidget* parent_ = nullptr;
     GlowWidgetHost* host_ = nullptr;  // set on the root only
     GlowRect rect_;
+};
+
+// A widget with a label that acts when released over itself after a press
+// on it; it looks pressed while the pointer is held over it.
+class GlowClickWidget : public GlowWidget {
+public:
+    const std::string& label() const { return label_; }
+    bool isPressed() const { return pressed_ && inside_; }
+
+    void mouseDown(int x, int y) override;
+    void mouseDrag(int x, int y) override;
+    void mouseUp(int x, int y) override;
+
+protected:
+    explicit GlowClickWidget(const char* label) : label_(label) {}
+    // Last thing mouseUp does, so it may send.
+    virtual void clicked() = 0;
+
+    std::string label_;
+
+private:
+    bool pressed_ = false;
+    bool inside_ = false;
 };
 
 }  // namespace glow

@@ -129,7 +129,7 @@ void Glow::init(int& argc, char** argv) {
     // Registered after glutInit, so it runs before GLUT's own exit handling.
     std::atexit(markExiting);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    // GLUT keeps this per window; each window installs it again when made.
+    // Process-wide in GLUT: one handler serves every window's menus.
     glutMenuStatusFunc(GlowDispatch::menuStatus);
 }
 
@@ -138,8 +138,6 @@ void Glow::mainLoop() {
     // GLUT returns once the last window has gone.
     std::exit(0);
 }
-
-void Glow::refreshWindow(int windowNumber) { glutPostWindowRedisplay(windowNumber); }
 
 bool Glow::menusInUse() { return menusOpen; }
 
@@ -169,7 +167,6 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height,
     glutDisplayFunc(GlowDispatch::display);
     glutReshapeFunc(GlowDispatch::reshape);
     glutCloseFunc(GlowDispatch::close);
-    glutMenuStatusFunc(GlowDispatch::menuStatus);
     if (eventMask & Glow::mouseEvents) glutMouseFunc(GlowDispatch::mouse);
     if (eventMask & Glow::dragEvents) glutMotionFunc(GlowDispatch::drag);
     if (eventMask & Glow::motionEvents) glutPassiveMotionFunc(GlowDispatch::motion);
@@ -199,11 +196,6 @@ void GlowWindow::show() {
     glutShowWindow();
 }
 
-void GlowWindow::hide() {
-    ScopedCurrentWindow guard(number_);
-    glutHideWindow();
-}
-
 void GlowWindow::resize(int width, int height) {
     ScopedCurrentWindow guard(number_);
     glutReshapeWindow(width, height);
@@ -226,7 +218,6 @@ void GlowWindow::onMouseExit() {}
 void GlowWindow::onMenuStatus(bool, int, int) {}
 
 void GlowWindow::onClose() {
-    exiting = true;
     std::exit(0);
 }
 

@@ -22,13 +22,11 @@ public:
     int windowNumber() const { return number_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    unsigned eventMask() const { return eventMask_; }
 
     // Asks for one more display event.
     void refresh() const;
     void setTitle(const char* title);
     void show();
-    void hide();
     // Resizes the window (in pixels).
     void resize(int width, int height);
 
