@@ -58,7 +58,7 @@ void ClothWindow::paintFrame() {
     glEnable(GL_LIGHTING);
     drawBall(ballCentre, ballRadius);
 
-    glow::Glow::refreshWindow(windowNumber());
+    refresh();
 }
 
 // Runs before the frame resets the model-view matrix, so the light positions

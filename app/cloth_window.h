@@ -12,10 +12,6 @@
 
 class ForcePanel;
 
-// GLUT mouse button numbers as the main window's hooks receive them.
-inline constexpr int kLeftButton = 0;
-inline constexpr int kMiddleButton = 1;
-
 // Pointer position at the previous motion event of the main window, in GLUT
 // window pixels (origin top left, y down). Process-wide; (0, 0) at start.
 extern int lastPointerX;
@@ -84,7 +80,8 @@ public:
     glow::GlowCheckBoxWidget* negativeYBox = nullptr;
     glow::GlowCheckBoxWidget* negativeZBox = nullptr;
 
-    // Every force panel in creation order; listed, not owned; never shrinks.
+    // Every force panel in creation order; listed, not owned. A panel leaves
+    // the list when its window is closed and the panel destroyed.
     std::vector<ForcePanel*> forcePanels;
     // The "Cloth Controls" window; owned.
     glow::GlowQuickPaletteWindow* palette = nullptr;

@@ -5,6 +5,10 @@ int lastPointerY = 0;
 
 namespace {
 
+// GLUT mouse button numbers as the main window's hooks receive them.
+constexpr int kLeftButton = 0;
+constexpr int kMiddleButton = 1;
+
 // Scene units of pan per pixel of a middle drag; the screen's y grows
 // downwards, the scene's upwards.
 constexpr double kPanPerPixel = 0.3;

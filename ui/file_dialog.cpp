@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -50,7 +49,7 @@ enum class DialogRun { NotFound, Cancelled, Chosen };
 
 // Runs one dialog program with its standard output on a pipe, reads that to
 // the end and waits for the program to exit.
-DialogRun runDialog(const char* const* args, std::vector<char*>& env, std::string& output) {
+DialogRun runDialog(const char* const* args, const std::vector<char*>& env, std::string& output) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return DialogRun::Cancelled;

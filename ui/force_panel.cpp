@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "physics/cloth.h"
+#include "render/scene_draw.h"
 
 namespace {
 
@@ -96,4 +97,8 @@ void ForcePanel::onMessage(const glow::GlowCheckBoxMessage& message) {
 // panel off its list, so no frame sees it again.
 void ForcePanel::onClose() {
     deleteLater();
+}
+
+void ForcePanel::drawIndicator() const {
+    drawForceIndicator(force, enabled);
 }

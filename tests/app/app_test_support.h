@@ -1,9 +1,9 @@
 #pragma once
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 
-#include <array>
-#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "app/cloth_window.h"
@@ -31,39 +31,40 @@ inline std::unique_ptr<ClothWindow> makeMainWindow() {
     return window;
 }
 
-// Column-major 4x4 matrices in double, as glGetDoublev returns them.
-using Mat4 = std::array<double, 16>;
-
-inline Mat4 identity() {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
-
-inline Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 r{};
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += a[k * 4 + row] * b[col * 4 + k];
-            }
-            r[col * 4 + row] = sum;
-        }
+// Every particle's position, previous position and acceleration equal to
+// the bit.
+inline bool sameBits(const Cloth& a, const Cloth& b) {
+    if (a.particles.size() != b.particles.size()) {
+        return false;
     }
-    return r;
-}
-
-inline Mat4 currentMatrix(GLenum which) {
-    Mat4 m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
-// Every entry within tolerance (GL keeps its matrices in single precision).
-inline bool nearlyEqual(const Mat4& a, const Mat4& b, double tolerance = 1e-6) {
-    for (int i = 0; i < 16; ++i) {
-        if (std::fabs(a[i] - b[i]) > tolerance * (1.0 + std::fabs(b[i]))) {
+    for (size_t i = 0; i < a.particles.size(); ++i) {
+        const Particle& p = a.particles[i];
+        const Particle& q = b.particles[i];
+        if (std::memcmp(&p.position, &q.position, sizeof(Vec3)) != 0 ||
+            std::memcmp(&p.previousPosition, &q.previousPosition, sizeof(Vec3)) != 0 ||
+            std::memcmp(&p.acceleration, &q.acceleration, sizeof(Vec3)) != 0) {
             return false;
         }
     }
     return true;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Window pixel (origin bottom left, as glReadPixels counts) of a scene point
+// under the matrices and viewport current now.
+struct WindowPoint {
+    int x, y;
+};
+inline WindowPoint projectToWindow(const Vec3& point) {
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0, wy = 0, wz = 0;
+    gluProject(point.x, point.y, point.z, modelview, projection, viewport, &wx, &wy, &wz);
+    return {static_cast<int>(wx), static_cast<int>(wy)};
 }

@@ -2,10 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "app_test_support.h"
+
+// Column-major 4x4 matrices in double, as glGetDoublev returns them.
+using Mat4 = std::array<double, 16>;
+
+inline Mat4 identity() {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+inline Mat4 multiply(const Mat4& a, const Mat4& b) {
+    Mat4 r{};
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[k * 4 + row] * b[col * 4 + k];
+            }
+            r[col * 4 + row] = sum;
+        }
+    }
+    return r;
+}
+
+inline Mat4 currentMatrix(GLenum which) {
+    Mat4 m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
+
+// Every entry within tolerance (GL keeps its matrices in single precision).
+inline bool nearlyEqual(const Mat4& a, const Mat4& b, double tolerance = 1e-6) {
+    for (int i = 0; i < 16; ++i) {
+        if (std::fabs(a[i] - b[i]) > tolerance * (1.0 + std::fabs(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "../render/stdout_capture.h"
 #include "app_test_support.h"
 #include "physics/constants.h"
 #include "render/texture_library.h"
+#include "tests/physics/scenario.h"
 
 namespace {
 
@@ -28,26 +27,6 @@ void referenceStep(Cloth& cloth, float radius, const Vec3& centre) {
     cloth.step();
 }
 
-bool sameBits(const Cloth& a, const Cloth& b) {
-    if (a.particles.size() != b.particles.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.particles.size(); ++i) {
-        const Particle& p = a.particles[i];
-        const Particle& q = b.particles[i];
-        if (std::memcmp(&p.position, &q.position, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.previousPosition, &q.previousPosition, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.acceleration, &q.acceleration, sizeof(Vec3)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
 Rgb backBufferPixel(int x, int y) {
     unsigned char px[4] = {};
     glReadBuffer(GL_BACK);
@@ -58,14 +37,8 @@ Rgb backBufferPixel(int x, int y) {
 
 // Window pixel of a scene point under the matrices the frame left current.
 Rgb pixelAt(const Vec3& point) {
-    GLdouble modelview[16], projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble wx = 0, wy = 0, wz = 0;
-    gluProject(point.x, point.y, point.z, modelview, projection, viewport, &wx, &wy, &wz);
-    return backBufferPixel(static_cast<int>(wx), static_cast<int>(wy));
+    const WindowPoint w = projectToWindow(point);
+    return backBufferPixel(w.x, w.y);
 }
 
 bool isClearColour(const Rgb& c) {
@@ -85,11 +58,11 @@ TEST(ClothWindowFrame, StepsEachClothWithCollisionThenGravityThenStep) {
     drawUntextured(*window);
     window->cloths.push_back(new Cloth(6.0f, 4.0f, 0.05f));
     window->cloths.back()->setTexture("untextured", "");
-    Cloth first(14.0f, 10.0f, 0.01f);
-    first.distributeMass(625.0f);
+    scenario::DefaultCloth firstCloth;
+    Cloth& first = firstCloth.cloth;
     Cloth second(6.0f, 4.0f, 0.05f);
-    Cloth untouched(14.0f, 10.0f, 0.01f);
-    untouched.distributeMass(625.0f);
+    scenario::DefaultCloth untouchedCloth;
+    Cloth& untouched = untouchedCloth.cloth;
 
     window->ballRadius = 2.5f;
     window->ballCentre = Vec3(5.0f, -3.0f, 4.0f);
@@ -151,8 +124,8 @@ TEST(ClothWindowFrame, FramesKeepComingWithoutInput) {
     for (int turn = 0; turn < kTurns; ++turn) {
         glutMainLoopEvent();
     }
-    Cloth reference(14.0f, 10.0f, 0.01f);
-    reference.distributeMass(625.0f);
+    scenario::DefaultCloth referenceCloth;
+    Cloth& reference = referenceCloth.cloth;
     int frames = 0;
     while (frames <= kTurns && !sameBits(reference, *window->cloths.front())) {
         referenceStep(reference, window->ballRadius, window->ballCentre);

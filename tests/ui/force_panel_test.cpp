@@ -1,11 +1,10 @@
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
 #include "physics/constants.h"
+#include "tests/physics/scenario.h"
 #include "ui_fixture.h"
 #include "x_windows.h"
 
@@ -23,18 +22,6 @@ void expectVec(const Vec3& v, float x, float y, float z) {
     EXPECT_EQ(v.x, x);
     EXPECT_EQ(v.y, y);
     EXPECT_EQ(v.z, z);
-}
-
-bool sameBits(const Cloth& a, const Cloth& b) {
-    for (std::size_t i = 0; i < a.particles.size(); ++i) {
-        const Particle& p = a.particles[i];
-        const Particle& q = b.particles[i];
-        if (std::memcmp(&p.position, &q.position, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.previousPosition, &q.previousPosition, sizeof(Vec3)) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 class Forces : public UiWindow {};
@@ -82,8 +69,8 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
         TearDown();
         SetUp();
         c.setup(*this);
-        Cloth reference(14.0f, 10.0f, 0.01f);
-        reference.distributeMass(625.0f);
+        scenario::DefaultCloth referenceCloth;
+        Cloth& reference = referenceCloth.cloth;
         for (int i = 0; i < frames; ++i) {
             frame();
             reference.collideWithSphere(window->ballRadius, window->ballCentre);
@@ -174,18 +161,11 @@ TEST_F(Forces, IndicatorLineIsRedWhenEnabledAndGreyWhenNot) {
     // Classifies the pixels near the projection of force * t.
     const auto look = [&](const std::vector<std::uint8_t>& pixels, float t) {
         const glow::ScopedCurrentWindow current(*window);
-        GLdouble model[16], projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble wx = 0, wy = 0, wz = 0;
-        gluProject(p->force.x * t, p->force.y * t, p->force.z * t, model, projection, viewport, &wx,
-                   &wy, &wz);
+        const WindowPoint w = projectToWindow(Vec3(p->force.x * t, p->force.y * t, p->force.z * t));
         std::string seen;
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                const Rgb c = pixel(pixels, int(wx) + dx, int(wy) + dy);
+                const Rgb c = pixel(pixels, w.x + dx, w.y + dy);
                 if (c.r >= 40 && 4 * c.g < c.r && 4 * c.b < c.r) {
                     seen += 'r';
                 } else if (c.r >= 25 && std::abs(c.r - c.g) <= 3 && c.b <= c.r + 3) {

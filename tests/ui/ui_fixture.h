@@ -5,29 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "app/cloth_window.h"
+#include "tests/app/app_test_support.h"
 #include "ui/force_panel.h"
-
-inline void initToolkitOnce() {
-    static bool done = false;
-    if (!done) {
-        static char name[] = "veldrune-ui-tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        glow::Glow::init(argc, argv);
-        done = true;
-    }
-}
-
-inline glow::GlowRect widgetRect(const glow::GlowWidget* w) {
-    return w->rect();
-}
 
 // Press and release in the middle of a button or a check box.
 inline void click(glow::GlowWidget* w) {
@@ -54,10 +37,6 @@ inline int trackMiddle(const glow::GlowLabeledSliderWidget* s) {
 inline int trackRightEnd(const glow::GlowLabeledSliderWidget* s) {
     return s->trackRect().right();
 }
-
-struct Rgb {
-    int r, g, b;
-};
 
 class UiWindow : public ::testing::Test {
   public:
