@@ -34,18 +34,8 @@ class ByteReader {
 
     // The next byte, or -1 past the end.
     int byte() {
-        if (pos_ >= size_) {
-            return -1;
-        }
-        if (data_ != nullptr) {
-            return data_[pos_++];
-        }
-        if (pos_ < windowStart_ || pos_ >= windowStart_ + windowLength_) {
-            if (!fill()) {
-                return -1;
-            }
-        }
-        return static_cast<unsigned char>(window_[pos_++ - windowStart_]);
+        unsigned char value = 0;
+        return bytes(&value, 1) ? value : -1;
     }
 
     // Copies `count` bytes; false, with the position at the end, when fewer remain.
@@ -460,7 +450,6 @@ constexpr std::array<std::uint32_t, 4> kBmpHeaderSizes = {kBmpCoreHeaderSize, 40
 
 std::string checkBmp(ByteReader& in) {
     constexpr std::uint64_t kInfoHeaderOffset = 14;
-    constexpr std::uint32_t kCoreHeaderSize = kBmpCoreHeaderSize;
     in.seek(kInfoHeaderOffset);
     std::uint32_t headerSize = 0;
     if (!in.uintLE(4, headerSize) || std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(),
@@ -469,11 +458,11 @@ std::string checkBmp(ByteReader& in) {
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    const int fieldBytes = headerSize == kCoreHeaderSize ? 2 : 4;
+    const int fieldBytes = headerSize == kBmpCoreHeaderSize ? 2 : 4;
     if (!in.uintLE(fieldBytes, width) || !in.uintLE(fieldBytes, height)) {
         return "truncated BMP header";
     }
-    if (headerSize == kCoreHeaderSize) {
+    if (headerSize == kBmpCoreHeaderSize) {
         return sizeRejection(width, height);
     }
     // The height's sign gives the row order; SOIL keeps the magnitude.
@@ -622,29 +611,30 @@ std::string checkDds(ByteReader& in) {
         return "bad DDS mipmap count: " + std::to_string(h.mipCount);
     }
     const std::uint32_t levels = hasMipmaps ? h.mipCount : 1;
-    std::uint64_t faceBytes = 0;
+    // Bytes of one level: 4 x 4 blocks of blockBytes for DXT, else whole
+    // pixels of pixelBytes (a 1 x 1 "block").
+    std::uint64_t blockSide = 1;
+    std::uint64_t blockBytes = 0;
     if ((h.formatFlags & kDdsFormatFourCC) != 0) {
         // SOIL takes the last FourCC character as the DXT number.
         const std::uint32_t family = h.fourCC >> 24;
         if (family < '1' || family > '5') {
             return "";
         }
-        const std::uint64_t blockBytes = family == '1' ? 8 : 16;
-        for (std::uint32_t level = 0; level < levels; ++level) {
-            const std::uint64_t w = std::max<std::uint64_t>(1, h.width >> level);
-            const std::uint64_t hh = std::max<std::uint64_t>(1, h.height >> level);
-            faceBytes += ((w + 3) / 4) * ((hh + 3) / 4) * blockBytes;
-        }
+        blockSide = 4;
+        blockBytes = family == '1' ? 8 : 16;
     } else if ((h.formatFlags & kDdsFormatRgb) != 0) {
         // SOIL reads 3 bytes a pixel, 4 with alpha, whatever the bit count says.
-        const std::uint64_t pixelBytes = (h.formatFlags & kDdsFormatAlpha) != 0 ? 4 : 3;
-        for (std::uint32_t level = 0; level < levels; ++level) {
-            const std::uint64_t w = std::max<std::uint64_t>(1, h.width >> level);
-            const std::uint64_t hh = std::max<std::uint64_t>(1, h.height >> level);
-            faceBytes += w * hh * pixelBytes;
-        }
+        blockBytes = (h.formatFlags & kDdsFormatAlpha) != 0 ? 4 : 3;
     } else {
         return "";
+    }
+    std::uint64_t faceBytes = 0;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const std::uint64_t w = std::max<std::uint64_t>(1, h.width >> level);
+        const std::uint64_t hh = std::max<std::uint64_t>(1, h.height >> level);
+        faceBytes +=
+            ((w + blockSide - 1) / blockSide) * ((hh + blockSide - 1) / blockSide) * blockBytes;
     }
     in.seek(kDdsHeaderBytes);
     if (in.remaining() < faceBytes * faces) {
