@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/camera.h"
 #include "physics/cloth.h"
 #include "render/scene_draw.h"
+#include "render/texture_library.h"
 #include "tests/physics/scenario.h"
 
 namespace {
@@ -27,6 +29,10 @@ constexpr int kPanelCounts[] = {0, 10};
 // A 64 x 64 checkerboard of 8-pixel squares stands in for the cloth's image.
 constexpr int kTextureSize = 64;
 constexpr int kCheckerSquare = 8;
+constexpr const char* kTextureName = "checkerboard";
+
+// The main window's camera at its starting place.
+Camera camera;
 
 GLuint makeTexture() {
     std::vector<unsigned char> pixels(kTextureSize * kTextureSize * 3);
@@ -41,25 +47,19 @@ GLuint makeTexture() {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, kTextureSize, kTextureSize, GL_RGB, GL_UNSIGNED_BYTE,
                       pixels.data());
     return texture;
 }
 
-void setUpFrame() {
+// One frame in the main window's order; `plain` selects the plain physics,
+// and the plain normals through triangles that belong to no cloth.
+void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball) {
     setUpSceneState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0.0, 1.0, 10.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-}
-
-// One frame; `plain` selects the plain physics, and the plain normals through
-// triangles that belong to no cloth.
-void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLuint texture) {
-    setUpFrame();
+    camera.apply();
+    glEnable(GL_LIGHTING);
     cloth.collideWithSphere(ball.radius, ball.centre);
     for (int panel = 0; panel < panels; ++panel) {
         scenario::wind(cloth, plain, panel % 2 == 0 ? kPanelWind : -kPanelWind);
@@ -67,7 +67,7 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLu
     cloth.applyUniformForce(kGravity);
     scenario::step(cloth, plain);
 
-    glBindTexture(GL_TEXTURE_2D, texture);
+    TextureLibrary::instance().bind(kTextureName);
     drawClothMesh(cloth);
     for (int panel = 0; panel < panels; ++panel) {
         drawForceIndicator(panel % 2 == 0 ? kPanelWind : -kPanelWind, true);
@@ -77,7 +77,7 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball, GLu
     glutSwapBuffers();
 }
 
-double framesPerSecond(bool plain, int panels, int frames, GLuint texture) {
+double framesPerSecond(bool plain, int panels, int frames) {
     scenario::SettledCloth settled;
     Cloth& cloth = settled.cloth;
     if (plain) {
@@ -86,11 +86,11 @@ double framesPerSecond(bool plain, int panels, int frames, GLuint texture) {
         }
     }
     const scenario::Ball ball = scenario::ballAt(kSettleFrames);
-    frame(cloth, plain, panels, ball, texture);
+    frame(cloth, plain, panels, ball);
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        frame(cloth, plain, panels, ball, texture);
+        frame(cloth, plain, panels, ball);
     }
     glFinish();
     const double seconds =
@@ -107,16 +107,13 @@ int main(int argc, char** argv) {
     glutInitWindowSize(kWidth, kHeight);
     glutInitWindowPosition(0, 0);
     glutCreateWindow("Veldrune frame benchmark");
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, static_cast<double>(kWidth) / kHeight, 0.01, 1000.0);
-    const GLuint texture = makeTexture();
+    camera.reshape(kWidth, kHeight);
+    TextureLibrary::instance().textures[kTextureName] = makeTexture();
     std::printf("Whole frames (physics and drawing), %d frames each, %s path for fast:\n", frames,
                 simdPathName(fastestSimdPath()));
     for (int panels : kPanelCounts) {
-        const double plain = framesPerSecond(true, panels, frames, texture);
-        const double fast = framesPerSecond(false, panels, frames, texture);
+        const double plain = framesPerSecond(true, panels, frames);
+        const double fast = framesPerSecond(false, panels, frames);
         std::printf("  %3d wind panels: plain %7.1f fps, fast %7.1f fps (x%.2f)\n", panels, plain,
                     fast, fast / plain);
     }

@@ -1,8 +1,8 @@
 // Measures the frames per second the main window reaches: the real window
 // (palette, default cloth, texture from the working directory) driven by the
 // toolkit's event loop one turn at a time, each turn painting, flushing and
-// swapping one frame. Not a test; run it from assets/ under a display:
-//   cd assets && ../build/tests/app/veldrune-app-frame-rate [frames]
+// swapping one frame. Run it from assets/ under a display:
+//   cd assets && ../build/bench/veldrune-app-frame-rate [frames]
 #include <GL/freeglut.h>
 
 #include <chrono>
