@@ -17,17 +17,11 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELDRUNE_WERROR="$werror" -DVELDRUNE_SANITIZE="$sanitize"
 cmake --build "$build_dir" -j"$(nproc)"
 
-xvfb_pid=
-cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
-trap cleanup EXIT
+# Every GL test is a process of its own, on one server that must not reset
+# between them; lib.sh's exit handler stops it after the tests.
 if [ -z "${DISPLAY:-}" ]; then
-  exec {fd}<> <(:)
-  # Every GL test is a process of its own; without -noreset the server resets
-  # as each one leaves and may refuse the next one meanwhile.
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r -t 10 -u "$fd" display_number
-  export DISPLAY=":$display_number"
+  source tests/live/lib.sh
+  live_start_xvfb
 fi
 
 if [ "$sanitize" = ON ]; then
