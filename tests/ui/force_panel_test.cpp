@@ -270,4 +270,27 @@ TEST_F(Forces, TitlesAreNumberedForTheRunAndClosedPanelsLeaveTheList) {
     XCloseDisplay(display);
 }
 
+// Panels are listed, not owned: the window may go first, and a panel closed
+// afterwards (by the window manager, or deleted) must not reach into it. Run
+// under AddressSanitizer, a write into the gone window's list fails here.
+TEST_F(Forces, PanelsOutliveTheWindowThatListedThem) {
+    const int first = ForcePanel::panelCount + 1;
+    createForce();
+    ForcePanel* second = createForce();
+    delete window;
+    window = nullptr;
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    const std::string title = "Force " + std::to_string(first) + " Control Window";
+    sendWmDelete(display, findWindowByName(display, root, title));
+    for (int i = 0; i < 100 && findWindowByName(display, root, title) != 0; ++i) {
+        glutMainLoopEvent();
+    }
+    EXPECT_EQ(findWindowByName(display, root, title), 0u);
+    XCloseDisplay(display);
+    delete second;
+}
+
 } // namespace
