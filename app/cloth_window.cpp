@@ -36,7 +36,12 @@ ClothWindow::ClothWindow()
     cloths.front()->distributeMass(kClothTotalMass);
 }
 
+// Panels are listed, not owned, and may outlive the window: each forgets the
+// window, so that closing it later writes into nothing that has gone.
 ClothWindow::~ClothWindow() {
+    for (ForcePanel* panel : forcePanels) {
+        panel->onDestroyed = nullptr;
+    }
     for (Cloth* cloth : cloths) {
         delete cloth;
     }
@@ -89,8 +94,7 @@ void ClothWindow::drawCloths() {
         if (!library.contains(cloth->textureName)) {
             library.load(cloth->texturePath, cloth->textureName);
         }
-        library.bind(cloth->textureName);
-        drawClothMesh(*cloth);
+        drawClothMesh(*cloth, cloth->textureName);
     }
 }
 

@@ -67,8 +67,7 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball) {
     cloth.applyUniformForce(kGravity);
     scenario::step(cloth, plain);
 
-    TextureLibrary::instance().bind(kTextureName);
-    drawClothMesh(cloth);
+    drawClothMesh(cloth, kTextureName);
     for (int panel = 0; panel < panels; ++panel) {
         drawForceIndicator(panel % 2 == 0 ? kPanelWind : -kPanelWind, true);
     }

@@ -17,6 +17,7 @@ public:
                        TReceiver<const GlowCheckBoxMessage&>* receiver);
 
     State state() const { return state_; }
+    TReceiver<const GlowCheckBoxMessage&>* receiver() const { return sender_.receiver(); }
     // Sets the state without sending a message.
     void setState(State s);
 

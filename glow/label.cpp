@@ -7,7 +7,7 @@
 
 namespace glow {
 
-GlowLabelWidget::GlowLabelWidget(const char* text) : lines_(splitLines(text)) {}
+GlowLabelWidget::GlowLabelWidget(const char* text) : text_(text), lines_(splitLines(text)) {}
 
 GlowSize GlowLabelWidget::measure(const GlowTextMetrics& metrics) const {
     GlowSize s;

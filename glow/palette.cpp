@@ -83,10 +83,11 @@ void GlowQuickPaletteWindow::onMouseMotion(int x, int y) { trackMenu(x, y); }
 
 void GlowQuickPaletteWindow::onMouseExit() { trackMenu(-1, -1); }
 
-// Once a menu closes the pointer may be anywhere: detach until the next
-// motion tells where it is.
-void GlowQuickPaletteWindow::onMenuStatus(bool inUse, int, int) {
-    if (!inUse) trackMenu(-1, -1);
+// A closing menu reports where the pointer now is: a popup's menu stays
+// attached when it is over that popup's button, so the next click there opens
+// the menu again without the pointer having to move first.
+void GlowQuickPaletteWindow::onMenuStatus(bool inUse, int x, int y) {
+    if (!inUse) trackMenu(x, y);
 }
 
 void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {

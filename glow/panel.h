@@ -39,6 +39,11 @@ public:
                                              TReceiver<const GlowPopupMenuMessage&>* receiver);
     GlowQuickPanelWidget* addPanel(Style style, const char* title);
 
+    Style style() const { return style_; }
+    const std::string& title() const { return title_; }
+    // What the panel holds, top to bottom.
+    const std::vector<std::unique_ptr<GlowWidget>>& children() const { return children_; }
+
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     // Children keep their preferred size, left-aligned; sub-panels take the
     // full inner width so that frames line up.

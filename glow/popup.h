@@ -17,6 +17,9 @@ public:
     GlowLabeledPopupMenuWidget(const char* label,
                                TReceiver<const GlowPopupMenuMessage&>* receiver);
 
+    const std::string& label() const { return label_; }
+    TReceiver<const GlowPopupMenuMessage&>* receiver() const { return sender_.receiver(); }
+
     void appendItem(const char* text);
     int numItems() const { return static_cast<int>(items_.size()); }
     const std::string& itemText(int index) const { return items_[static_cast<size_t>(index)]; }

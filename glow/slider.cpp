@@ -124,31 +124,42 @@ void GlowLabeledSliderWidget::trackTo(int x) {
 
 void GlowLabeledSliderWidget::send() { sender_.send({this, value_}); }
 
-// Pressing the thumb grabs it where it was pressed; pressing elsewhere on
-// the track moves its centre under the pointer first.
+// Pressing the thumb grabs it where it was pressed, value untouched;
+// pressing elsewhere on the track moves its centre under the pointer first.
 void GlowLabeledSliderWidget::mouseDown(int x, int y) {
     GlowRect thumb = thumbRect();
     dragging_ = true;
+    pressX_ = x;
     if (thumb.contains(x, y)) {
         grabOffset_ = x - (thumb.x + thumbWidth / 2);
+        following_ = false;
         requestRepaint();
         return;
     }
     grabOffset_ = 0;
+    following_ = true;
     trackTo(x);
     send();
 }
 
+// Until the pointer leaves the press's x the value stays what it was, not
+// what the thumb's rounded pixel would map back to.
+void GlowLabeledSliderWidget::follow(int x) {
+    following_ = following_ || x != pressX_;
+    if (following_) trackTo(x - grabOffset_);
+}
+
 void GlowLabeledSliderWidget::mouseDrag(int x, int) {
     if (!dragging_) return;
-    trackTo(x - grabOffset_);
+    follow(x);
     send();
 }
 
 void GlowLabeledSliderWidget::mouseUp(int x, int) {
     if (!dragging_) return;
     dragging_ = false;
-    trackTo(x - grabOffset_);
+    follow(x);
+    requestRepaint();
     send();
 }
 

@@ -20,7 +20,10 @@ double sliderPositionOf(double minimum, double maximum, GlowSliderMapping mappin
 // A horizontal slider with a text label beside the track (the label template
 // formatted with the current value), tick marks under the track and the
 // minimum and maximum (end-label template) under its two ends. Dragging the
-// thumb sends a message at every move and one more on release.
+// thumb sends a message at every move and one more on release. The value
+// follows the pointer only once it has moved along the track: a press and
+// release on the thumb in place keeps the value to the bit (the thumb's
+// pixel is a rounding of it), and its release message carries it unchanged.
 class GlowLabeledSliderWidget : public GlowWidget {
 public:
     // Option values for the factory, read as `GlowLabeledSliderWidget::logarithmic`.
@@ -37,6 +40,12 @@ public:
     // Moves the thumb without sending a message; clamped to the range.
     void setValue(double v);
     double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
+    GlowSliderMapping mapping() const { return mapping_; }
+    int numTicks() const { return numTicks_; }
+    const std::string& labelTemplate() const { return labelTemplate_; }
+    const std::string& endLabelTemplate() const { return endLabelTemplate_; }
+    TReceiver<const GlowSliderMessage&>* receiver() const { return sender_.receiver(); }
     // Thumb position of the current value, in [0, 1].
     double position() const;
 
@@ -67,6 +76,9 @@ public:
 
 private:
     int labelColumn(const GlowTextMetrics& metrics) const;
+    // Follows the pointer at x (less the grab offset) once it has left the
+    // x where it was pressed.
+    void follow(int x);
     void trackTo(int x);
     void send();
 
@@ -78,7 +90,9 @@ private:
     GlowRect track_;
     int alignedLabelWidth_ = 0;
     int grabOffset_ = 0;  // pointer x minus thumb centre when the drag began
+    int pressX_ = 0;      // pointer x at the press
     bool dragging_ = false;
+    bool following_ = false;  // the value tracks the pointer (it has moved)
 };
 
 }  // namespace glow

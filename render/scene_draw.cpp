@@ -2,6 +2,8 @@
 
 #include <GL/freeglut.h>
 
+#include "render/texture_library.h"
+
 namespace {
 
 constexpr GLfloat kClearColour[4] = {0.2f, 0.2f, 0.4f, 0.5f};
@@ -34,10 +36,11 @@ void setUpSceneState() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 
-void drawClothMesh(const Cloth& cloth) {
+void drawClothMesh(const Cloth& cloth, const std::string& textureName) {
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1.0f, 1.0f, 1.0f);
+    TextureLibrary::instance().bind(textureName);
     glBegin(GL_TRIANGLES);
     for (const auto& triangle : cloth.triangles) {
         triangle->emit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "physics/cloth.h"
 #include "physics/vec3.h"
 
@@ -11,8 +13,10 @@
 // positions are transformed by the model-view matrix current at the call.
 void setUpSceneState();
 
-// The cloth's triangles, lit, textured with whatever texture is bound.
-void drawClothMesh(const Cloth& cloth);
+// The cloth's triangles, lit and textured: colour material off, texturing on,
+// colour white, then the library's texture of that name bound (with its
+// parameters), then the triangles; texturing is off afterwards.
+void drawClothMesh(const Cloth& cloth, const std::string& textureName);
 
 // A force as a line from the origin: red while enabled, grey otherwise.
 void drawForceIndicator(const Vec3& force, bool enabled);

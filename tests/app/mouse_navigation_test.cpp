@@ -68,6 +68,12 @@ TEST(MouseNavigation, DragsPanRotateOrDoNothing) {
         {"any release ends the drag", {press(0), press(1), release(0), drag(150, 150)},
          {0, 1, 0, 0, 0, 0, 150, 150}},
         {"release then move", {press(0), release(0), drag(150, 150)}, {0, 1, 0, 0, 0, 0, 150, 150}},
+        // Each step adds dy * 0.1 in double to the pitch and narrows the sum:
+        // 0.7f, then four steps of 1.3 give 5.9f. Adding the steps as floats
+        // would end one float lower, at 5.8999996f.
+        {"pitch accumulates from a non-zero value",
+         {press(0), drag(100, 107), drag(100, 120), drag(100, 133), drag(100, 146), drag(100, 159)},
+         {0, 1, 0, 0, 5.9f, 0, 100, 159}},
     };
     bool first = true;
     for (const MouseCase& c : cases) {

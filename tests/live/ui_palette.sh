@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The palette's sliders on the real program: the ball sliders move the ball on
+# The palette's sliders on the real program: a click on a thumb changes
+# nothing, the ball sliders move the ball on
 # screen (a Negative box takes effect at the slider's next move), the zoom
 # slider's left end shrinks the scene, and closing the palette ends the program.
 #   ui_palette.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
@@ -23,6 +24,21 @@ ball() {
   read -r w h x y <<<"$(app_ball_box "$tmp/shot.png")"
   echo "$w $h $(( x + w / 2 )) $(( y + h / 2 ))"
 }
+
+# A click on each slider's thumb, without moving, changes nothing: the
+# palette looks the same to the pixel (the damping label would read
+# 0.010250 if the release took the value from the thumb's pixel).
+live_screenshot "$pal" "$tmp/palette-before.png"
+for slider in UI_SLIDER_ZOOM UI_SLIDER_DAMPING UI_SLIDER_MASS UI_SLIDER_RADIUS \
+              UI_SLIDER_BALL_X UI_SLIDER_BALL_Y UI_SLIDER_BALL_Z; do
+  declare -n at=$slider
+  ui_click "$pal" "${at[3]}" "${at[0]}"
+done
+xdotool mousemove --window "$pal" 5 5
+sleep 0.3
+live_screenshot "$pal" "$tmp/palette-after.png"
+changed=$(compare -metric AE "$tmp/palette-before.png" "$tmp/palette-after.png" null: 2>&1 || true)
+[ "$changed" = 0 ] || live_fail "clicks on the thumbs changed $changed pixels of the palette"
 
 read -r w0 h0 x0 y0 <<<"$(ball)"
 [ "$w0" -gt 100 ] || live_fail "ball is $w0 pixels wide at the start"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "Load Texture" through the real open-file dialog: a plain red image turns
 # the cloth red, a second (blue) image turns it blue while the popup still
-# shows the first name, and choosing the first item brings the red back.
+# shows the first name, choosing the first item brings the red back, and a
+# second click on the popup, without moving, opens its menu again.
 #   ui_texture.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -44,13 +45,29 @@ blue=$(count "$pure_blue")
 [ "$blue" -gt 20000 ] || live_fail "blue image: $blue blue pixels"
 [ "$(count "$pure_red")" -lt 100 ] || live_fail "red left after the blue image"
 
-# Open the popup and choose its first item, just under the pointer.
+# Open the popup and choose its first item, just under the pointer: the
+# menu opens with its corner at the pointer, so the top of its first entry
+# lies over the popup's button.
 ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
 menu=$(live_wait_window "freeglut menu")
-xdotool mousemove --window "$menu" 20 13 click 1
+xdotool mousemove --window "$menu" 20 5 click 1
+live_wait_gone --onlyvisible --name '^freeglut menu$'
 sleep 0.5
 red=$(count "$pure_red")
 [ "$red" -gt 20000 ] || live_fail "first item chosen: $red red pixels"
 [ "$(count "$pure_blue")" -lt 100 ] || live_fail "blue left after choosing the first item"
+
+# Clicking again without moving the pointer opens the menu again; its second
+# entry brings the blue back.
+xdotool click 1
+live_until 5 live_find --onlyvisible --name '^freeglut menu$' ||
+  live_fail "a second click on the popup, without moving, opened no menu"
+menu=$LIVE_ID
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove --window "$menu" 20 $(( HEIGHT * 3 / 4 )) click 1
+live_wait_gone --onlyvisible --name '^freeglut menu$'
+sleep 0.5
+blue=$(count "$pure_blue")
+[ "$blue" -gt 20000 ] || live_fail "second item chosen: $blue blue pixels"
 [ ! -s "$tmp/out" ] || live_fail "output: '$(cat "$tmp/out")'"
 echo "PASS (red $red px, blue $blue px, carpet's pure red $carpet px)"

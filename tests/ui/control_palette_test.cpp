@@ -2,10 +2,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/texture_library.h"
 #include "ui_fixture.h"
+#include "widget_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,12 @@ Model snapshot(ClothWindow& w) {
         m.masses.push_back(p.mass);
     }
     return m;
+}
+
+void expectVec(const Vec3& a, const Vec3& b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
 }
 
 void expectSame(const Model& a, const Model& b) {
@@ -124,6 +132,125 @@ TEST_F(Palette, DraggingEachSliderUpdatesItsFieldAtEveryMove) {
         s->mouseUp(track.x, y);
         EXPECT_NEAR(c.field(*window), s->minimum(), 1e-6 * s->minimum()) << s->labelText();
     }
+}
+
+// The palette as built, read from its widgets: order, nesting, texts,
+// templates, ranges and starting values (single-precision constants), the
+// pointers the window keeps and the handler each widget sends to.
+TEST_F(Palette, BuiltWidgetsInOrder) {
+    ClothWindow& w = *window;
+    const void* sliders = static_cast<glow::TReceiver<const glow::GlowSliderMessage&>*>(&w);
+    const void* boxes = static_cast<glow::TReceiver<const glow::GlowCheckBoxMessage&>*>(&w);
+    const void* buttons = static_cast<glow::TReceiver<const glow::GlowPushButtonMessage&>*>(&w);
+    const void* popups = static_cast<glow::TReceiver<const glow::GlowPopupMenuMessage&>*>(&w);
+    const std::string slider = "log slider, middle tick";
+    const auto unit = [&](const char* label, const glow::GlowWidget* stored) {
+        return WidgetRow{1, slider, label, stored, sliders}.range(0.1f, 10.0f, 1.0f, "%.2f");
+    };
+    const auto negative = [&](const char* label, const glow::GlowWidget* stored) {
+        return WidgetRow{1, "check box", label, stored, boxes};
+    };
+    expectWidgets(
+        w.palette->widgetRoot(),
+        {
+            {0, "label", "Veldrune\n\nby Orrelan\n"},
+            WidgetRow{0, slider, "Zoom:\n%.0f", w.zoomSlider, sliders}.range(1.0f, 10.0f, 10.0f,
+                                                                               "%.0f"),
+            WidgetRow{0, slider, "Damping Coefficient:\n%.6f", w.dampingSlider, sliders}.range(
+                0.00001f, 0.2f, 0.01f, "%.2f"),
+            WidgetRow{0, slider, "Mass:\n%.2f", w.massSlider, sliders}.range(0.1f, 10.0f, 1.0f,
+                                                                              "%.2f"),
+            {0, "etched panel", "Ball"},
+            unit("Radius:\n%.2f", w.radiusSlider),
+            negative("NegativeX", w.negativeXBox),
+            unit("Ball X:\n%.2f", w.ballXSlider),
+            negative("NegativeY", w.negativeYBox),
+            unit("Ball Y:\n%.2f", w.ballYSlider),
+            negative("NegativeZ", w.negativeZBox),
+            unit("Ball Z:\n%.2f", w.ballZSlider),
+            {0, "push button", "Load Texture", w.loadTextureButton, buttons},
+            {0, "popup, no items", "Texture :", w.texturePopup, popups},
+            {0, "push button", "Create Force", w.createForceButton, buttons},
+        });
+    EXPECT_EQ(w.selectedCloth, 0);
+}
+
+// Pressing a thumb and releasing it in place (or after moving only up and
+// down) leaves every slider, its label and whatever it drives as they were,
+// to the bit, although the thumb's pixel is only a rounding of the value.
+TEST_F(Palette, ClickOnAThumbInPlaceChangesNothing) {
+    ForcePanel* panel = createForce();
+    const auto state = [&] {
+        std::vector<std::string> labels;
+        std::vector<double> values;
+        for (const glow::GlowLabeledSliderWidget* s :
+             {window->zoomSlider, window->dampingSlider, window->massSlider, window->radiusSlider,
+              window->ballXSlider, window->ballYSlider, window->ballZSlider, panel->xSlider,
+              panel->ySlider, panel->zSlider}) {
+            labels.push_back(s->labelText());
+            values.push_back(s->value());
+        }
+        return std::tuple{snapshot(*window), panel->force, labels, values};
+    };
+    struct Case {
+        const char* what;
+        glow::GlowLabeledSliderWidget* slider;
+    };
+    const Case cases[] = {
+        {"zoom", window->zoomSlider},     {"damping", window->dampingSlider},
+        {"mass", window->massSlider},     {"radius", window->radiusSlider},
+        {"ball x", window->ballXSlider},  {"ball y", window->ballYSlider},
+        {"ball z", window->ballZSlider},  {"force x", panel->xSlider},
+        {"force y", panel->ySlider},      {"force z", panel->zSlider},
+    };
+    const auto before = state();
+    for (const Case& c : cases) {
+        const glow::GlowRect thumb = c.slider->thumbRect();
+        const int y = thumb.y + thumb.height / 2;
+        for (const int x : {thumb.x, thumb.x + thumb.width / 2, thumb.x + thumb.width - 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << " at x " << x);
+            c.slider->mouseDown(x, y);
+            c.slider->mouseUp(x, y);
+            c.slider->mouseDown(x, y);
+            c.slider->mouseDrag(x, y + 30);
+            c.slider->mouseUp(x, y - 30);
+            const auto after = state();
+            expectSame(std::get<0>(after), std::get<0>(before));
+            expectVec(std::get<1>(after), std::get<1>(before));
+            EXPECT_EQ(std::get<2>(after), std::get<2>(before));
+            EXPECT_EQ(std::get<3>(after), std::get<3>(before));
+        }
+    }
+    EXPECT_EQ(window->dampingSlider->labelText(), "Damping Coefficient:\n0.010000");
+
+    // The release still sends, with the value unchanged: a Negative box
+    // ticked meanwhile gives exactly minus the starting value.
+    click(window->negativeXBox);
+    click(panel->negativeXBox);
+    for (glow::GlowLabeledSliderWidget* s : {window->ballXSlider, panel->xSlider}) {
+        const glow::GlowRect thumb = s->thumbRect();
+        s->mouseDown(thumb.x + 1, thumb.y + 1);
+        s->mouseUp(thumb.x + 1, thumb.y + 1);
+    }
+    EXPECT_EQ(window->ballCentre.x, -1.0f);
+    EXPECT_EQ(panel->force.x, -0.01f);
+}
+
+// Moving along the track and back is a drag: the value follows the pointer.
+TEST_F(Palette, ThumbMovedAwayAndBackFollowsThePointer) {
+    glow::GlowLabeledSliderWidget* s = window->dampingSlider;
+    const glow::GlowRect thumb = s->thumbRect();
+    const int x = thumb.x + thumb.width / 2;
+    const int y = thumb.y + thumb.height / 2;
+    s->mouseDown(x, y);
+    s->mouseDrag(x + 1, y);
+    s->mouseUp(x, y);
+    const double atPixel = glow::sliderValueAt(
+        s->minimum(), s->maximum(), s->mapping(),
+        static_cast<double>(x - s->trackRect().x) / s->trackRect().width);
+    EXPECT_EQ(s->value(), atPixel);
+    EXPECT_NE(s->value(), static_cast<double>(0.01f));
+    EXPECT_EQ(cloth().damping, static_cast<float>(atPixel));
 }
 
 TEST_F(Palette, NegativeBoxAloneChangesNothingUntilItsSliderMoves) {

@@ -6,6 +6,7 @@
 #include "physics/constants.h"
 #include "tests/physics/scenario.h"
 #include "ui_fixture.h"
+#include "widget_rows.h"
 #include "x_windows.h"
 
 namespace {
@@ -80,6 +81,32 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
         }
         EXPECT_TRUE(sameBits(cloth(), reference));
     }
+}
+
+// A panel as built, read from its widgets: the "Magnitude" frame with a
+// sign box before each slider, then "Wind" and "Enabled", both on.
+TEST_F(Forces, BuiltWidgetsInOrder) {
+    ForcePanel& p = *createForce();
+    const void* sliders = static_cast<glow::TReceiver<const glow::GlowSliderMessage&>*>(&p);
+    const void* boxes = static_cast<glow::TReceiver<const glow::GlowCheckBoxMessage&>*>(&p);
+    const auto component = [&](const char* label, const glow::GlowWidget* stored) {
+        return WidgetRow{1, "log slider, middle tick", label, stored, sliders}.range(
+            0.01f, 1.0f, 0.01f, "%.2f");
+    };
+    const auto box = [&](int depth, const char* label, const glow::GlowWidget* stored) {
+        return WidgetRow{depth, "check box", label, stored, boxes};
+    };
+    expectWidgets(p.widgetRoot(), {
+                                      {0, "etched panel", "Magnitude"},
+                                      box(1, "NegativeX", p.negativeXBox),
+                                      component("X\n%.2f", p.xSlider),
+                                      box(1, "NegativeY", p.negativeYBox),
+                                      component("Y\n%.2f", p.ySlider),
+                                      box(1, "NegativeZ", p.negativeZBox),
+                                      component("Z\n%.2f", p.zSlider),
+                                      box(0, "Wind", p.windBox).on(),
+                                      box(0, "Enabled", p.enabledBox).on(),
+                                  });
 }
 
 TEST_F(Forces, NewPanelStartsEnabledInWindModeWithSmallestForce) {
@@ -241,6 +268,29 @@ TEST_F(Forces, TitlesAreNumberedForTheRunAndClosedPanelsLeaveTheList) {
     EXPECT_EQ(ForcePanel::panelCount, first + 3);
     EXPECT_NE(findWindowByName(display, root, title(first + 3)), 0u);
     XCloseDisplay(display);
+}
+
+// Panels are listed, not owned: the window may go first, and a panel closed
+// afterwards (by the window manager, or deleted) must not reach into it. Run
+// under AddressSanitizer, a write into the gone window's list fails here.
+TEST_F(Forces, PanelsOutliveTheWindowThatListedThem) {
+    const int first = ForcePanel::panelCount + 1;
+    createForce();
+    ForcePanel* second = createForce();
+    delete window;
+    window = nullptr;
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    const std::string title = "Force " + std::to_string(first) + " Control Window";
+    sendWmDelete(display, findWindowByName(display, root, title));
+    for (int i = 0; i < 100 && findWindowByName(display, root, title) != 0; ++i) {
+        glutMainLoopEvent();
+    }
+    EXPECT_EQ(findWindowByName(display, root, title), 0u);
+    XCloseDisplay(display);
+    delete second;
 }
 
 } // namespace

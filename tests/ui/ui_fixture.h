@@ -48,11 +48,16 @@ class UiWindow : public ::testing::Test {
         window->handleResize(window->width(), window->height());
     }
     void TearDown() override {
+        // A test may have deleted the window itself.
+        if (window == nullptr) {
+            return;
+        }
         // Panels are listed, not owned; each takes itself off the list.
         while (!window->forcePanels.empty()) {
             delete window->forcePanels.back();
         }
         delete window;
+        window = nullptr;
     }
 
     Cloth& cloth() { return *window->cloths[0]; }
