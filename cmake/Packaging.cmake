@@ -9,8 +9,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Veldrune developers")
 set(CPACK_PACKAGE_CONTACT ${VELDRUNE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time cloth simulator")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Veldrune shows a cloth pinned at two corners that falls under gravity, drapes over a ball and moves in forces and winds that you create. A control window sets the zoom, the cloth's damping and mass, the ball's size and position, and the image the cloth is textured with; each force has a small window of its own. Drag in the main window to turn or move the view.")
+# Lines of at most 80 columns, as Debian's description field asks.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Veldrune shows a cloth pinned at two corners that falls under gravity,"
+  "drapes over a ball and moves in forces and winds that you create. A"
+  "control window sets the zoom, the cloth's damping and mass, the ball's"
+  "size and position, and the image the cloth is textured with; each force"
+  "has a small window of its own. Drag in the main window to turn or move"
+  "the view.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
