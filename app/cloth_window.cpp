@@ -10,10 +10,6 @@
 namespace {
 
 constexpr const char* kTitle = "Veldrune";
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-// Placement left to the window system.
-constexpr int kAnyPosition = -1;
 constexpr unsigned kDisplayMode = GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH;
 // No keyboard, visibility or entry callbacks: the window takes no keys.
 constexpr unsigned kEventMask = glow::Glow::mouseEvents | glow::Glow::dragEvents |
@@ -28,8 +24,9 @@ constexpr float kClothTotalMass = 625.0f;
 
 } // namespace
 
-ClothWindow::ClothWindow()
-    : glow::GlowWindow(kTitle, kAnyPosition, kAnyPosition, kWidth, kHeight, kDisplayMode, kEventMask),
+ClothWindow::ClothWindow(const WindowPlacement& placement)
+    : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
+                       kDisplayMode, kEventMask),
       camera(new Camera()) {
     buildPalette();
     cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/camera.h"
+#include "app/window_placement.h"
 #include "glow/glow.h"
 #include "physics/cloth.h"
 #include "physics/vec3.h"
@@ -26,7 +27,8 @@ class ClothWindow : public glow::GlowWindow,
                     public glow::TReceiver<const glow::GlowPopupMenuMessage&>,
                     public glow::TReceiver<const glow::GlowCheckBoxMessage&> {
 public:
-    ClothWindow();
+    // Opens at the given size and position (by default the program's own).
+    explicit ClothWindow(const WindowPlacement& placement = {});
     ~ClothWindow() override;
 
     // One frame: state setup, clear, camera, one physics step for every cloth,

@@ -1,9 +1,29 @@
-#include "app/cloth_window.h"
+#include <GL/freeglut.h>
 
-// GLUT takes the options it knows from the command line; Veldrune has none of
-// its own. The window lives until the process ends inside the event loop.
+#include <cstdio>
+
+#include "app/cloth_window.h"
+#include "app/command_line.h"
+#include "app/data_dir.h"
+
+// --help and --version are answered before the toolkit starts, so they need
+// no display. Every other argument goes to GLUT, which takes the options it
+// knows. The window lives until the process ends inside the event loop.
 int main(int argc, char** argv) {
+    switch (commandLineAction(argc, argv)) {
+    case CommandLineAction::PrintHelp:
+        printHelp(stdout);
+        return 0;
+    case CommandLineAction::PrintVersion:
+        printVersion(stdout);
+        return 0;
+    case CommandLineAction::Run:
+        break;
+    }
+    const GeometryRequest geometry = geometryRequest(argc, argv);
     glow::Glow::init(argc, argv);
-    new ClothWindow();
+    ClothWindow* window = new ClothWindow(
+        mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)));
+    window->cloths.front()->texturePath = defaultTexturePath();
     glow::Glow::mainLoop();
 }

@@ -4,7 +4,7 @@
 
 VELDRUNE_RUN_PACKAGES=(
   cmake g++ make pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev libx11-dev
   libbenchmark-dev zlib1g-dev
   zenity
 )
@@ -12,6 +12,7 @@ VELDRUNE_TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev valgrind
+  desktop-file-utils lintian dpkg-dev man-db
 )
 
 veldrune_install_missing() {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,9 +17,42 @@ extern char** environ;
 namespace {
 
 // Each dialog is a fixed argument vector run directly, never through a shell,
-// so nothing the user types can change what is executed.
-constexpr const char* zenityArgs[] = {"zenity", "--file-selection", nullptr};
-constexpr const char* kdialogArgs[] = {"kdialog", "--getopenfilename", nullptr};
+// so nothing the user types can change what is executed. The only variable
+// argument is the folder the dialog opens in.
+enum class Dialog { Zenity, Kdialog };
+
+// The user's home folder, the dialog's first folder (without one, GTK's
+// dialog opens on its list of recent files). Only an absolute path to a
+// folder is used, so HOME can never read as an option.
+std::string startFolder() {
+    const char* home = std::getenv("HOME");
+    struct stat info;
+    if (home == nullptr || home[0] != '/' || stat(home, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return "";
+    }
+    std::string folder(home);
+    // A trailing slash opens the folder itself rather than selecting it in its parent.
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
+    std::vector<std::string> args;
+    if (dialog == Dialog::Zenity) {
+        args = {"zenity", "--file-selection"};
+        if (!folder.empty()) {
+            args.push_back("--filename=" + folder);
+        }
+    } else {
+        args = {"kdialog", "--getopenfilename"};
+        if (!folder.empty()) {
+            args.push_back(folder);
+        }
+    }
+    return args;
+}
 
 // Without these, GTK fills standard error with dconf and accessibility-bus
 // warnings on machines that run no session bus.
@@ -49,7 +83,14 @@ enum class DialogRun { NotFound, Cancelled, Chosen };
 
 // Runs one dialog program with its standard output on a pipe, reads that to
 // the end and waits for the program to exit.
-DialogRun runDialog(const char* const* args, const std::vector<char*>& env, std::string& output) {
+DialogRun runDialog(const std::vector<std::string>& arguments, const std::vector<char*>& env,
+                    std::string& output) {
+    std::vector<char*> args;
+    for (const std::string& argument : arguments) {
+        args.push_back(const_cast<char*>(argument.c_str()));
+    }
+    args.push_back(nullptr);
+
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return DialogRun::Cancelled;
@@ -58,8 +99,7 @@ DialogRun runDialog(const char* const* args, const std::vector<char*>& env, std:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     pid_t pid = 0;
-    const int spawnError =
-        posix_spawnp(&pid, args[0], &actions, nullptr, const_cast<char* const*>(args), env.data());
+    const int spawnError = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawnError != 0) {
@@ -92,9 +132,10 @@ DialogRun runDialog(const char* const* args, const std::vector<char*>& env, std:
 
 std::string chooseImageFile() {
     std::vector<char*> env = childEnvironment();
-    for (const char* const* args : {zenityArgs, kdialogArgs}) {
+    const std::string folder = startFolder();
+    for (const Dialog dialog : {Dialog::Zenity, Dialog::Kdialog}) {
         std::string output;
-        const DialogRun run = runDialog(args, env, output);
+        const DialogRun run = runDialog(dialogArgs(dialog, folder), env, output);
         if (run == DialogRun::NotFound) {
             continue;
         }

@@ -35,9 +35,13 @@ class FileDialog : public ::testing::Test {
         savedPath = path ? path : "";
         setenv("PATH", dir.c_str(), 1);
         setenv("GSETTINGS_BACKEND", "dconf", 1);
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", dir.c_str(), 1);
     }
     void TearDown() override {
         setenv("PATH", savedPath.c_str(), 1);
+        setenv("HOME", savedHome.c_str(), 1);
         unsetenv("GSETTINGS_BACKEND");
         fs::remove_all(dir);
     }
@@ -62,6 +66,7 @@ class FileDialog : public ::testing::Test {
 
     fs::path dir;
     std::string savedPath;
+    std::string savedHome;
 };
 
 TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
@@ -95,8 +100,40 @@ TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
 TEST_F(FileDialog, RunsZenityWithFixedArgumentsAndQuietEnvironment) {
     fakeDialog("zenity", "", 1);
     chooseImageFile();
-    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n");
+    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n--filename=" + dir.string() + "/\n");
     EXPECT_EQ(readFile(dir / "env"), "memory 1\n");
+}
+
+// The dialog opens in HOME only when it is an absolute path to a folder, so
+// its value can never be read as an option or name a file to preselect.
+TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
+    writeFile(dir / "file", "x");
+    struct Case {
+        const char* home; // nullptr: unset
+        std::string expectedArgs;
+    };
+    const Case cases[] = {
+        {"/", "--file-selection\n--filename=/\n"},
+        {nullptr, "--file-selection\n"},
+        {"", "--file-selection\n"},
+        {"--help", "--file-selection\n"},
+        {"relative/home", "--file-selection\n"},
+        {"/no/such/folder", "--file-selection\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.home != nullptr) {
+            setenv("HOME", c.home, 1);
+        } else {
+            unsetenv("HOME");
+        }
+        fakeDialog("zenity", "", 1);
+        chooseImageFile();
+        EXPECT_EQ(readFile(dir / "args"), c.expectedArgs) << (c.home ? c.home : "(unset)");
+    }
+    setenv("HOME", (dir / "file").c_str(), 1);
+    fakeDialog("zenity", "", 1);
+    chooseImageFile();
+    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n");
 }
 
 TEST_F(FileDialog, FallsBackToKdialog) {
@@ -104,7 +141,7 @@ TEST_F(FileDialog, FallsBackToKdialog) {
     writeFile(image, "x");
     fakeDialog("kdialog", image.string() + "\n", 0);
     EXPECT_EQ(chooseImageFile(), image.string());
-    EXPECT_EQ(readFile(dir / "args"), "--getopenfilename\n");
+    EXPECT_EQ(readFile(dir / "args"), "--getopenfilename\n" + dir.string() + "/\n");
 }
 
 TEST_F(FileDialog, NoDialogProgramNamesThePackage) {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The program's own options, answered without a display: --help and
+# --version print on standard output and exit 0; with neither and no
+# display, GLUT's error and exit status 1.
+#   command_line.sh VELDRUNE VERSION
+set -euo pipefail
+veldrune=$1
+version=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the program with no display at all; sets status, out and err.
+run() {
+  status=0
+  env -u DISPLAY "$veldrune" "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+  out=$(cat "$tmp/out")
+  err=$(cat "$tmp/err")
+}
+
+run --version
+[ "$status" -eq 0 ] || fail "--version: exit status $status"
+[ "$out" = "veldrune $version" ] || fail "--version printed '$out'"
+[ -z "$err" ] || fail "--version wrote on standard error: $err"
+
+# GLUT's options before ours: still answered without opening a window.
+for args in "--help" "-geometry 800x600+50+620 --help" "-display :99 --help --version"; do
+  # shellcheck disable=SC2086
+  run $args
+  [ "$status" -eq 0 ] || fail "$args: exit status $status"
+  [ -z "$err" ] || fail "$args wrote on standard error: $err"
+  [ "$(head -n1 <<<"$out")" = "Usage: veldrune [OPTION]..." ] || fail "$args: first line '$(head -n1 <<<"$out")'"
+  for option in --help --version -display -geometry -iconic -direct -sync -gldebug; do
+    grep -q -- "^  $option " <<<"$out" || fail "$args: help does not list $option"
+  done
+done
+
+# Without a display and without our options, GLUT ends the program.
+run -geometry 800x600
+[ "$status" -eq 1 ] || fail "no display: exit status $status"
+[ -z "$out" ] || fail "no display: printed '$out'"
+grep -q "failed to open display" <<<"$err" || fail "no display: standard error '$err'"
+echo PASS
