@@ -93,8 +93,8 @@ bool bmpPixelsCutShort(const unsigned char* head, std::size_t headSize, std::uin
     return total < readLE(head + kPixelOffsetAt, 4) + rowBytes * height;
 }
 
-// Follows the markers of a JPEG stream as it is fed, so that a stream the
-// decoder refuses can be told apart as one cut short before its end marker.
+// Follows the markers of a JPEG stream as it is fed: a stream whose last
+// marker is not the end of image was cut short.
 class JpegEndTracker {
   public:
     void feed(const unsigned char* data, std::size_t size) {
@@ -179,10 +179,13 @@ FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, st
     // The loader must be closed before it is released, even after a failed write.
     const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (!written || !closed || pixbuf == nullptr) {
-        // The JPEG decoder's words for a stream cut short name its own state.
-        image.reason = jpeg && !end.reachedEnd() ? "truncated JPEG data"
-                                                 : errorText(error, "image could not be decoded");
+    if (jpeg && !end.reachedEnd()) {
+        // The decoder shows what arrived of a JPEG cut short (grey below it,
+        // or the blur of the first progressive scans), or fails with words
+        // about its own state.
+        image.reason = "truncated JPEG data";
+    } else if (!written || !closed || pixbuf == nullptr) {
+        image.reason = errorText(error, "image could not be decoded");
     } else if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
                gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
         image.reason = "unsupported decoded pixel format";
