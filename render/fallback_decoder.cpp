@@ -53,20 +53,27 @@ const char* loaderType(const unsigned char* head, std::size_t size) {
     return nullptr;
 }
 
-// An uncompressed BMP (plain or with colour masks) must hold every row it
-// declares: the decoder fills the rows of a file cut short with whatever its
-// buffer held. Run-length data has no such size; rows it leaves out stay
-// transparent. The image check has already bounded the sides.
-bool bmpPixelsCutShort(const unsigned char* head, std::size_t headSize, std::uint64_t total) {
+// What the BMP decoder would trust in the headers: it sizes its colour
+// table by the count the header declares (a 264-byte file found by the
+// fuzzer asked for 4 GiB) and skips to the pixel offset by buffering. Both
+// must lie inside the file. An uncompressed BMP (plain or with colour masks)
+// must also hold every row it declares: the decoder fills the rows of a
+// file cut short with whatever its buffer held. Run-length data has no such
+// size; rows it leaves out stay transparent. The image check has already
+// bounded the sides. "" when the file may be decoded.
+std::string bmpRejection(const unsigned char* head, std::size_t headSize, std::uint64_t total) {
     constexpr std::size_t kPixelOffsetAt = 10;
     constexpr std::uint32_t kPlain = 0;
     constexpr std::uint32_t kColourMasks = 3;
     constexpr std::uint32_t kAlphaMasks = 6;
+    constexpr std::uint64_t kPaletteEntryBytes = 4;
+    const std::string truncated = "truncated BMP data";
     const std::uint32_t headerSize = readLE(head + kBmpInfoHeaderOffset, 4);
     const bool core = headerSize == kBmpCoreHeaderSize;
-    const std::size_t fields = kBmpInfoHeaderOffset + (core ? 12 : 20);
+    // Through the colour count of a version 3 header.
+    const std::size_t fields = kBmpInfoHeaderOffset + (core ? 12 : 36);
     if (headSize < fields) {
-        return total < fields;
+        return total < fields ? truncated : "";
     }
     const unsigned char* info = head + kBmpInfoHeaderOffset + 4;
     std::uint64_t width = 0;
@@ -84,13 +91,21 @@ bool bmpPixelsCutShort(const unsigned char* head, std::size_t headSize, std::uin
         height = static_cast<std::uint64_t>(std::abs(std::int64_t{signedHeight}));
         bits = readLE(info + 10, 2);
         compression = readLE(info + 12, 4);
+        const std::uint64_t colours = readLE(info + 28, 4);
+        if (colours * kPaletteEntryBytes > total) {
+            return "corrupt BMP colour table";
+        }
+    }
+    const std::uint64_t pixelOffset = readLE(head + kPixelOffsetAt, 4);
+    if (pixelOffset > total) {
+        return truncated;
     }
     if (compression != kPlain && compression != kColourMasks && compression != kAlphaMasks) {
-        return false;
+        return "";
     }
     // Rows are padded to whole 32-bit words.
     const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
-    return total < readLE(head + kPixelOffsetAt, 4) + rowBytes * height;
+    return total < pixelOffset + rowBytes * height ? truncated : "";
 }
 
 // Follows the markers of a JPEG stream as it is fed: a stream whose last
@@ -151,9 +166,11 @@ FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, st
     }
     image.attempted = true;
     const bool jpeg = std::strcmp(type, "jpeg") == 0;
-    if (std::strcmp(type, "bmp") == 0 && bmpPixelsCutShort(first, firstSize, total)) {
-        image.reason = "truncated BMP data";
-        return image;
+    if (std::strcmp(type, "bmp") == 0) {
+        image.reason = bmpRejection(first, firstSize, total);
+        if (!image.reason.empty()) {
+            return image;
+        }
     }
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);

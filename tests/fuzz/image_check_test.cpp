@@ -223,6 +223,54 @@ TEST(ImageCheck, SecondDecoderLeavesOtherFormatsAlone) {
     EXPECT_FALSE(decodeFallbackFile((kSamples / "missing.png").string()).attempted);
 }
 
+// BMP headers the second decoder would trust are refused before it runs:
+// a colour count that makes it allocate gigabytes, pixels placed or
+// running past the end of the file.
+TEST(ImageCheck, SecondDecoderRefusesBmpHeadersItWouldTrust) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> build;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"colour count of 0xFF000000 in 264 bytes (found by the fuzzer)",
+         [] { return readFile(kRegressions / "bmp-colour-table-4-gib.bmp"); },
+         "corrupt BMP colour table"},
+        {"pixel offset past the end",
+         [] {
+             Bytes b = sample("variant-v5-4bit.bmp");
+             putLE(b, 10, 4, static_cast<std::uint32_t>(b.size() + 1));
+             return b;
+         },
+         "truncated BMP data"},
+        {"rows cut short",
+         [] {
+             Bytes b = sample("variant-masks-alpha.bmp");
+             b.pop_back();
+             return b;
+         },
+         "truncated BMP data"},
+        {"run-length data cut short: rows left out stay transparent",
+         [] {
+             Bytes b = sample("variant-rle4.bmp");
+             b.resize(b.size() - 20);
+             return b;
+         },
+         ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const Bytes bytes = c.build();
+        EXPECT_EQ(expectSafe(bytes, dir.path / "bmp", c.name), "") << c.name;
+        writeFile(dir.path / "bmp", bytes);
+        for (const FallbackImage& f : {decodeFallbackData(bytes.data(), bytes.size()),
+                                       decodeFallbackFile((dir.path / "bmp").string())}) {
+            EXPECT_TRUE(f.attempted) << c.name;
+            EXPECT_EQ(f.reason, c.reason) << c.name;
+        }
+    }
+}
+
 // Writes a width and height into a sample's header.
 using SizeSetter = std::function<void(Bytes&, std::uint32_t, std::uint32_t)>;
 
