@@ -155,6 +155,8 @@ bool isJpegStandalone(int marker) {
 struct JpegTables {
     std::array<bool, kJpegTableSlots> quant{};
     std::array<std::array<bool, kJpegTableSlots>, 2> huffman{};
+    // The start-of-frame marker: it says which tables a scan reads.
+    int frame = 0;
     std::uint32_t components = 0;
     std::array<std::uint32_t, kJpegMaxComponents> componentId{};
     std::array<std::uint32_t, kJpegMaxComponents> componentQuant{};
@@ -218,7 +220,7 @@ JpegVerdict readJpegHuffmanTables(ByteReader& in, std::int64_t left, JpegTables&
 }
 
 // SOF: precision, height, width, then id, sampling and quantisation slot per component.
-JpegVerdict readJpegFrame(ByteReader& in, JpegTables& tables) {
+JpegVerdict readJpegFrame(ByteReader& in, int marker, JpegTables& tables) {
     std::uint32_t precision = 0;
     std::uint32_t height = 0;
     std::uint32_t width = 0;
@@ -233,6 +235,7 @@ JpegVerdict readJpegFrame(ByteReader& in, JpegTables& tables) {
     if (!in.uintBE(1, components) || components == 0 || components > kJpegMaxComponents) {
         return kJpegAccept;
     }
+    tables.frame = marker;
     tables.components = components;
     for (std::uint32_t i = 0; i < components; ++i) {
         std::uint32_t sampling = 0;
@@ -245,17 +248,78 @@ JpegVerdict readJpegFrame(ByteReader& in, JpegTables& tables) {
     return kJpegContinue;
 }
 
-// SOS: per component of the scan, its id and its DC and AC table slots.
+// Which tables a scan of the current frame reads. Sequential Huffman frames
+// (the only ones SOIL decodes, and it always reads both tables) need a DC and
+// an AC table for every component. A progressive scan codes either the DC
+// coefficients (Ss = 0), whose refinement (Ah > 0) reads no table, or a band
+// of AC coefficients (Ss > 0); its tables may be defined between scans.
+// Arithmetic-coded frames read no Huffman table, lossless ones no AC table
+// and no quantisation table.
+struct JpegScanNeeds {
+    bool quant = true;
+    bool dc = true;
+    bool ac = true;
+};
+
+bool isJpegProgressive(int frame) {
+    return frame == 0xC2 || frame == 0xC6 || frame == 0xCA || frame == 0xCE;
+}
+
+bool isJpegLossless(int frame) {
+    return frame == 0xC3 || frame == 0xC7 || frame == 0xCB || frame == 0xCF;
+}
+
+bool isJpegArithmetic(int frame) {
+    return frame >= 0xC9;
+}
+
+// Reads the scan's spectral selection and approximation after its component
+// list. False when the segment ends first.
+bool readJpegScanNeeds(ByteReader& in, int frame, JpegScanNeeds& needs) {
+    std::uint32_t spectralStart = 0;
+    std::uint32_t spectralEnd = 0;
+    std::uint32_t approximation = 0;
+    if (!in.uintBE(1, spectralStart) || !in.uintBE(1, spectralEnd) ||
+        !in.uintBE(1, approximation)) {
+        return false;
+    }
+    needs.quant = !isJpegLossless(frame);
+    const bool huffman = !isJpegArithmetic(frame);
+    if (isJpegProgressive(frame)) {
+        needs.dc = huffman && spectralStart == 0 && (approximation >> 4) == 0;
+        needs.ac = huffman && spectralStart > 0;
+    } else {
+        needs.dc = huffman;
+        needs.ac = huffman && !isJpegLossless(frame);
+    }
+    return true;
+}
+
+bool jpegScanTablesDefined(const JpegTables& tables, const JpegScanNeeds& needs,
+                           std::uint32_t component, std::uint32_t slots) {
+    return (!needs.quant || tables.quant[tables.componentQuant[component]]) &&
+           (!needs.dc || tables.huffman[0][slots >> 4]) &&
+           (!needs.ac || tables.huffman[1][slots & 15]);
+}
+
+// SOS: per component of the scan, its id and its DC and AC table slots. In a
+// sequential Huffman frame each component is judged as it is read, since
+// SOIL reads it; other frames are judged once the scan's spectral fields
+// tell which tables it reads.
 JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
+    const std::string undefined = "JPEG scan uses an undefined table";
     std::uint32_t count = 0;
     if (tables.components == 0 || !in.uintBE(1, count) || count == 0 || count > tables.components) {
         return kJpegAccept;
     }
+    const bool sequential = tables.frame == 0xC0 || tables.frame == 0xC1;
+    const JpegScanNeeds sequentialNeeds;
+    std::array<std::uint32_t, kJpegMaxComponents> component{};
+    std::array<std::uint32_t, kJpegMaxComponents> slots{};
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t id = 0;
-        std::uint32_t slots = 0;
-        if (!in.uintBE(1, id) || !in.uintBE(1, slots) || (slots >> 4) >= kJpegTableSlots ||
-            (slots & 15) >= kJpegTableSlots) {
+        if (!in.uintBE(1, id) || !in.uintBE(1, slots[i]) || (slots[i] >> 4) >= kJpegTableSlots ||
+            (slots[i] & 15) >= kJpegTableSlots) {
             return kJpegAccept;
         }
         std::uint32_t c = 0;
@@ -265,9 +329,18 @@ JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
         if (c == tables.components) {
             return kJpegAccept;
         }
-        if (!tables.quant[tables.componentQuant[c]] || !tables.huffman[0][slots >> 4] ||
-            !tables.huffman[1][slots & 15]) {
-            return refuseJpeg("JPEG scan uses an undefined table");
+        if (sequential && !jpegScanTablesDefined(tables, sequentialNeeds, c, slots[i])) {
+            return refuseJpeg(undefined);
+        }
+        component[i] = c;
+    }
+    JpegScanNeeds needs;
+    if (sequential || !readJpegScanNeeds(in, tables.frame, needs)) {
+        return sequential ? kJpegContinue : kJpegAccept;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!jpegScanTablesDefined(tables, needs, component[i], slots[i])) {
+            return refuseJpeg(undefined);
         }
     }
     return kJpegContinue;
@@ -304,7 +377,7 @@ std::string checkJpeg(ByteReader& in) {
         } else if (marker == kJpegDht) {
             verdict = readJpegHuffmanTables(in, payload, tables);
         } else if (isJpegStartOfFrame(marker)) {
-            verdict = readJpegFrame(in, tables);
+            verdict = readJpegFrame(in, marker, tables);
         } else if (marker == kJpegSos) {
             verdict = readJpegScan(in, tables);
         }
@@ -443,10 +516,12 @@ std::string checkPng(ByteReader& in) {
 
 // --- BMP -------------------------------------------------------------------
 
-// Info header sizes SOIL reads (core, version 3, version 3 with alpha mask,
-// version 4); it calls any other BMP unknown.
+// Info header sizes a decoder reads: SOIL's (core, version 3, version 3 with
+// alpha mask, version 4) and the second decoder's (those, version 3 with
+// colour masks, OS/2 version 2, version 5). Either calls any other BMP unknown.
 constexpr std::uint32_t kBmpCoreHeaderSize = 12;
-constexpr std::array<std::uint32_t, 4> kBmpHeaderSizes = {kBmpCoreHeaderSize, 40, 56, 108};
+constexpr std::array<std::uint32_t, 7> kBmpHeaderSizes = {
+    kBmpCoreHeaderSize, 40, 52, 56, 64, 108, 124};
 
 std::string checkBmp(ByteReader& in) {
     constexpr std::uint64_t kInfoHeaderOffset = 14;

@@ -2,6 +2,7 @@
 
 #include <SOIL/SOIL.h>
 
+#include "render/fallback_decoder.h"
 #include "render/image_check.h"
 
 #include <cstdio>
@@ -49,11 +50,27 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
         reportLoadError(rejection.c_str());
         return 0;
     }
-    const GLuint created = SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
-                                                 kLoadFlags);
+    GLuint created =
+        SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, kLoadFlags);
     if (created == 0) {
-        reportLoadError(SOIL_last_result());
-        return 0;
+        // A valid variant SOIL does not read goes through the second decoder;
+        // SOIL still makes the texture, with the same flags.
+        const std::string soilReason = SOIL_last_result() != nullptr ? SOIL_last_result() : "";
+        const FallbackImage image = decodeFallbackFile(path);
+        if (!image.attempted) {
+            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str());
+            return 0;
+        }
+        if (!image.decoded()) {
+            reportLoadError(image.reason.c_str());
+            return 0;
+        }
+        created = SOIL_create_OGL_texture(image.pixels.data(), image.width, image.height,
+                                          image.channels, SOIL_CREATE_NEW_ID, kLoadFlags);
+        if (created == 0) {
+            reportLoadError(SOIL_last_result());
+            return 0;
+        }
     }
     id = created;
     glDisable(GL_TEXTURE_2D);
@@ -65,7 +82,8 @@ void TextureLibrary::bind(const std::string& name) {
     glBindTexture(GL_TEXTURE_2D, id);
     // The enumerations travel through the float forms of the calls.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GL_MODULATE));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_CLAMP));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_CLAMP));

@@ -5,6 +5,8 @@
 
 #include "render/image_check.h"
 
+#include "render/fallback_decoder.h"
+
 #include <SOIL/SOIL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -118,8 +120,15 @@ Decoded decodeFile(const fs::path& path) {
     return finish(p, w, h, c);
 }
 
+void expectSizeInLimits(const Decoded& d, const std::string& label) {
+    EXPECT_GT(d.width, 0) << label;
+    EXPECT_GT(d.height, 0) << label;
+    EXPECT_LE(std::uint64_t(d.width) * std::uint64_t(d.height), kMaxImagePixels) << label;
+}
+
 // What must hold for any input: both checks agree; when they accept, SOIL
-// decodes from memory and from the file without crashing, and a decoded
+// decodes from memory and from the file without crashing, and so does the
+// second decoder where SOIL fails, as the texture library does; a decoded
 // image has a size inside the limits. Returns the checks' reason for
 // refusing ("" when they accept).
 std::string expectSafe(const Bytes& bytes, const fs::path& file, const std::string& label) {
@@ -130,9 +139,17 @@ std::string expectSafe(const Bytes& bytes, const fs::path& file, const std::stri
     }
     for (const Decoded& d : {decodeMemory(bytes), decodeFile(file)}) {
         if (d.loaded) {
-            EXPECT_GT(d.width, 0) << label;
-            EXPECT_GT(d.height, 0) << label;
-            EXPECT_LE(std::uint64_t(d.width) * std::uint64_t(d.height), kMaxImagePixels) << label;
+            expectSizeInLimits(d, label);
+            continue;
+        }
+        for (const FallbackImage& f :
+             {decodeFallbackData(bytes.data(), bytes.size()), decodeFallbackFile(file.string())}) {
+            if (f.decoded()) {
+                expectSizeInLimits({true, f.width, f.height, f.channels, ""}, label);
+                EXPECT_EQ(f.pixels.size(),
+                          std::size_t(f.width) * std::size_t(f.height) * std::size_t(f.channels))
+                    << label;
+            }
         }
     }
     return reason;
@@ -163,6 +180,97 @@ TEST(ImageCheck, SamplesOfEveryFormatPassAndDecode) {
     }
 }
 
+// Valid variants SOIL refuses: the check lets them through (a progressive
+// JPEG is not corrupt), SOIL gives its reason, the second decoder reads them.
+TEST(ImageCheck, VariantsSoilRefusesPassAndTheSecondDecoderReadsThem) {
+    struct Case {
+        const char* file;
+        int channels;
+    };
+    const Case cases[] = {
+        {"variant-progressive.jpg", 3}, {"variant-16bit.png", 3},    {"variant-16bit-alpha.png", 4},
+        {"variant-interlaced.png", 3},  {"variant-1bit.png", 3},     {"variant-2bit.png", 3},
+        {"variant-4bit.png", 3},        {"variant-red-1bit.png", 3}, {"variant-masks-alpha.bmp", 4},
+        {"variant-565.bmp", 3},         {"variant-v5-4bit.bmp", 3},  {"variant-1bit.bmp", 3},
+        {"variant-rle8.bmp", 4},        {"variant-rle4.bmp", 4},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = kSamples / c.file;
+        const Bytes bytes = sample(c.file);
+        EXPECT_EQ(imageFileRejection(path.string()), "") << c.file;
+        EXPECT_EQ(imageDataRejection(bytes.data(), bytes.size()), "") << c.file;
+        EXPECT_FALSE(decodeFile(path).loaded) << c.file;
+        for (const FallbackImage& f :
+             {decodeFallbackFile(path.string()), decodeFallbackData(bytes.data(), bytes.size())}) {
+            EXPECT_TRUE(f.decoded()) << c.file << ": " << f.reason;
+            EXPECT_EQ(f.width, 32) << c.file;
+            EXPECT_EQ(f.height, 32) << c.file;
+            EXPECT_EQ(f.channels, c.channels) << c.file;
+        }
+    }
+}
+
+// The second decoder answers only for the signatures it was given; for
+// anything else SOIL's own reason stands.
+TEST(ImageCheck, SecondDecoderLeavesOtherFormatsAlone) {
+    Bytes text;
+    append(text, "BM is not a bitmap header\n");
+    for (const Bytes& bytes :
+         {sample("truecolour.tga"), sample("raw.psd"), sample("dxt1.dds"), text}) {
+        const FallbackImage f = decodeFallbackData(bytes.data(), bytes.size());
+        EXPECT_FALSE(f.attempted);
+    }
+    EXPECT_FALSE(decodeFallbackFile((kSamples / "missing.png").string()).attempted);
+}
+
+// BMP headers the second decoder would trust are refused before it runs:
+// a colour count that makes it allocate gigabytes, pixels placed or
+// running past the end of the file.
+TEST(ImageCheck, SecondDecoderRefusesBmpHeadersItWouldTrust) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> build;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"colour count of 0xFF000000 in 264 bytes (found by the fuzzer)",
+         [] { return readFile(kRegressions / "bmp-colour-table-4-gib.bmp"); },
+         "corrupt BMP colour table"},
+        {"pixel offset past the end",
+         [] {
+             Bytes b = sample("variant-v5-4bit.bmp");
+             putLE(b, 10, 4, static_cast<std::uint32_t>(b.size() + 1));
+             return b;
+         },
+         "truncated BMP data"},
+        {"rows cut short",
+         [] {
+             Bytes b = sample("variant-masks-alpha.bmp");
+             b.pop_back();
+             return b;
+         },
+         "truncated BMP data"},
+        {"run-length data cut short: rows left out stay transparent",
+         [] {
+             Bytes b = sample("variant-rle4.bmp");
+             b.resize(b.size() - 20);
+             return b;
+         },
+         ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const Bytes bytes = c.build();
+        EXPECT_EQ(expectSafe(bytes, dir.path / "bmp", c.name), "") << c.name;
+        writeFile(dir.path / "bmp", bytes);
+        for (const FallbackImage& f : {decodeFallbackData(bytes.data(), bytes.size()),
+                                       decodeFallbackFile((dir.path / "bmp").string())}) {
+            EXPECT_TRUE(f.attempted) << c.name;
+            EXPECT_EQ(f.reason, c.reason) << c.name;
+        }
+    }
+}
+
 // Writes a width and height into a sample's header.
 using SizeSetter = std::function<void(Bytes&, std::uint32_t, std::uint32_t)>;
 
@@ -184,6 +292,10 @@ const SizedFormat kBmp{"bmp3.bmp", [](Bytes& b, std::uint32_t w, std::uint32_t h
                            putLE(b, 18, 4, w);
                            putLE(b, 22, 4, h);
                        }};
+const SizedFormat kBmp5{"variant-masks-alpha.bmp", [](Bytes& b, std::uint32_t w, std::uint32_t h) {
+                            putLE(b, 18, 4, w);
+                            putLE(b, 22, 4, h);
+                        }};
 const SizedFormat kTga{"truecolour.tga", [](Bytes& b, std::uint32_t w, std::uint32_t h) {
                            putLE(b, 12, 2, w);
                            putLE(b, 14, 2, h);
@@ -217,6 +329,7 @@ TEST(ImageCheck, DeclaredSizesOutsideTheLimitsAreRefused) {
         {&kJpeg, 32768, 32768, huge},
         {&kPng, 32768, 32768, huge},
         {&kBmp, 32768, 32768, huge},
+        {&kBmp5, 32768, 32768, huge},
         {&kTga, 32768, 32768, huge},
         {&kPsd, 32768, 32768, huge},
         {&kDds, 32768, 32768, huge},
@@ -418,6 +531,22 @@ TEST(ImageCheck, HeadersThatWouldCrashOrHangSoilAreRefused) {
              return b;
          },
          "JPEG scan uses an undefined table"},
+        {"Progressive JPEG whose AC scan uses a table never defined",
+         [] {
+             Bytes b = sample("variant-progressive.jpg");
+             // The first scan with a spectral start above 0 codes AC coefficients.
+             std::size_t sos = find(b, "\xFF\xDA");
+             while (b.at(sos + 4) != 1 || b.at(sos + 7) == 0) {
+                 sos = sos + 2 +
+                       find(Bytes(b.begin() + static_cast<std::ptrdiff_t>(sos + 2), b.end()),
+                            "\xFF\xDA");
+             }
+             b.at(sos + 6) = 0x03; // AC slot 3
+             return b;
+         },
+         "JPEG scan uses an undefined table"},
+        {"Progressive JPEG, tables defined between scans",
+         [] { return sample("variant-progressive.jpg"); }, ""},
         {"JPEG cut inside a segment length",
          [] {
              return Bytes{0xFF, 0xD8, 0xFF, 0xE0};

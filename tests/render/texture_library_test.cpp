@@ -1,10 +1,14 @@
 #include "render/texture_library.h"
 
+#include <SOIL/SOIL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,9 +22,70 @@ const std::string kData = VELDRUNE_RENDER_TEST_DATA;
 const std::string kRedOverBlue = kData + "/red-over-blue.png";
 const std::string kGreen6x3 = kData + "/green-6x3.png";
 const std::string kMissing = kData + "/no-such-file.png";
+const std::string kSamples = VELDRUNE_IMAGE_SAMPLES;
+
+// Everything GL holds for a texture: per mipmap level its size, its internal
+// format and its bytes as stored (the compressed blocks when compressed).
+struct Texels {
+    struct Level {
+        GLint width = 0, height = 0, format = 0;
+        std::vector<unsigned char> bytes;
+        bool operator==(const Level&) const = default;
+    };
+    std::vector<Level> levels;
+    bool operator==(const Texels&) const = default;
+};
+
+Texels readTexels(GLuint id) {
+    Texels texels;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (GLint level = 0;; ++level) {
+        Texels::Level l;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &l.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &l.height);
+        if (l.width == 0 || l.height == 0) {
+            return texels;
+        }
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &l.format);
+        GLint compressed = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED, &compressed);
+        if (compressed != 0) {
+            GLint size = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &size);
+            l.bytes.resize(static_cast<std::size_t>(size));
+            glGetCompressedTexImage(GL_TEXTURE_2D, level, l.bytes.data());
+        } else {
+            l.bytes.resize(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height) *
+                           4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.bytes.data());
+        }
+        texels.levels.push_back(l);
+    }
+}
+
+// Level 0 as RGBA bytes, decompressed.
+std::vector<unsigned char> topLevelRgba(GLuint id) {
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) *
+                                    static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// The texture SOIL alone makes of a file, with the library's flags.
+GLuint soilTexture(const std::string& path) {
+    return SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
+                                 SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA | SOIL_FLAG_INVERT_Y |
+                                     SOIL_FLAG_COMPRESS_TO_DXT | SOIL_FLAG_NTSC_SAFE_RGB);
+}
 
 class TextureLibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         makeTestContextCurrent();
         glDisable(GL_TEXTURE_2D);
@@ -75,6 +140,141 @@ TEST_F(TextureLibraryTest, RowsAreFlippedSoTheImageTopIsAtTopOfTextureSpace) {
     EXPECT_LT(top[2], 40);
 }
 
+// Files SOIL reads never reach the second decoder: their textures are
+// SOIL's own, level by level and byte by byte.
+TEST_F(TextureLibraryTest, FilesSoilReadsGiveSoilsOwnTexels) {
+    for (const char* file :
+         {"colour.jpg", "grey.jpg", "rgb.png", "rgba.png", "palette.png", "grey.png", "bmp3.bmp",
+          "palette.bmp", "truecolour.tga", "rle.psd", "quadrants.png", "quadrants-alpha.png",
+          "variant-v4-masks-alpha.bmp"}) {
+        SCOPED_TRACE(file);
+        const std::string path = kSamples + "/" + file;
+        std::string printed;
+        const GLuint id = loadQuietly(path, file, &printed);
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(printed, "");
+        const GLuint plain = soilTexture(path);
+        ASSERT_NE(plain, 0u);
+        const Texels loaded = readTexels(id);
+        EXPECT_FALSE(loaded.levels.empty());
+        EXPECT_TRUE(loaded == readTexels(plain));
+    }
+}
+
+// Each variant SOIL refuses loads through the second decoder and must give
+// the texels SOIL makes of the same picture stored as an 8-bit PNG: the
+// same size, mipmaps, row order, premultiplied alpha and compression. The
+// JPEG is lossy, so it is compared colour by colour within a tolerance.
+TEST_F(TextureLibraryTest, VariantsSoilRefusesLoadWithTheColoursOfTheirPicture) {
+    struct Case {
+        const char* file;
+        const char* reference;
+        int tolerance; // -1: every stored byte identical
+    };
+    const Case cases[] = {
+        {"variant-16bit.png", "quadrants.png", -1},
+        {"variant-16bit-alpha.png", "quadrants-alpha.png", -1},
+        {"variant-interlaced.png", "quadrants.png", -1},
+        {"variant-2bit.png", "quadrants.png", -1},
+        {"variant-4bit.png", "quadrants.png", -1},
+        {"variant-1bit.png", "two-colour.png", -1},
+        {"variant-red-1bit.png", "red.png", -1},
+        {"variant-masks-alpha.bmp", "quadrants-alpha.png", -1},
+        {"variant-565.bmp", "quadrants.png", -1},
+        {"variant-v5-4bit.bmp", "quadrants.png", -1},
+        {"variant-1bit.bmp", "two-colour.png", -1},
+        {"variant-progressive.jpg", "quadrants.png", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string printed;
+        const GLuint id = loadQuietly(kSamples + "/" + c.file, c.file, &printed);
+        EXPECT_EQ(printed, "");
+        ASSERT_NE(id, 0u);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        const GLuint reference = soilTexture(kSamples + "/" + c.reference);
+        ASSERT_NE(reference, 0u);
+        if (c.tolerance < 0) {
+            EXPECT_TRUE(readTexels(id) == readTexels(reference));
+            continue;
+        }
+        const std::vector<unsigned char> got = topLevelRgba(id);
+        const std::vector<unsigned char> want = topLevelRgba(reference);
+        ASSERT_EQ(got.size(), want.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+        }
+        EXPECT_LE(worst, c.tolerance);
+    }
+}
+
+// Run-length BMPs: rows the data leaves out would be transparent, so every
+// texel here is opaque and shows its quadrant's colour. The texture's row 0
+// is the picture's bottom row (white, blue); NTSC-safe scaling keeps full
+// channels above 200 and empty ones below 40.
+TEST_F(TextureLibraryTest, RunLengthBmpsLoadWithTheirQuadrants) {
+    struct Colour {
+        bool r, g, b;
+    };
+    const Colour bottomLeft{true, true, true}, bottomRight{false, false, true};
+    const Colour topLeft{true, false, false}, topRight{false, true, false};
+    for (const char* file : {"variant-rle8.bmp", "variant-rle4.bmp"}) {
+        SCOPED_TRACE(file);
+        std::string printed;
+        const GLuint id = loadQuietly(kSamples + "/" + file, file, &printed);
+        EXPECT_EQ(printed, "");
+        ASSERT_NE(id, 0u);
+        const std::vector<unsigned char> rgba = topLevelRgba(id);
+        ASSERT_EQ(rgba.size(), 32u * 32u * 4u);
+        const auto expectColour = [&](int x, int y, Colour want) {
+            const unsigned char* texel = &rgba[(static_cast<std::size_t>(y) * 32 + x) * 4];
+            const bool channels[3] = {want.r, want.g, want.b};
+            for (int channel = 0; channel < 3; ++channel) {
+                if (channels[channel]) {
+                    EXPECT_GT(texel[channel], 200) << x << "," << y << " channel " << channel;
+                } else {
+                    EXPECT_LT(texel[channel], 40) << x << "," << y << " channel " << channel;
+                }
+            }
+            EXPECT_EQ(texel[3], 255) << x << "," << y;
+        };
+        expectColour(8, 8, bottomLeft);
+        expectColour(24, 8, bottomRight);
+        expectColour(8, 24, topLeft);
+        expectColour(24, 24, topRight);
+    }
+}
+
+// A file the second decoder refuses too: one line, with a reason in words.
+TEST_F(TextureLibraryTest, FileBothDecodersRefusePrintsOneLineWithItsReason) {
+    const std::string dir = ::testing::TempDir();
+    const auto cut = [&](const char* file, std::size_t keep) {
+        std::ifstream in(kSamples + "/" + file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string path = dir + "cut-" + file;
+        std::ofstream(path, std::ios::binary) << bytes.substr(0, keep);
+        return path;
+    };
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {cut("variant-progressive.jpg", 400), "truncated JPEG data"},
+        {cut("variant-masks-alpha.bmp", 2000), "truncated BMP data"},
+        {cut("variant-1bit.bmp", 100), "truncated BMP data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string printed;
+        EXPECT_EQ(loadQuietly(c.path, c.path, &printed), 0u);
+        EXPECT_EQ(printed, "SOIL loading error: '" + c.reason + "'\n");
+        EXPECT_EQ(library.textures.at(c.path), 0u);
+        std::remove(c.path.c_str());
+    }
+}
+
 TEST_F(TextureLibraryTest, FailedLoadPrintsOneLineAndKeepsTheEntryAtZero) {
     struct Case {
         std::string path;
@@ -82,7 +282,8 @@ TEST_F(TextureLibraryTest, FailedLoadPrintsOneLineAndKeepsTheEntryAtZero) {
     };
     const Case cases[] = {
         {kMissing, "SOIL loading error: 'Unable to open file'\n"},
-        {kData + "/not-an-image.txt", "SOIL loading error: 'Image not of any known type, or corrupt'\n"},
+        {kData + "/not-an-image.txt",
+         "SOIL loading error: 'Image not of any known type, or corrupt'\n"},
         {kData, "SOIL loading error: 'Image not of any known type, or corrupt'\n"},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,15 @@
 // libFuzzer target: bytes go through the image check, and what it accepts
-// goes through SOIL's in-memory decoder. Built by tools/fuzz/run-fuzz.sh with
-// clang, AddressSanitizer and UndefinedBehaviorSanitizer.
+// goes through SOIL's in-memory decoder, and where SOIL fails through the
+// second decoder (GdkPixbuf's JPEG, PNG or BMP loader), as in the texture
+// library. Built by tools/fuzz/run-fuzz.sh with clang, AddressSanitizer and
+// UndefinedBehaviorSanitizer.
 //
 // SOIL reads past the end of its input without instrumentation to notice, so
 // the accepted bytes are copied to end exactly at an inaccessible page: any
 // read beyond them faults. The check is also run on the same bytes as a file,
 // which must give the same answer as the in-memory check.
 
+#include "render/fallback_decoder.h"
 #include "render/image_check.h"
 
 #include <SOIL/SOIL.h>
@@ -75,6 +78,27 @@ std::string fileRejection(const std::uint8_t* data, std::size_t size) {
     return imageFileRejection("/proc/self/fd/" + std::to_string(fd));
 }
 
+// A decoded image's size must lie inside the check's limits. Every byte the
+// decoder claims to have returned is read: AddressSanitizer reports a buffer
+// shorter than its size says.
+void checkDecoded(const char* decoder, const unsigned char* pixels, int width, int height,
+                  int channels) {
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || w > kMaxImageSide ||
+        h > kMaxImageSide || w * h > kMaxImagePixels) {
+        fail(decoder, "decoded size " + std::to_string(width) + " x " + std::to_string(height) +
+                          " x " + std::to_string(channels));
+    }
+    unsigned sum = 0;
+    const std::uint64_t count = w * h * static_cast<std::uint64_t>(channels);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        sum += pixels[i];
+    }
+    static volatile unsigned sink;
+    sink = sum;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,24 +117,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char* pixels =
         SOIL_load_image_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 0);
     if (pixels == nullptr) {
+        const FallbackImage image = decodeFallbackData(bytes, size);
+        if (image.decoded()) {
+            checkDecoded("second decoder", image.pixels.data(), image.width, image.height,
+                         image.channels);
+            if (image.pixels.size() != static_cast<std::size_t>(image.width) *
+                                           static_cast<std::size_t>(image.height) *
+                                           static_cast<std::size_t>(image.channels)) {
+                fail("second decoder", "pixel buffer of the wrong size");
+            }
+        } else if (image.attempted && image.reason.empty()) {
+            fail("second decoder", "failed without a reason");
+        }
         return 0;
     }
-    const auto w = static_cast<std::uint64_t>(width);
-    const auto h = static_cast<std::uint64_t>(height);
-    if (width <= 0 || height <= 0 || channels < 1 || channels > 4 || w > kMaxImageSide ||
-        h > kMaxImageSide || w * h > kMaxImagePixels) {
-        fail("decoded size", std::to_string(width) + " x " + std::to_string(height) + " x " +
-                                 std::to_string(channels));
-    }
-    // Touch every byte SOIL claims to have returned: AddressSanitizer reports
-    // a buffer shorter than its size says.
-    unsigned sum = 0;
-    const std::uint64_t count = w * h * static_cast<std::uint64_t>(channels);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        sum += pixels[i];
-    }
-    static volatile unsigned sink;
-    sink = sum;
+    checkDecoded("SOIL", pixels, width, height, channels);
     SOIL_free_image_data(pixels);
     return 0;
 }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Replays the fuzz corpus, the saved regressions and the samples through the
-# image check and SOIL under valgrind: SOIL is not instrumented, so heap reads
-# and writes out of bounds inside it show only here.
+# image check, SOIL and the second decoder under valgrind: SOIL and GdkPixbuf
+# are not instrumented, so heap reads and writes out of bounds inside them
+# show only here.
 #   tools/fuzz/replay-valgrind.sh [files...]   (default: everything above)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build-fuzz
 mkdir -p "$out"
-clang++ -std=c++20 -gdwarf-4 -O1 -I. tools/fuzz/image_fuzzer.cpp tools/fuzz/replay_main.cpp render/image_check.cpp \
-  -lSOIL -lz -o "$out/image_replay"
+clang++ -std=c++20 -gdwarf-4 -O1 -I. $(pkg-config --cflags gdk-pixbuf-2.0) tools/fuzz/image_fuzzer.cpp \
+  tools/fuzz/replay_main.cpp render/image_check.cpp render/fallback_decoder.cpp \
+  -lSOIL -lz $(pkg-config --libs gdk-pixbuf-2.0) -o "$out/image_replay"
 if [ $# -eq 0 ]; then
   set -- $(find "$out/corpus" tests/fuzz/regressions tests/fuzz/samples -type f 2>/dev/null | sort)
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the image fuzzer with clang (ASan + UBSan + libFuzzer), apart from the
-# CMake build, and runs it for a given time on one core.
+# CMake build, and runs it for a given time on one core: the image check,
+# SOIL, and the second decoder on what SOIL refuses.
 #   tools/fuzz/run-fuzz.sh [seconds] [more libFuzzer options]   (default 600 s)
 # A long unattended run that goes on past each finding:
 #   tools/fuzz/run-fuzz.sh 1800 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
@@ -47,8 +48,14 @@ main() {
   fi
   if [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
 
+  # GdkPixbuf and its JPEG, PNG and BMP loaders are Debian's, not instrumented:
+  # AddressSanitizer sees their copies through the intercepted memcpy and
+  # friends, the guard page their reads past the input, valgrind the rest
+  # (replay-valgrind.sh).
   clang++ -std=c++20 "${sanitize[@]}" -fsanitize=fuzzer -I. \
-    tools/fuzz/image_fuzzer.cpp render/image_check.cpp "${soil[@]}" -lz -o "$out/image_fuzzer"
+    tools/fuzz/image_fuzzer.cpp render/image_check.cpp render/fallback_decoder.cpp \
+    $(pkg-config --cflags gdk-pixbuf-2.0) "${soil[@]}" -lz $(pkg-config --libs gdk-pixbuf-2.0) \
+    -o "$out/image_fuzzer"
 
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -1,0 +1,245 @@
+#include "render/fallback_decoder.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+// Bytes handed to the decoder at a time, and the most read ahead of it.
+constexpr std::size_t kFeedBytes = 65536;
+
+// Enough of the start of a file to tell its format and read a BMP's headers.
+constexpr std::size_t kHeadBytes = 64;
+
+constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P',  'N',  'G',
+                                                        '\r', '\n', 0x1A, '\n'};
+
+// BMP info header sizes the decoder reads: core, version 3, version 3 with
+// colour masks, with alpha mask too, OS/2 version 2, version 4, version 5.
+constexpr std::array<std::uint32_t, 7> kBmpHeaderSizes = {12, 40, 52, 56, 64, 108, 124};
+constexpr std::uint32_t kBmpCoreHeaderSize = 12;
+constexpr std::size_t kBmpInfoHeaderOffset = 14;
+
+std::uint32_t readLE(const unsigned char* at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    }
+    return value;
+}
+
+// The GdkPixbuf loader type for the data's signature, or nullptr.
+const char* loaderType(const unsigned char* head, std::size_t size) {
+    constexpr std::array<unsigned char, 3> kJpegStart = {0xFF, 0xD8, 0xFF};
+    if (size >= kJpegStart.size() && std::equal(kJpegStart.begin(), kJpegStart.end(), head)) {
+        return "jpeg";
+    }
+    if (size >= kPngSignature.size() &&
+        std::equal(kPngSignature.begin(), kPngSignature.end(), head)) {
+        return "png";
+    }
+    if (size >= kBmpInfoHeaderOffset + 4 && head[0] == 'B' && head[1] == 'M' &&
+        std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(),
+                  readLE(head + kBmpInfoHeaderOffset, 4)) != kBmpHeaderSizes.end()) {
+        return "bmp";
+    }
+    return nullptr;
+}
+
+// What the BMP decoder would trust in the headers: it sizes its colour
+// table by the count the header declares (a 264-byte file found by the
+// fuzzer asked for 4 GiB) and skips to the pixel offset by buffering. Both
+// must lie inside the file. An uncompressed BMP (plain or with colour masks)
+// must also hold every row it declares: the decoder fills the rows of a
+// file cut short with whatever its buffer held. Run-length data has no such
+// size; rows it leaves out stay transparent. The image check has already
+// bounded the sides. "" when the file may be decoded.
+std::string bmpRejection(const unsigned char* head, std::size_t headSize, std::uint64_t total) {
+    constexpr std::size_t kPixelOffsetAt = 10;
+    constexpr std::uint32_t kPlain = 0;
+    constexpr std::uint32_t kColourMasks = 3;
+    constexpr std::uint32_t kAlphaMasks = 6;
+    constexpr std::uint64_t kPaletteEntryBytes = 4;
+    const std::string truncated = "truncated BMP data";
+    const std::uint32_t headerSize = readLE(head + kBmpInfoHeaderOffset, 4);
+    const bool core = headerSize == kBmpCoreHeaderSize;
+    // Through the colour count of a version 3 header.
+    const std::size_t fields = kBmpInfoHeaderOffset + (core ? 12 : 36);
+    if (headSize < fields) {
+        return total < fields ? truncated : "";
+    }
+    const unsigned char* info = head + kBmpInfoHeaderOffset + 4;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = kPlain;
+    if (core) {
+        width = readLE(info, 2);
+        height = readLE(info + 2, 2);
+        bits = readLE(info + 6, 2);
+    } else {
+        const auto signedWidth = static_cast<std::int32_t>(readLE(info, 4));
+        const auto signedHeight = static_cast<std::int32_t>(readLE(info + 4, 4));
+        width = static_cast<std::uint64_t>(std::abs(std::int64_t{signedWidth}));
+        height = static_cast<std::uint64_t>(std::abs(std::int64_t{signedHeight}));
+        bits = readLE(info + 10, 2);
+        compression = readLE(info + 12, 4);
+        const std::uint64_t colours = readLE(info + 28, 4);
+        if (colours * kPaletteEntryBytes > total) {
+            return "corrupt BMP colour table";
+        }
+    }
+    const std::uint64_t pixelOffset = readLE(head + kPixelOffsetAt, 4);
+    if (pixelOffset > total) {
+        return truncated;
+    }
+    if (compression != kPlain && compression != kColourMasks && compression != kAlphaMasks) {
+        return "";
+    }
+    // Rows are padded to whole 32-bit words.
+    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    return total < pixelOffset + rowBytes * height ? truncated : "";
+}
+
+// Follows the markers of a JPEG stream as it is fed: a stream whose last
+// marker is not the end of image was cut short.
+class JpegEndTracker {
+  public:
+    void feed(const unsigned char* data, std::size_t size) {
+        constexpr unsigned char kStuffedZero = 0x00;
+        for (std::size_t i = 0; i < size; ++i) {
+            const unsigned char byte = data[i];
+            if (afterFill_ && byte != 0xFF && byte != kStuffedZero) {
+                last_ = byte;
+            }
+            afterFill_ = byte == 0xFF;
+        }
+    }
+    bool reachedEnd() const { return last_ == kEndOfImage; }
+
+  private:
+    static constexpr unsigned char kEndOfImage = 0xD9;
+    bool afterFill_ = false;
+    unsigned char last_ = 0;
+};
+
+// GLib's text on one line.
+std::string errorText(GError* error, const char* fallback) {
+    std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// Copies the pixbuf's rows without their padding.
+void takePixels(GdkPixbuf* pixbuf, FallbackImage& image) {
+    image.width = gdk_pixbuf_get_width(pixbuf);
+    image.height = gdk_pixbuf_get_height(pixbuf);
+    image.channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const auto rowBytes =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.channels);
+    const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+    const unsigned char* rows = gdk_pixbuf_read_pixels(pixbuf);
+    image.pixels.resize(rowBytes * static_cast<std::size_t>(image.height));
+    for (std::size_t row = 0; row < static_cast<std::size_t>(image.height); ++row) {
+        std::memcpy(image.pixels.data() + row * rowBytes, rows + row * stride, rowBytes);
+    }
+}
+
+// Reads up to `capacity` bytes into `out`; returns how many (0 at the end).
+using ReadMore = std::function<std::size_t(unsigned char* out, std::size_t capacity)>;
+
+// Decodes a stream of `total` bytes that starts with `first` (at least the
+// head, or the whole stream when shorter) and continues through `more`.
+FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, std::uint64_t total,
+                           const ReadMore& more) {
+    FallbackImage image;
+    const char* type = loaderType(first, firstSize);
+    if (type == nullptr) {
+        return image;
+    }
+    image.attempted = true;
+    const bool jpeg = std::strcmp(type, "jpeg") == 0;
+    if (std::strcmp(type, "bmp") == 0) {
+        image.reason = bmpRejection(first, firstSize, total);
+        if (!image.reason.empty()) {
+            return image;
+        }
+    }
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+    if (loader == nullptr) {
+        image.reason = errorText(error, "image decoder unavailable");
+        g_clear_error(&error);
+        return image;
+    }
+    JpegEndTracker end;
+    std::vector<unsigned char> buffer;
+    const unsigned char* chunk = first;
+    std::size_t chunkSize = firstSize;
+    bool written = true;
+    while (chunkSize > 0 && written) {
+        end.feed(chunk, chunkSize);
+        written = gdk_pixbuf_loader_write(loader, chunk, chunkSize, &error) != FALSE;
+        if (buffer.empty()) {
+            buffer.resize(kFeedBytes);
+        }
+        chunkSize = more(buffer.data(), buffer.size());
+        chunk = buffer.data();
+    }
+    // The loader must be closed before it is released, even after a failed write.
+    const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (jpeg && !end.reachedEnd()) {
+        // The decoder shows what arrived of a JPEG cut short (grey below it,
+        // or the blur of the first progressive scans), or fails with words
+        // about its own state.
+        image.reason = "truncated JPEG data";
+    } else if (!written || !closed || pixbuf == nullptr) {
+        image.reason = errorText(error, "image could not be decoded");
+    } else if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+               gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
+        image.reason = "unsupported decoded pixel format";
+    } else {
+        takePixels(pixbuf, image);
+    }
+    g_clear_error(&error);
+    g_object_unref(loader);
+    return image;
+}
+
+} // namespace
+
+FallbackImage decodeFallbackFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        return {};
+    }
+    const std::streamoff length = file.tellg();
+    if (length <= 0) {
+        return {};
+    }
+    file.seekg(0);
+    std::array<unsigned char, kHeadBytes> head{};
+    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const auto headSize = static_cast<std::size_t>(file.gcount());
+    return decodeStream(head.data(), headSize, static_cast<std::uint64_t>(length),
+                        [&file](unsigned char* out, std::size_t capacity) {
+                            file.read(reinterpret_cast<char*>(out),
+                                      static_cast<std::streamsize>(capacity));
+                            return static_cast<std::size_t>(file.gcount());
+                        });
+}
+
+FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size) {
+    if (data == nullptr || size == 0) {
+        return {};
+    }
+    return decodeStream(data, size, size, [](unsigned char*, std::size_t) { return 0; });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// A second image decoder for the JPEG, PNG and BMP variants SOIL (2008)
+// refuses although they are valid: progressive JPEG; PNG of 1, 2, 4 or 16
+// bits a sample or interlaced; BMP with colour masks, version 4 and 5
+// headers, 1 bit a pixel or run-length coding. It is GdkPixbuf, given the
+// loader type named by the file's signature, so that no other GdkPixbuf
+// format or module can be reached from a file.
+//
+// Use: only after imageFileRejection() has accepted the file and SOIL has
+// refused it; the pixels go to SOIL_create_OGL_texture with the flags of
+// SOIL's own load, which makes size, mipmaps, row order, premultiplied alpha,
+// compression and the texture's parameters those of SOIL's path.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct FallbackImage {
+    // False when the data is not a JPEG, PNG or BMP this decoder reads (no
+    // such signature, or the file cannot be opened): SOIL's reason stands.
+    bool attempted = false;
+    // Set when the decoder was tried and failed: what is wrong, in words.
+    std::string reason;
+    // Rows from the top of the image down, packed without padding; 3 channels
+    // (RGB) or 4 (RGBA, not premultiplied), 8 bits each.
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+
+    bool decoded() const { return attempted && reason.empty(); }
+};
+
+// Decodes the file at `path`, read in blocks as it is decoded.
+FallbackImage decodeFallbackFile(const std::string& path);
+
+// Decodes an image already in memory.
+FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size);
