@@ -66,6 +66,7 @@ struct GlowDispatch {
         w->onEndPaint();
         glFlush();
         if (w->doubleBuffered_) glutSwapBuffers();
+        ++w->paints_;
     }
     static void reshape(int width, int height) {
         GlowEventScope scope;

@@ -22,6 +22,9 @@ public:
     int windowNumber() const { return number_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Display events handled so far: a test or a benchmark waits on it for
+    // a window's first paint.
+    unsigned long paintCount() const { return paints_; }
 
     // Asks for one more display event.
     void refresh() const;
@@ -62,6 +65,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     unsigned eventMask_ = 0;
+    unsigned long paints_ = 0;
     bool doubleBuffered_ = false;
     bool glutAlive_ = true;  // false once GLUT destroyed the window itself
     bool deletePending_ = false;
