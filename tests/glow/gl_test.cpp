@@ -216,7 +216,8 @@ TEST(Window, OneContextOutlivesAnyOrderOfDeletion) {
             windows[static_cast<size_t>(order[step])].reset();
             runEvents();
             for (const auto& w : windows) {
-                if (!w) continue;
+                if (!w)
+                    continue;
                 const unsigned long paints = w->paintCount();
                 w->refresh();
                 runUntilPainted(*w, paints);

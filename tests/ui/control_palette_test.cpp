@@ -231,9 +231,8 @@ TEST_F(LoadTexture, TextureLoadedWhileAnyWindowIsCurrentDrawsOnTheCloth) {
     const struct {
         const char* name;
         const glow::GlowWindow* current;
-    } cases[] = {{"current-palette", window->palette},
-                 {"current-panel", panel},
-                 {"current-main", window}};
+    } cases[] = {
+        {"current-palette", window->palette}, {"current-panel", panel}, {"current-main", window}};
     for (const auto& c : cases) {
         const fs::path red = dir / (std::string(c.name) + ".tga");
         writeTga(red, 255, 0, 0);

@@ -19,7 +19,7 @@ namespace {
 // The main window, keeping every frame's pixels (read from the back buffer
 // before the toolkit swaps).
 class RecordingWindow : public ClothWindow {
-public:
+  public:
     void paintFrame() override {
         ClothWindow::paintFrame();
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width()) *
@@ -144,8 +144,7 @@ TEST_F(Closing, PanelsClosedInAnyOrderLeaveTheOthersDrawing) {
         for (int i = 0; i < 3; ++i) {
             panels.push_back(createForce());
             click(panels.back()->enabledBox);
-            titles.push_back("Force " + std::to_string(ForcePanel::panelCount) +
-                             " Control Window");
+            titles.push_back("Force " + std::to_string(ForcePanel::panelCount) + " Control Window");
         }
         spread(panels);
         turnsUntil([&] {
