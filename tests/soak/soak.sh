@@ -40,7 +40,7 @@ heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-1024}
 rss_growth_kb=${SOAK_RSS_GROWTH_KB:-8192}
 # Absolute bounds: the heap in use after the warm-up (60 panels open, five
 # images loaded; measured 32 MB) and the peak resident set (100 panels open;
-# measured 209 MB). All windows draw with one GL context; a context per
+# measured 171-209 MB). All windows draw with one GL context; a context per
 # window (about 7 MB of heap each under llvmpipe) took them to 720 and
 # 935 MB.
 heap_limit_kb=${SOAK_HEAP_LIMIT_KB:-102400}
