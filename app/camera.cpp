@@ -26,9 +26,16 @@ void Camera::reshape(int width, int height) {
     if (height != 0) {
         aspect = static_cast<double>(static_cast<float>(width) / static_cast<float>(height));
     }
+    fieldOfView = zoom * kFieldOfViewDegrees;
+    viewportWidth = width;
+    viewportHeight = height;
+    applyProjection();
+}
+
+void Camera::applyProjection() const {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(zoom * kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
-    glViewport(0, 0, width, height);
+    gluPerspective(fieldOfView, aspect, kNearPlane, kFarPlane);
+    glViewport(0, 0, viewportWidth, viewportHeight);
     glMatrixMode(GL_MODELVIEW);
 }

@@ -17,13 +17,22 @@ struct Camera {
     double zoom = 1.0;
     // Width / height at the last resize, divided in single precision.
     double aspect = static_cast<double>(640.0f / 480.0f);
+    // Vertical field of view in degrees and window size, as of the last
+    // resize: the projection every frame uses.
+    double fieldOfView = 30.0;
+    int viewportWidth = 640;
+    int viewportHeight = 480;
 
     // Model-view: identity, look-at, scale by zoom, yaw about Y, pitch about X.
     // A vertex is thus pitched first, then yawed, scaled and viewed.
     void apply() const;
 
-    // Perspective of 30 * zoom degrees over the new aspect, near 0.01, far
-    // 1000, and a viewport over the whole window; leaves GL_MODELVIEW current.
-    // A zero height (a minimised window) keeps the last aspect.
+    // Records a perspective of 30 * zoom degrees over the new aspect and a
+    // viewport over the whole window, then applies them. A zero height (a
+    // minimised window) keeps the last aspect.
     void reshape(int width, int height);
+
+    // The recorded projection (near 0.01, far 1000) and viewport into the
+    // current context; leaves GL_MODELVIEW current.
+    void applyProjection() const;
 };

@@ -47,6 +47,8 @@ ClothWindow::~ClothWindow() {
 }
 
 void ClothWindow::paintFrame() {
+    camera->applyProjection();
+    restoreSceneState(carriedState);
     setupGraphicsState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -59,6 +61,7 @@ void ClothWindow::paintFrame() {
     }
     glEnable(GL_LIGHTING);
     drawBall(ballCentre, ballRadius);
+    keepSceneState(carriedState);
 
     refresh();
 }
@@ -82,9 +85,8 @@ void ClothWindow::stepPhysics() {
     }
 }
 
-// Runs inside the main window's paint, so textures are created in this
-// window's GL context. A name is loaded from the cloth's path at most once:
-// after the first attempt it has an entry, even when the load failed.
+// A name is loaded from the cloth's path at most once: after the first
+// attempt it has an entry, even when the load failed.
 void ClothWindow::drawCloths() {
     TextureLibrary& library = TextureLibrary::instance();
     for (Cloth* cloth : cloths) {

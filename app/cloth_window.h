@@ -9,6 +9,7 @@
 #include "glow/glow.h"
 #include "physics/cloth.h"
 #include "physics/vec3.h"
+#include "render/scene_draw.h"
 #include "ui/file_dialog.h"
 
 class ForcePanel;
@@ -26,14 +27,17 @@ class ClothWindow : public glow::GlowWindow,
                     public glow::TReceiver<const glow::GlowPushButtonMessage&>,
                     public glow::TReceiver<const glow::GlowPopupMenuMessage&>,
                     public glow::TReceiver<const glow::GlowCheckBoxMessage&> {
-public:
+  public:
     // Opens at the given size and position (by default the program's own).
     explicit ClothWindow(const WindowPlacement& placement = {});
     ~ClothWindow() override;
 
     // One frame: state setup, clear, camera, one physics step for every cloth,
     // then the cloths, the force indicators and the ball; ends by requesting
-    // the next paint. The toolkit flushes and swaps afterwards.
+    // the next paint. The toolkit flushes and swaps afterwards. The palette
+    // and the panels draw with the same GL context, so the frame first sets
+    // everything it depends on: projection and viewport, and what the
+    // previous frame left (carriedState).
     virtual void paintFrame();
     // Rebuilds the camera's projection and viewport, nothing else.
     virtual void handleResize(int width, int height);
@@ -93,12 +97,15 @@ public:
     Vec3 ballCentre = Vec3(1.0f, 1.0f, 1.0f);
     // Owned.
     Camera* camera = nullptr;
+    // What each frame leaves for the next: the lights are placed with the
+    // previous frame's camera, the cloth lit with the material the ball left.
+    CarriedSceneState carriedState;
     // Owned; stepped and drawn in this order.
     std::vector<Cloth*> cloths;
     // The open-file dialog "Load Texture" runs; tests put a stand-in here.
     std::function<std::string()> chooseFile = chooseImageFile;
 
-protected:
+  protected:
     void onEndPaint() override;
     void onReshape(int width, int height) override;
     void onMouseDown(int button, int x, int y, int modifiers) override;

@@ -31,9 +31,9 @@ public:
     static bool menusInUse();
 };
 
-// Makes a window's GL context current for the lifetime of the guard and
-// restores the window that was current before, e.g. to create a texture in
-// the context that will draw with it.
+// Makes a window current for the lifetime of the guard (GLUT's window calls
+// act on the current window, and GL draws into its drawable) and restores the
+// window that was current before.
 class ScopedCurrentWindow {
 public:
     explicit ScopedCurrentWindow(const GlowWindow& window);

@@ -1,6 +1,8 @@
 #include "glow/window.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,27 +27,128 @@ std::vector<GlowWindow*>& pendingDeletes() {
     return *pending;
 }
 
+// Window number -> the GL context it draws with, for every window in the
+// registry. They all share one: the first window made it, and each later one
+// borrowed it from a window in the registry, with the display mode it was
+// made for (a context draws only into windows of a matching visual). Once
+// the registry is empty the next window makes a new context.
+std::map<int, GLXContext>& windowContexts() {
+    static auto* contexts = new std::map<int, GLXContext>;
+    return *contexts;
+}
+unsigned sharedDisplayMode = 0;
+
+// Context -> GLUT windows made with it that GLUT has not destroyed yet.
+std::map<GLXContext, int>& contextHolders() {
+    static auto* holders = new std::map<GLXContext, int>;
+    return *holders;
+}
+
+template <class F> F realGlx(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Mesa frees the buffers of a window the moment the context leaves it, when
+// GLUT made it current by its X window, and sets them up again when the
+// context comes back: tens of milliseconds for a 640 x 480 window, so every
+// paint of a palette would stall the main window. Buffers of a GLX window
+// (glXCreateWindow over the X window) stay until it is destroyed. The window
+// that made the context, the one that paints all the time, is drawn through
+// one; the others, small and seldom painted, keep no buffers while the
+// context is elsewhere.
+struct KeptDrawable {
+    Display* display = nullptr;
+    GLXDrawable xWindow = 0;
+    GLXWindow glxWindow = 0;
+    int windowNumber = 0;
+};
+KeptDrawable kept;
+
+GLXDrawable keptOr(Display* display, GLXDrawable drawable) {
+    return kept.glxWindow != 0 && display == kept.display && drawable == kept.xWindow
+               ? kept.glxWindow
+               : drawable;
+}
+
+// The window just created is current, with the context it made.
+void keepDrawable(int windowNumber) {
+    Display* display = glXGetCurrentDisplay();
+    GLXContext context = glXGetCurrentContext();
+    int id = 0;
+    if (display == nullptr || context == nullptr ||
+        glXQueryContext(display, context, GLX_FBCONFIG_ID, &id) != Success)
+        return;
+    const int attributes[] = {GLX_FBCONFIG_ID, id, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    if (configs == nullptr)
+        return;
+    if (count > 0) {
+        const GLXDrawable xWindow = glXGetCurrentDrawable();
+        kept = {display, xWindow, glXCreateWindow(display, configs[0], xWindow, nullptr),
+                windowNumber};
+    }
+    XFree(configs);
+}
+
+// Before GLUT destroys the window. Mesa would free a current GLX window's
+// buffers under the context, so the context moves to the X window first.
+void releaseDrawable(int windowNumber) {
+    if (kept.glxWindow == 0 || kept.windowNumber != windowNumber)
+        return;
+    const KeptDrawable gone = kept;
+    kept = {};
+    if (glXGetCurrentDrawable() == gone.glxWindow) {
+        using MakeCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
+        static const auto makeCurrent = realGlx<MakeCurrent>("glXMakeContextCurrent");
+        makeCurrent(gone.display, gone.xWindow, gone.xWindow, glXGetCurrentContext());
+    }
+    glXDestroyWindow(gone.display, gone.glxWindow);
+}
+
+void forget(int windowNumber) {
+    registry().erase(windowNumber);
+    windowContexts().erase(windowNumber);
+    releaseDrawable(windowNumber);
+}
+
 int eventDepth = 0;
 bool menusOpen = false;
 // Set once the process is exiting: GLUT then fires the close callback of
 // every open window, and none of them may run a hook any more.
 bool exiting = false;
 
-void markExiting() { exiting = true; }
+void markExiting() {
+    exiting = true;
+}
 
-}  // namespace
+} // namespace
 
-GlowEventScope::GlowEventScope() { ++eventDepth; }
+GlowEventScope::GlowEventScope() {
+    ++eventDepth;
+}
 
 GlowEventScope::~GlowEventScope() {
-    if (--eventDepth > 0) return;
+    if (--eventDepth > 0)
+        return;
     // A deletion may queue further deletions; take the list until it stays empty.
     while (!pendingDeletes().empty()) {
         std::vector<GlowWindow*> batch;
         batch.swap(pendingDeletes());
         ++eventDepth;
-        for (GlowWindow* w : batch) delete w;
+        for (GlowWindow* w : batch)
+            delete w;
         --eventDepth;
+    }
+    // Between events the context rests on the oldest window, the one that
+    // paints all the time: moving the context to another window makes the
+    // driver set up that window's buffers again (Mesa frees a window's
+    // buffers when the context leaves it), and GLUT moves it back to the
+    // window current before each paint once the paint is done.
+    if (!windowContexts().empty() && !exiting) {
+        const int home = windowContexts().begin()->first;
+        if (glutGetWindow() != home)
+            glutSetWindow(home);
     }
 }
 
@@ -61,11 +164,16 @@ struct GlowDispatch {
     static void display() {
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w) return;
+        if (!w)
+            return;
+        // The state every paint starts from; the rest is the window's to set.
+        glViewport(0, 0, w->width_, w->height_);
         w->onBeginPaint();
         w->onEndPaint();
         glFlush();
-        if (w->doubleBuffered_) glutSwapBuffers();
+        if (w->doubleBuffered_)
+            glutSwapBuffers();
+        ++w->paints_;
     }
     static void reshape(int width, int height) {
         GlowEventScope scope;
@@ -78,7 +186,8 @@ struct GlowDispatch {
     static void mouse(int button, int state, int x, int y) {
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w) return;
+        if (!w)
+            return;
         int modifiers = glutGetModifiers();
         if (state == GLUT_DOWN)
             w->onMouseDown(button, x, y, modifiers);
@@ -87,20 +196,24 @@ struct GlowDispatch {
     }
     static void drag(int x, int y) {
         GlowEventScope scope;
-        if (GlowWindow* w = current()) w->onMouseDrag(x, y);
+        if (GlowWindow* w = current())
+            w->onMouseDrag(x, y);
     }
     static void motion(int x, int y) {
         GlowEventScope scope;
-        if (GlowWindow* w = current()) w->onMouseMotion(x, y);
+        if (GlowWindow* w = current())
+            w->onMouseMotion(x, y);
     }
     static void keyboard(unsigned char key, int x, int y) {
         GlowEventScope scope;
-        if (GlowWindow* w = current()) w->onKeyboard(key, x, y, glutGetModifiers());
+        if (GlowWindow* w = current())
+            w->onKeyboard(key, x, y, glutGetModifiers());
     }
     static void entry(int state) {
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w) return;
+        if (!w)
+            return;
         if (state == GLUT_ENTERED)
             w->onMouseEnter();
         else
@@ -110,15 +223,17 @@ struct GlowDispatch {
         GlowEventScope scope;
         menusOpen = status == GLUT_MENU_IN_USE;
         GlowWindow* w = current();
-        if (w && (w->eventMask_ & Glow::menuEvents)) w->onMenuStatus(menusOpen, x, y);
+        if (w && (w->eventMask_ & Glow::menuEvents))
+            w->onMenuStatus(menusOpen, x, y);
     }
     // GLUT destroys the window itself after this returns: the object forgets
     // its window first, so that neither it nor a later deletion touches it.
     static void close() {
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w) return;
-        registry().erase(w->number_);
+        if (!w)
+            return;
+        forget(w->number_);
         w->glutAlive_ = false;
         w->onClose();
     }
@@ -139,52 +254,79 @@ void Glow::mainLoop() {
     std::exit(0);
 }
 
-bool Glow::menusInUse() { return menusOpen; }
+bool Glow::menusInUse() {
+    return menusOpen;
+}
 
 ScopedCurrentWindow::ScopedCurrentWindow(const GlowWindow& window)
     : ScopedCurrentWindow(window.windowNumber()) {}
 
 ScopedCurrentWindow::ScopedCurrentWindow(int windowNumber) : saved_(glutGetWindow()) {
-    if (windowNumber > 0 && windowNumber != saved_) glutSetWindow(windowNumber);
+    if (windowNumber > 0 && windowNumber != saved_)
+        glutSetWindow(windowNumber);
 }
 
 ScopedCurrentWindow::~ScopedCurrentWindow() {
-    if (saved_ > 0 && saved_ != glutGetWindow()) glutSetWindow(saved_);
+    if (saved_ > 0 && saved_ != glutGetWindow())
+        glutSetWindow(saved_);
 }
 
-GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height,
-                       unsigned displayMode, unsigned eventMask)
-    : width_(width),
-      height_(height),
-      eventMask_(eventMask),
+GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
+                       unsigned eventMask)
+    : width_(width), height_(height), eventMask_(eventMask),
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
     glutInitWindowSize(width, height);
     glutInitWindowPosition(x, y);
-    glutInitDisplayMode(displayMode);
-    number_ = glutCreateWindow(title);
+    if (windowContexts().empty()) {
+        sharedDisplayMode = displayMode;
+        glutInitDisplayMode(displayMode);
+        number_ = glutCreateWindow(title);
+        keepDrawable(number_);
+    } else {
+        // GLUT gives the new window the context current at its creation.
+        ScopedCurrentWindow lender(windowContexts().begin()->first);
+        glutInitDisplayMode(sharedDisplayMode);
+        glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
+        number_ = glutCreateWindow(title);
+        glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
+        doubleBuffered_ = (sharedDisplayMode & GLUT_DOUBLE) != 0;
+    }
+    // GLUT leaves a new window current; the guard above restored the lender.
+    glutSetWindow(number_);
+    windowContexts()[number_] = glXGetCurrentContext();
+    ++contextHolders()[glXGetCurrentContext()];
     registry()[number_] = this;
 
     glutDisplayFunc(GlowDispatch::display);
     glutReshapeFunc(GlowDispatch::reshape);
     glutCloseFunc(GlowDispatch::close);
-    if (eventMask & Glow::mouseEvents) glutMouseFunc(GlowDispatch::mouse);
-    if (eventMask & Glow::dragEvents) glutMotionFunc(GlowDispatch::drag);
-    if (eventMask & Glow::motionEvents) glutPassiveMotionFunc(GlowDispatch::motion);
-    if (eventMask & Glow::keyboardEvents) glutKeyboardFunc(GlowDispatch::keyboard);
-    if (eventMask & Glow::entryEvents) glutEntryFunc(GlowDispatch::entry);
+    if (eventMask & Glow::mouseEvents)
+        glutMouseFunc(GlowDispatch::mouse);
+    if (eventMask & Glow::dragEvents)
+        glutMotionFunc(GlowDispatch::drag);
+    if (eventMask & Glow::motionEvents)
+        glutPassiveMotionFunc(GlowDispatch::motion);
+    if (eventMask & Glow::keyboardEvents)
+        glutKeyboardFunc(GlowDispatch::keyboard);
+    if (eventMask & Glow::entryEvents)
+        glutEntryFunc(GlowDispatch::entry);
 }
 
 GlowWindow::~GlowWindow() {
     auto& pending = pendingDeletes();
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     auto it = registry().find(number_);
-    if (it != registry().end() && it->second == this) registry().erase(it);
+    if (it != registry().end() && it->second == this)
+        forget(number_);
     // GLUT fires the close callback for this number later; the registry no
     // longer knows it, so the callback does nothing.
-    if (glutAlive_ && !exiting) glutDestroyWindow(number_);
+    if (glutAlive_ && !exiting)
+        glutDestroyWindow(number_);
 }
 
-void GlowWindow::refresh() const { glutPostWindowRedisplay(number_); }
+void GlowWindow::refresh() const {
+    glutPostWindowRedisplay(number_);
+}
 
 void GlowWindow::setTitle(const char* title) {
     ScopedCurrentWindow guard(number_);
@@ -202,12 +344,13 @@ void GlowWindow::resize(int width, int height) {
 }
 
 void GlowWindow::deleteLater() {
-    if (deletePending_) return;
+    if (deletePending_)
+        return;
     deletePending_ = true;
     pendingDeletes().push_back(this);
 }
 
-void GlowWindow::onReshape(int width, int height) { glViewport(0, 0, width, height); }
+void GlowWindow::onReshape(int, int) {}
 void GlowWindow::onMouseDown(int, int, int, int) {}
 void GlowWindow::onMouseUp(int, int, int, int) {}
 void GlowWindow::onMouseMotion(int, int) {}
@@ -221,4 +364,40 @@ void GlowWindow::onClose() {
     std::exit(0);
 }
 
-}  // namespace glow
+} // namespace glow
+
+// GLUT makes windows current and swaps their buffers by their X windows; the
+// window that made the context goes through its GLX window instead.
+extern "C" Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
+                                      GLXContext context) {
+    using MakeCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
+    static const auto makeCurrent = glow::realGlx<MakeCurrent>("glXMakeContextCurrent");
+    return makeCurrent(display, glow::keptOr(display, draw), glow::keptOr(display, read), context);
+}
+
+extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    using Swap = void (*)(Display*, GLXDrawable);
+    static const auto swap = glow::realGlx<Swap>("glXSwapBuffers");
+    swap(display, glow::keptOr(display, drawable));
+}
+
+// freeglut destroys a window's GL context with the window, even a context the
+// window borrowed (GLUT_USE_CURRENT_CONTEXT) that other windows still draw
+// with, and once for every such window; the X server then forgets the
+// context, and a window made afterwards fails its first buffer swap (X error
+// BadMatch, the process exits). This definition comes before libGL's in the
+// dynamic linker's search, so freeglut's calls land here: a context the
+// toolkit's windows share is destroyed by libGL at the last of them, when
+// GLUT destroys the last window that draws with it. Other contexts pass
+// straight through.
+extern "C" void glXDestroyContext(Display* display, GLXContext context) {
+    auto& holders = glow::contextHolders();
+    const auto it = holders.find(context);
+    if (it != holders.end()) {
+        if (--it->second > 0) return;
+        holders.erase(it);
+    }
+    using Destroy = void (*)(Display*, GLXContext);
+    static const auto destroy = glow::realGlx<Destroy>("glXDestroyContext");
+    if (destroy) destroy(display, context);
+}

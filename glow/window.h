@@ -3,17 +3,35 @@
 // callbacks find the object through a registry keyed by window number; an
 // object that has been destroyed is no longer in it, so GLUT can never call
 // into it.
+//
+// One GL context for all windows. The first window created makes it and
+// every later window draws with it, taking the first window's display mode
+// (a context draws only into windows of a matching visual). A window thus
+// costs its drawable, not a renderer, and a texture or display list made
+// while any window is current serves every window. Windows may close or be
+// deleted in any order: the context lasts until the last window has gone,
+// and the next window made after that makes a new one.
+//
+// The state rule. Viewport, matrices, enables, lights, material, colours and
+// the bound texture belong to the one context, so whatever one window leaves
+// behind, the next window to paint finds. No window relies on it: before the
+// paint hooks the toolkit sets the viewport to the whole window, and a window
+// sets every other piece of state its picture depends on at the start of its
+// paint (state it carries from one of its frames to the next, it keeps
+// itself). GlowPainter restores everything it changes, so drawing widgets
+// disturbs nothing.
 
 #include "glow/toolkit.h"
 
 namespace glow {
 
 class GlowWindow {
-public:
+  public:
     // Creates the window at once. x, y = -1, -1 leaves the placement to the
-    // window system. displayMode is a GLUT display mode (GLUT_DOUBLE | ...).
-    GlowWindow(const char* title, int x, int y, int width, int height,
-               unsigned displayMode, unsigned eventMask);
+    // window system. displayMode is a GLUT display mode (GLUT_DOUBLE | ...);
+    // only the first window's counts, every later window takes it.
+    GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
+               unsigned eventMask);
     GlowWindow(const GlowWindow&) = delete;
     GlowWindow& operator=(const GlowWindow&) = delete;
     // Destroys the GLUT window unless GLUT already has (window closed).
@@ -22,6 +40,9 @@ public:
     int windowNumber() const { return number_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Display events handled so far: a test or a benchmark waits on it for
+    // a window's first paint.
+    unsigned long paintCount() const { return paints_; }
 
     // Asks for one more display event.
     void refresh() const;
@@ -34,19 +55,21 @@ public:
     // from inside any of its hooks or of a message handler of its widgets.
     void deleteLater();
 
-protected:
-    // Hooks, each called with this window's context current.
-    // Display: onBeginPaint, onEndPaint, then glFlush and a buffer swap for
-    // double-buffered windows.
+  protected:
+    // Hooks, each called with this window current (its drawable bound to the
+    // shared context).
+    // Display: the viewport set to the whole window, onBeginPaint,
+    // onEndPaint, then glFlush and a buffer swap for double-buffered windows.
     virtual void onBeginPaint() {}
     virtual void onEndPaint() {}
-    // After the new size has been recorded. Default: viewport = whole window.
+    // After the new size has been recorded. GL state set here does not last
+    // until the next paint (see the state rule); default: nothing.
     virtual void onReshape(int width, int height);
     // Button is the GLUT button number; modifiers are GLUT_ACTIVE_* bits.
     virtual void onMouseDown(int button, int x, int y, int modifiers);
     virtual void onMouseUp(int button, int x, int y, int modifiers);
-    virtual void onMouseMotion(int x, int y);  // no button held
-    virtual void onMouseDrag(int x, int y);    // a button held
+    virtual void onMouseMotion(int x, int y); // no button held
+    virtual void onMouseDrag(int x, int y);   // a button held
     virtual void onKeyboard(unsigned char key, int x, int y, int modifiers);
     virtual void onMouseEnter();
     virtual void onMouseExit();
@@ -56,15 +79,16 @@ protected:
     // (nothing touches the object after it returns) or call deleteLater().
     virtual void onClose();
 
-private:
+  private:
     friend struct GlowDispatch;
     int number_ = 0;
     int width_ = 0;
     int height_ = 0;
     unsigned eventMask_ = 0;
+    unsigned long paints_ = 0;
     bool doubleBuffered_ = false;
-    bool glutAlive_ = true;  // false once GLUT destroyed the window itself
+    bool glutAlive_ = true; // false once GLUT destroyed the window itself
     bool deletePending_ = false;
 };
 
-}  // namespace glow
+} // namespace glow

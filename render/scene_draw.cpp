@@ -18,6 +18,32 @@ constexpr int kBallStacks = 20;
 
 } // namespace
 
+namespace {
+constexpr GLenum kFaces[2] = {GL_FRONT, GL_BACK};
+} // namespace
+
+void restoreSceneState(const CarriedSceneState& state) {
+    // Colour material off first: while on, it would overwrite the material.
+    for (GLenum cap :
+         {GL_COLOR_MATERIAL, GL_BLEND, GL_CULL_FACE, GL_ALPHA_TEST, GL_FOG, GL_SCISSOR_TEST}) {
+        glDisable(cap);
+    }
+    for (int face = 0; face < 2; ++face) {
+        glMaterialfv(kFaces[face], GL_AMBIENT, state.ambient[face]);
+        glMaterialfv(kFaces[face], GL_DIFFUSE, state.diffuse[face]);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(state.modelview);
+}
+
+void keepSceneState(CarriedSceneState& state) {
+    glGetFloatv(GL_MODELVIEW_MATRIX, state.modelview);
+    for (int face = 0; face < 2; ++face) {
+        glGetMaterialfv(kFaces[face], GL_AMBIENT, state.ambient[face]);
+        glGetMaterialfv(kFaces[face], GL_DIFFUSE, state.diffuse[face]);
+    }
+}
+
 void setUpSceneState() {
     glShadeModel(GL_SMOOTH);
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);

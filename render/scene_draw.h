@@ -1,5 +1,7 @@
 #pragma once
 
+#include <GL/gl.h>
+
 #include <string>
 
 #include "physics/cloth.h"
@@ -8,6 +10,24 @@
 // The fixed-function drawing shared by the main window and the frame
 // benchmark, so that the benchmark times exactly what the window draws. Each
 // call needs a current GL context.
+
+// What one frame of the scene leaves in the GL context for the next: the
+// model-view matrix (the camera of that frame) and the material that colour
+// material last set. The context is shared by every window, so the main
+// window keeps these itself instead of finding them where it left them.
+// The initial values are a new context's: identity, GL's default material.
+struct CarriedSceneState {
+    GLfloat modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Front, back.
+    GLfloat ambient[2][4] = {{0.2f, 0.2f, 0.2f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}};
+    GLfloat diffuse[2][4] = {{0.8f, 0.8f, 0.8f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}};
+};
+
+// Puts the carried state back, with the model-view matrix current and colour
+// material, blending, face culling, alpha test, fog and scissor test off.
+void restoreSceneState(const CarriedSceneState& state);
+// Reads it back at the end of a frame.
+void keepSceneState(CarriedSceneState& state);
 
 // Shading, clear colour, depth test and the two directional lights. Light
 // positions are transformed by the model-view matrix current at the call.

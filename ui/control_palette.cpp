@@ -101,12 +101,9 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
             return;
         }
         const std::string name = textureNameFromPath(path);
-        {
-            // The texture must live in the context that draws the cloth; SOIL
-            // also needs some context to be current.
-            const glow::ScopedCurrentWindow drawingContext(*this);
-            TextureLibrary::instance().load(path, name);
-        }
+        // The palette is current here; every window shares one GL context,
+        // so the texture is the main window's as well.
+        TextureLibrary::instance().load(path, name);
         cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(name, path);
         texturePopup->appendItem(name.c_str());
     } else if (message.widget == createForceButton) {

@@ -3,7 +3,10 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "glow/painter.h"
@@ -27,9 +30,17 @@ void runEvents(int turns = 5) {
     for (int i = 0; i < turns; ++i) glutMainLoopEvent();
 }
 
+// Runs the loop until the window has painted more than `paints` times (a new
+// window paints once the X server has mapped it).
+void runUntilPainted(const glow::GlowWindow& w, unsigned long paints = 0) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (w.paintCount() <= paints && std::chrono::steady_clock::now() < limit)
+        glutMainLoopEvent();
+}
+
 struct Probe : glow::GlowWindow {
-    explicit Probe(const char* title = "probe")
-        : GlowWindow(title, 0, 0, size, size, GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH,
+    explicit Probe(const char* title = "probe", int x = 0)
+        : GlowWindow(title, x, 0, size, size, GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH,
                      glow::Glow::mouseEvents) {}
     ~Probe() override { *destroyed = true; }
     void onBeginPaint() override { calls.push_back("begin"); }
@@ -174,6 +185,52 @@ TEST(Window, DeleteLaterFromAHookIsSafe) {
     EXPECT_TRUE(destroyed);
     glutPostWindowRedisplay(number);
     runEvents();
+}
+
+// Every window draws with the context the first one made: a texture made
+// with one window current exists for all of them. Windows deleted in any
+// order, the first among them, leave the others painting, and a window made
+// afterwards borrows the same context; once all have gone, the next window
+// makes a new one.
+TEST(Window, OneContextOutlivesAnyOrderOfDeletion) {
+    initOnce();
+    std::vector<int> order = {0, 1, 2};
+    do {
+        // Side by side: GLUT paints no window that others hide completely.
+        std::vector<std::unique_ptr<Probe>> windows;
+        int x = 0;
+        for (const char* title : {"first", "second", "third"}) {
+            windows.push_back(std::make_unique<Probe>(title, x));
+            x += 2 * size;
+        }
+        runEvents();
+        GLuint texture = 0;
+        {
+            glow::ScopedCurrentWindow guard(*windows[1]);
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            const unsigned char texel[4] = {255, 0, 0, 255};
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        }
+        for (size_t step = 0; step < order.size(); ++step) {
+            windows[static_cast<size_t>(order[step])].reset();
+            runEvents();
+            for (const auto& w : windows) {
+                if (!w)
+                    continue;
+                const unsigned long paints = w->paintCount();
+                w->refresh();
+                runUntilPainted(*w, paints);
+                EXPECT_GT(w->paintCount(), paints) << step;
+            }
+            Probe later("later", x);
+            runUntilPainted(later);
+            EXPECT_GT(later.paintCount(), 0u);
+            glow::ScopedCurrentWindow guard(later);
+            EXPECT_EQ(glIsTexture(texture) == GL_TRUE, step + 1 < order.size()) << step;
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(Window, ScopedCurrentWindowRestores) {

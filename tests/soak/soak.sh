@@ -17,7 +17,9 @@
 #
 # At the end: every particle finite after every frame, heap in use and
 # resident memory after the last cycle within SOAK_HEAP_GROWTH_KB and
-# SOAK_RSS_GROWTH_KB of their values after the first, the
+# SOAK_RSS_GROWTH_KB of their values after the first, the heap after the
+# warm-up within SOAK_HEAP_LIMIT_KB and the peak resident memory within
+# SOAK_RSS_LIMIT_KB, the
 # ball slider still moves the ball on screen, a rotation still turns the view,
 # and closing the main window ends the program with status 0. Figures are
 # printed, and kept in SOAK_LOG_DIR when that is set.
@@ -31,15 +33,18 @@ close_window=$3
 seconds=${VELDRUNE_SOAK_SECONDS:-150}
 # Allowed growth between the end of the first cycle and the end of the last,
 # of the heap in use (what the allocator has handed out and not had back) and
-# of the resident set. A cycle that kept a panel window (about 11 MB) or a
-# decoded image (a 256 x 256 one: about 350 kB) would pass the first within
-# a few cycles. The resident set also creeps, by about 1 MB a cycle: glibc
-# raises its mmap threshold after freeing a large block, so the
-# multi-megabyte blocks of each new panel's GL context come from an ever
-# more fragmented heap (with the threshold fixed it stays flat); its bound
-# catches only gross growth, such as memory kept outside the allocator.
-heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-2048}
-rss_growth_kb=${SOAK_RSS_GROWTH_KB:-32768}
+# of the resident set; measured: +0.4 MB and -0.1 MB over the default run. A
+# cycle that kept a closed panel's window or a decoded image (a 256 x 256
+# one: about 350 kB) would pass the first within a few cycles.
+heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-1024}
+rss_growth_kb=${SOAK_RSS_GROWTH_KB:-8192}
+# Absolute bounds: the heap in use after the warm-up (60 panels open, five
+# images loaded; measured 32 MB) and the peak resident set (100 panels open;
+# measured 171-209 MB). All windows draw with one GL context; a context per
+# window (about 7 MB of heap each under llvmpipe) took them to 720 and
+# 935 MB.
+heap_limit_kb=${SOAK_HEAP_LIMIT_KB:-102400}
+rss_limit_kb=${SOAK_RSS_LIMIT_KB:-307200}
 sample_every=3
 live_begin
 start=$(date +%s)
@@ -364,11 +369,15 @@ fi
 awk '$2 ~ /^phase=end/ {for (i = 1; i <= NF; i++) if ($i ~ /^(t|phase|rss_kb|heap_kb)=/) printf "%s ", $i; print ""}' "$samples"
 [ $(( heap_end - heap_warm )) -le "$heap_growth_kb" ] ||
   live_fail "heap in use grew by $(( heap_end - heap_warm )) kB after the warm-up (bound $heap_growth_kb kB): $summary"
+[ "$heap_warm" -le "$heap_limit_kb" ] ||
+  live_fail "heap in use after the warm-up is $heap_warm kB (bound $heap_limit_kb kB): $summary"
 # Under AddressSanitizer freed blocks wait in its quarantine (256 MB) before
-# reuse, so the resident set grows by design; the heap bound still holds there.
+# reuse, so the resident set grows by design; the heap bounds still hold there.
 if [ "$(field sanitized "$exit_line")" = 1 ]; then
   echo "resident memory not bounded: AddressSanitizer build"
 elif [ $(( rss_end - rss_warm )) -gt "$rss_growth_kb" ]; then
   live_fail "resident memory grew by $(( rss_end - rss_warm )) kB after the warm-up (bound $rss_growth_kb kB): $summary"
+elif [ "$hwm" -gt "$rss_limit_kb" ]; then
+  live_fail "peak resident memory $hwm kB (bound $rss_limit_kb kB): $summary"
 fi
 echo "PASS $summary"

@@ -310,11 +310,12 @@ class LoadTexture : public UiWindow {
         UiWindow::TearDown();
     }
 
-    // Presses the button from inside the palette's context, as a click does,
-    // and returns what was printed on standard output.
-    std::string load(const std::string& answer) {
+    // Presses the button with the palette current, as a click does (or with
+    // another window current), and returns what was printed on standard
+    // output.
+    std::string load(const std::string& answer, const glow::GlowWindow* current = nullptr) {
         answers.push_back(answer);
-        const glow::ScopedCurrentWindow current(*window->palette);
+        const glow::ScopedCurrentWindow guard(current ? *current : *window->palette);
         testing::internal::CaptureStdout();
         click(window->loadTextureButton);
         std::fflush(stdout);
@@ -350,8 +351,28 @@ TEST_F(LoadTexture, CancelChangesNothingAndPrintsNothing) {
     EXPECT_EQ(cloth().texturePath, path);
 }
 
-// The texture is made in the main window's context, so the main window's
-// drawing shows it; the second load of the same name decodes nothing.
+// Every window draws with one context, so a texture loaded with any of them
+// current draws on the cloth.
+TEST_F(LoadTexture, TextureLoadedWhileAnyWindowIsCurrentDrawsOnTheCloth) {
+    ForcePanel* panel = createForce();
+    const struct {
+        const char* name;
+        const glow::GlowWindow* current;
+    } cases[] = {
+        {"current-palette", window->palette}, {"current-panel", panel}, {"current-main", window}};
+    for (const auto& c : cases) {
+        const fs::path red = dir / (std::string(c.name) + ".tga");
+        writeTga(red, 255, 0, 0);
+        cloth().setTexture("elsewhere", "x");
+        // The panel's force line is red too, but thin.
+        EXPECT_LT(countColours().red, 100) << c.name;
+        EXPECT_EQ(load(red.string(), c.current), "") << c.name;
+        EXPECT_EQ(cloth().textureName, c.name);
+        EXPECT_GT(countColours().red, 1000) << c.name;
+    }
+}
+
+// The second load of the same name decodes nothing.
 TEST_F(LoadTexture, SameFileTwiceGivesTwoItemsAndOneDecode) {
     const fs::path red = dir / "red-twice.tga";
     writeTga(red, 255, 0, 0);

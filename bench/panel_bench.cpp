@@ -1,0 +1,169 @@
+// What force panels cost: the real main window, palette and panels driven by
+// the toolkit's event loop one turn at a time, panels opened by pressing and
+// releasing "Create Force" and closed by deleting them, as a closed panel
+// is. Prints one line per figure:
+//
+//   rss_kb panels=N         resident memory with N panels open (after the
+//                           loop has run a while, so that every window has
+//                           painted)
+//   rss_kb round=R          resident memory after round R of opening and
+//                           closing ten panels
+//   first_paint_ms          from the press on "Create Force" to the end of the
+//                           new panel's first paint: median and longest of the
+//                           panels opened in the rounds
+//   frame_gap_ms            longest time between two main-window frames while
+//                           ten panels open one after the other, a few turns
+//                           apart (each round)
+//   fps panels=60           main-window frames per second over a fixed number
+//                           of turns with 60 panels open
+//
+// Needs $DISPLAY and the carpet image in the working folder:
+//   cd assets && ../build/bench/veldrune-panel-bench [turns for the frame rate]
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/cloth_window.h"
+#include "ui/force_panel.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmUpTurns = 100;
+// Turns between two panel openings: a panel at a time, as a user clicks.
+constexpr int kTurnsBetweenOpenings = 10;
+// Turns after a batch of openings or closings before memory is read.
+constexpr int kSettleTurns = 100;
+constexpr int kPanelsPerRound = 10;
+constexpr int kRounds = 3;
+constexpr int kFrameRatePanels = 60;
+constexpr int kMostPanels = 100;
+// A panel that has not painted after this many turns is reported missing.
+constexpr int kFirstPaintTurnLimit = 10000;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+// The main window, timing its own frames.
+class BenchWindow : public ClothWindow {
+  public:
+    void paintFrame() override {
+        ClothWindow::paintFrame();
+        const Clock::time_point now = Clock::now();
+        if (frames > 0)
+            longestGapMs = std::max(longestGapMs, msBetween(lastFrame, now));
+        lastFrame = now;
+        ++frames;
+    }
+
+    unsigned long frames = 0;
+    Clock::time_point lastFrame;
+    double longestGapMs = 0.0;
+};
+
+void turns(int n) {
+    for (int i = 0; i < n; ++i)
+        glutMainLoopEvent();
+}
+
+// Press and release in the middle of the button, as the pointer would.
+void pressCreateForce(BenchWindow& window) {
+    const glow::GlowRect r = window.createForceButton->rect();
+    window.createForceButton->mouseDown(r.x + r.width / 2, r.y + r.height / 2);
+    window.createForceButton->mouseUp(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// Opens one panel and returns the time to the end of its first paint.
+double openPanel(BenchWindow& window) {
+    const Clock::time_point press = Clock::now();
+    pressCreateForce(window);
+    const ForcePanel* panel = window.forcePanels.back();
+    for (int turn = 0; panel->paintCount() == 0; ++turn) {
+        if (turn == kFirstPaintTurnLimit) {
+            std::fprintf(stderr, "a panel never painted\n");
+            std::exit(1);
+        }
+        glutMainLoopEvent();
+    }
+    return msBetween(press, Clock::now());
+}
+
+void closeAllPanels(BenchWindow& window) {
+    while (!window.forcePanels.empty())
+        delete window.forcePanels.back();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    glow::Glow::init(argc, argv);
+    const int frameRateTurns = argc > 1 ? std::atoi(argv[1]) : 2000;
+    auto* window = new BenchWindow();
+    turns(kWarmUpTurns);
+    std::printf("rss_kb panels=0 %ld\n", residentKb());
+
+    std::vector<double> firstPaints;
+    for (int round = 1; round <= kRounds; ++round) {
+        window->longestGapMs = 0.0;
+        for (int i = 0; i < kPanelsPerRound; ++i) {
+            firstPaints.push_back(openPanel(*window));
+            turns(kTurnsBetweenOpenings);
+        }
+        std::printf("frame_gap_ms round=%d %.1f\n", round, window->longestGapMs);
+        turns(kSettleTurns);
+        if (round == 1)
+            std::printf("rss_kb panels=%d %ld\n", kPanelsPerRound, residentKb());
+        closeAllPanels(*window);
+        turns(kSettleTurns);
+        std::printf("rss_kb round=%d %ld\n", round, residentKb());
+    }
+    std::sort(firstPaints.begin(), firstPaints.end());
+    std::printf("first_paint_ms median=%.1f longest=%.1f\n", firstPaints[firstPaints.size() / 2],
+                firstPaints.back());
+
+    while (static_cast<int>(window->forcePanels.size()) < kFrameRatePanels) {
+        pressCreateForce(*window);
+        turns(1);
+    }
+    turns(kSettleTurns);
+    const unsigned long framesBefore = window->frames;
+    const Clock::time_point start = Clock::now();
+    turns(frameRateTurns);
+    glutSetWindow(window->windowNumber());
+    glFinish();
+    const double seconds = msBetween(start, Clock::now()) / 1000.0;
+    std::printf("fps panels=%d %.1f\n", kFrameRatePanels,
+                static_cast<double>(window->frames - framesBefore) / seconds);
+
+    while (static_cast<int>(window->forcePanels.size()) < kMostPanels) {
+        pressCreateForce(*window);
+        turns(1);
+    }
+    turns(kSettleTurns);
+    std::printf("rss_kb panels=%d %ld\n", kMostPanels, residentKb());
+    std::fflush(stdout);
+    // The process ends here; the windows go with it.
+    std::exit(0);
+}
