@@ -3,9 +3,9 @@
 // whatever the check lets through (cut-short files, saved fuzzer inputs) must
 // decode or fail without crashing. Run under ASan in the sanitizer build.
 
-#include "render/image_check.h"
+#include "images/image_check.h"
 
-#include "render/fallback_decoder.h"
+#include "images/fallback_decoder.h"
 
 #include <SOIL/SOIL.h>
 #include <gtest/gtest.h>
