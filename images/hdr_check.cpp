@@ -1,6 +1,6 @@
-// Radiance HDR. SOIL turns any Radiance file it fails to read into a null image that it then
-// converts anyway, so a Radiance file is let through only when SOIL will read
-// it to the end: header, resolution line and every scanline.
+// Radiance HDR. SOIL turns any Radiance file it fails to read into a null image
+// that it then converts anyway, so a Radiance file is let through only when
+// SOIL will read it to the end: header, resolution line and every scanline.
 
 #include "images/format_checks.h"
 

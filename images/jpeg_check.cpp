@@ -1,6 +1,6 @@
-// JPEG. The check walks every marker up to the end of image, entropy-coded data included:
-// SOIL skips a segment by its length minus two, so a length below 2 steps
-// backwards and loops forever, wherever that segment sits. The tables are
+// JPEG. The check walks every marker up to the end of image, entropy-coded data
+// included: SOIL skips a segment by its length minus two, so a length below 2
+// steps backwards and loops forever, wherever that segment sits. The tables are
 // followed too: SOIL keeps them in an uninitialised structure, so a scan that
 // uses a table no DQT or DHT defined decodes with stack garbage as indices.
 

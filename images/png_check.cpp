@@ -1,9 +1,9 @@
-// PNG. Every chunk must lie inside the file: SOIL copies a chunk by its declared
-// length, and grows its buffer for a near-4 GiB length until the size wraps.
-// The compressed pixel data is inflated here with zlib and thrown away: SOIL's
-// inflater, given a stream that stops short, keeps producing output from the
-// zeros it reads past the end until memory runs out, and it never bounds the
-// output by the image size.
+// PNG. Every chunk must lie inside the file: SOIL copies a chunk by its
+// declared length, and grows its buffer for a near-4 GiB length until the size
+// wraps. The compressed pixel data is inflated here with zlib and thrown away:
+// SOIL's inflater, given a stream that stops short, keeps producing output from
+// the zeros it reads past the end until memory runs out, and it never bounds
+// the output by the image size.
 
 #include "images/format_checks.h"
 

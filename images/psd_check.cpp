@@ -1,6 +1,6 @@
-// PSD. The three sections before the pixels are skipped by their declared lengths,
-// which must stay inside the file. Run-length data is walked: SOIL trusts
-// each run and writes a final overlong one past its buffer.
+// PSD. The three sections before the pixels are skipped by their declared
+// lengths, which must stay inside the file. Run-length data is walked: SOIL
+// trusts each run and writes a final overlong one past its buffer.
 
 #include "images/format_checks.h"
 

@@ -1,5 +1,5 @@
-// TGA. TGA has no signature; SOIL tries it last, on any data whose header fields
-// are plausible, as tested here.
+// TGA, which has no signature: SOIL tries it last, on any data whose header
+// fields are plausible, as tested here.
 
 #include "images/format_checks.h"
 
