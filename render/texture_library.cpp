@@ -2,8 +2,8 @@
 
 #include <SOIL/SOIL.h>
 
-#include "render/fallback_decoder.h"
-#include "render/image_check.h"
+#include "images/fallback_decoder.h"
+#include "images/image_check.h"
 
 #include <cstdio>
 

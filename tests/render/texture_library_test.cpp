@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gl_test_support.h"
-#include "render/image_check.h"
+#include "images/image_check.h"
 #include "stdout_capture.h"
 
 namespace {

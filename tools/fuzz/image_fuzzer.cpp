@@ -9,8 +9,8 @@
 // read beyond them faults. The check is also run on the same bytes as a file,
 // which must give the same answer as the in-memory check.
 
-#include "render/fallback_decoder.h"
-#include "render/image_check.h"
+#include "images/fallback_decoder.h"
+#include "images/image_check.h"
 
 #include <SOIL/SOIL.h>
 

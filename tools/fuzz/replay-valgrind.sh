@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 out=build-fuzz
 mkdir -p "$out"
 clang++ -std=c++20 -gdwarf-4 -O1 -I. $(pkg-config --cflags gdk-pixbuf-2.0) tools/fuzz/image_fuzzer.cpp \
-  tools/fuzz/replay_main.cpp render/image_check.cpp render/fallback_decoder.cpp \
+  tools/fuzz/replay_main.cpp images/*.cpp \
   -lSOIL -lz $(pkg-config --libs gdk-pixbuf-2.0) -o "$out/image_replay"
 if [ $# -eq 0 ]; then
   set -- $(find "$out/corpus" tests/fuzz/regressions tests/fuzz/samples -type f 2>/dev/null | sort)

@@ -53,7 +53,7 @@ main() {
   # friends, the guard page their reads past the input, valgrind the rest
   # (replay-valgrind.sh).
   clang++ -std=c++20 "${sanitize[@]}" -fsanitize=fuzzer -I. \
-    tools/fuzz/image_fuzzer.cpp render/image_check.cpp render/fallback_decoder.cpp \
+    tools/fuzz/image_fuzzer.cpp images/*.cpp \
     $(pkg-config --cflags gdk-pixbuf-2.0) "${soil[@]}" -lz $(pkg-config --libs gdk-pixbuf-2.0) \
     -o "$out/image_fuzzer"
 

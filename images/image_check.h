@@ -12,6 +12,15 @@
 //
 // Use: call imageFileRejection(path); when it returns a non-empty reason,
 // report it in place of SOIL_last_result() and do not call SOIL.
+//
+// Index of images/ (plain C++ and zlib; no GL, no SOIL):
+//   image_check.h/.cpp   this interface, the size limits, and the table of
+//                        formats in the order SOIL tries them
+//   byte_reader.h        reads over memory or a file through a 16 KiB window
+//   format_checks.h      one is*() and one check*() per format:
+//   jpeg_check.cpp  png_check.cpp  bmp_check.cpp  psd_check.cpp
+//   dds_check.cpp   hdr_check.cpp (Radiance)      tga_check.cpp
+//   fallback_decoder.h/.cpp  the second decoder (GdkPixbuf), a library of its own
 
 #include <cstddef>
 #include <cstdint>

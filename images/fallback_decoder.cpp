@@ -1,4 +1,4 @@
-#include "render/fallback_decoder.h"
+#include "images/fallback_decoder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

@@ -1,0 +1,149 @@
+// Radiance HDR. SOIL turns any Radiance file it fails to read into a null image
+// that it then converts anyway, so a Radiance file is let through only when
+// SOIL will read it to the end: header, resolution line and every scanline.
+
+#include "images/format_checks.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace images {
+
+namespace {
+
+constexpr char kHdrSignature[] = "#?RADIANCE\n";
+// SOIL's header line buffer; longer lines are cut to this many characters.
+constexpr std::size_t kHdrLineChars = 1023;
+// Widths where SOIL reads flat RGBE pixels instead of run-length scanlines.
+constexpr long kHdrMinRleWidth = 8;
+constexpr long kHdrMaxRleWidth = 32768;
+constexpr std::uint64_t kRgbeBytes = 4;
+
+// One header line without its newline, as the C string SOIL makes of it: cut
+// at a NUL byte, so a line starting with NUL ends the header. False at the
+// end of the file.
+bool readHdrLine(ByteReader& in, std::string& line) {
+    line.clear();
+    for (;;) {
+        const int value = in.byte();
+        if (value < 0) {
+            return false;
+        }
+        if (value == '\n') {
+            line.resize(std::strlen(line.c_str()));
+            return true;
+        }
+        if (line.size() < kHdrLineChars) {
+            line.push_back(static_cast<char>(value));
+        }
+    }
+}
+
+// "-Y <height> +X <width>" read the way SOIL reads it, with strtol.
+bool parseHdrResolution(const std::string& line, long& height, long& width) {
+    const char* text = line.c_str();
+    if (std::strncmp(text, "-Y ", 3) != 0) {
+        return false;
+    }
+    char* end = nullptr;
+    height = std::strtol(text + 3, &end, 10);
+    while (*end == ' ') {
+        ++end;
+    }
+    if (std::strncmp(end, "+X ", 3) != 0) {
+        return false;
+    }
+    width = std::strtol(end + 3, nullptr, 10);
+    return true;
+}
+
+std::string checkHdrScanline(ByteReader& in, std::uint64_t width) {
+    constexpr int kRunFlag = 128;
+    for (int component = 0; component < 4; ++component) {
+        std::uint64_t filled = 0;
+        while (filled < width) {
+            const int count = in.byte();
+            if (count < 0) {
+                return "truncated HDR data";
+            }
+            // A zero count never advances: SOIL would loop forever.
+            if (count == 0) {
+                return "corrupt HDR run-length data";
+            }
+            const bool isRun = count > kRunFlag;
+            const std::uint64_t length =
+                static_cast<std::uint64_t>(isRun ? count - kRunFlag : count);
+            if (filled + length > width) {
+                return "corrupt HDR run-length data";
+            }
+            const std::uint64_t dataBytes = isRun ? 1 : length;
+            if (in.remaining() < dataBytes) {
+                return "truncated HDR data";
+            }
+            in.skip(dataBytes);
+            filled += length;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+bool isHdr(ByteReader& in) {
+    return startsWith(in, kHdrSignature);
+}
+
+std::string checkHdr(ByteReader& in) {
+    const std::string unsupported = "unsupported HDR header";
+    in.seek(sizeof kHdrSignature - 1);
+    std::string line;
+    bool rgbe = false;
+    for (;;) {
+        if (!readHdrLine(in, line)) {
+            return unsupported;
+        }
+        if (line.empty()) {
+            break;
+        }
+        rgbe = rgbe || line == "FORMAT=32-bit_rle_rgbe";
+    }
+    long height = 0;
+    long width = 0;
+    if (!rgbe || !readHdrLine(in, line) || !parseHdrResolution(line, height, width)) {
+        return unsupported;
+    }
+    const std::string size = sizeRejection(width, height);
+    if (!size.empty()) {
+        return size;
+    }
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    const std::uint64_t flatBytes = w * h * kRgbeBytes;
+    if (width < kHdrMinRleWidth || width >= kHdrMaxRleWidth) {
+        return in.remaining() < flatBytes ? "truncated HDR data" : "";
+    }
+    for (std::uint64_t row = 0; row < h; ++row) {
+        std::array<unsigned char, 4> start{};
+        if (!in.bytes(start.data(), start.size())) {
+            return "truncated HDR data";
+        }
+        if (start[0] != 2 || start[1] != 2 || (start[2] & 0x80) != 0) {
+            // Not a run-length scanline: SOIL reads the whole image as flat
+            // pixels from here, this one first.
+            return in.remaining() + kRgbeBytes < flatBytes ? "truncated HDR data" : "";
+        }
+        if ((std::uint64_t{start[2]} << 8 | start[3]) != w) {
+            return "corrupt HDR scanline length";
+        }
+        const std::string scanline = checkHdrScanline(in, w);
+        if (!scanline.empty()) {
+            return scanline;
+        }
+    }
+    return "";
+}
+
+} // namespace images
