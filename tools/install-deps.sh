@@ -14,6 +14,7 @@ VELDRUNE_TEST_PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev valgrind
   desktop-file-utils lintian dpkg-dev man-db
+  clang-format
 )
 
 veldrune_install_missing() {

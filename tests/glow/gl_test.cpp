@@ -20,7 +20,7 @@ void initOnce() {
     static bool done = false;
     if (done) return;
     int argc = 1;
-    char program[] = "glow-gl-tests";
+    char program[] = "veldrune-glow-gl-tests";
     char* argv[] = {program, nullptr};
     glow::Glow::init(argc, argv);
     done = true;
