@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     }
     glutSetWindow(window.windowNumber());
     glFinish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d frames in %.3f s: %.1f frames per second\n", frames, seconds, frames / seconds);
     return 0;
 }

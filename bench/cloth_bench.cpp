@@ -122,7 +122,7 @@ void vertexNormals(benchmark::State& state, const Variant& v) {
 // with --benchmark_repetitions, the run least disturbed by other work on the
 // machine (or the median, when only aggregates are reported).
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";

@@ -9,7 +9,7 @@ namespace glow {
 namespace {
 constexpr int labelGap = 6;  // between box and label
 constexpr int markInset = 3; // from the box's edge to the check mark
-}  // namespace
+} // namespace
 
 GlowCheckBoxWidget::GlowCheckBoxWidget(const char* label, State initial,
                                        TReceiver<const GlowCheckBoxMessage&>* receiver)
@@ -21,7 +21,8 @@ void GlowCheckBoxWidget::setState(State s) {
 }
 
 GlowSize GlowCheckBoxWidget::measure(const GlowTextMetrics& metrics) const {
-    return {boxSize + labelGap + metrics.textWidth(label_), std::max(boxSize, metrics.lineHeight())};
+    return {boxSize + labelGap + metrics.textWidth(label_),
+            std::max(boxSize, metrics.lineHeight())};
 }
 
 void GlowCheckBoxWidget::clicked() {
@@ -37,7 +38,8 @@ void GlowCheckBoxWidget::paint(GlowPainter& painter) const {
     if (state_ == on) {
         // A check mark of three short diagonal strokes, two pixels thick.
         int x0 = box.x + markInset, yb = box.bottom() - markInset - 1;
-        for (int i = 0; i < 3; ++i) painter.vline(x0 + i, yb - 4 + i, yb - 2 + i, colours::text);
+        for (int i = 0; i < 3; ++i)
+            painter.vline(x0 + i, yb - 4 + i, yb - 2 + i, colours::text);
         for (int i = 0; i < 5; ++i)
             painter.vline(x0 + 3 + i, yb - i, yb + 2 - i, colours::text);
     }
@@ -45,4 +47,4 @@ void GlowCheckBoxWidget::paint(GlowPainter& painter) const {
     painter.text(box.right() + labelGap, textTop, label_, colours::text);
 }
 
-}  // namespace glow
+} // namespace glow

@@ -10,7 +10,7 @@ namespace glow {
 // A two-state box with a label; each click (press and release over it)
 // toggles it and sends the new state.
 class GlowCheckBoxWidget : public GlowClickWidget {
-public:
+  public:
     enum State { off = 0, on = 1 };
 
     GlowCheckBoxWidget(const char* label, State initial,
@@ -27,11 +27,11 @@ public:
     // Side of the square box, in pixels.
     static constexpr int boxSize = 13;
 
-private:
+  private:
     void clicked() override;
 
     State state_;
     TSender<const GlowCheckBoxMessage&> sender_;
 };
 
-}  // namespace glow
+} // namespace glow

@@ -9,7 +9,7 @@ class GlowWindow;
 // deleted when the outermost scope ends, once nothing of the event being
 // handled can touch them any more.
 class GlowEventScope {
-public:
+  public:
     GlowEventScope();
     ~GlowEventScope();
     GlowEventScope(const GlowEventScope&) = delete;
@@ -19,4 +19,4 @@ public:
 // The live window with this GLUT number, or null.
 GlowWindow* glowFindWindow(int windowNumber);
 
-}  // namespace glow
+} // namespace glow

@@ -29,7 +29,7 @@ struct GlowRect {
 // Measures single lines of text in pixels. The toolkit's windows use the GLUT
 // bitmap font; layout code and its tests may use any other.
 class GlowTextMetrics {
-public:
+  public:
     virtual ~GlowTextMetrics() = default;
     virtual int textWidth(std::string_view line) const = 0;
     // Distance between two baselines.
@@ -38,4 +38,4 @@ public:
     virtual int ascent() const = 0;
 };
 
-}  // namespace glow
+} // namespace glow

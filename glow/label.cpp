@@ -11,7 +11,8 @@ GlowLabelWidget::GlowLabelWidget(const char* text) : text_(text), lines_(splitLi
 
 GlowSize GlowLabelWidget::measure(const GlowTextMetrics& metrics) const {
     GlowSize s;
-    for (const std::string& line : lines_) s.width = std::max(s.width, metrics.textWidth(line));
+    for (const std::string& line : lines_)
+        s.width = std::max(s.width, metrics.textWidth(line));
     s.height = static_cast<int>(lines_.size()) * metrics.lineHeight();
     return s;
 }
@@ -25,6 +26,8 @@ void GlowLabelWidget::paint(GlowPainter& painter) const {
 }
 
 // Labels take no input.
-GlowWidget* GlowLabelWidget::hit(int, int) { return nullptr; }
+GlowWidget* GlowLabelWidget::hit(int, int) {
+    return nullptr;
+}
 
-}  // namespace glow
+} // namespace glow

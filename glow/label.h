@@ -8,7 +8,7 @@ namespace glow {
 
 // Static text, broken into lines at each '\n'.
 class GlowLabelWidget : public GlowWidget {
-public:
+  public:
     explicit GlowLabelWidget(const char* text);
 
     const std::string& text() const { return text_; }
@@ -17,9 +17,9 @@ public:
     void paint(GlowPainter& painter) const override;
     GlowWidget* hit(int x, int y) override;
 
-private:
+  private:
     std::string text_;
     std::vector<std::string> lines_;
 };
 
-}  // namespace glow
+} // namespace glow

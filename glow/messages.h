@@ -11,12 +11,12 @@ class GlowLabeledPopupMenuWidget;
 
 struct GlowSliderMessage {
     GlowLabeledSliderWidget* widget;
-    double value;  // the slider's new value, within [minimum, maximum]
+    double value; // the slider's new value, within [minimum, maximum]
 };
 
 struct GlowCheckBoxMessage {
     GlowCheckBoxWidget* widget;
-    int state;  // 0 off, 1 on
+    int state; // 0 off, 1 on
 };
 
 struct GlowPushButtonMessage {
@@ -24,8 +24,8 @@ struct GlowPushButtonMessage {
 };
 
 struct GlowPopupMenuMessage {
-    GlowLabeledPopupMenuWidget* widget;  // its current item is the one chosen
-    int item;                             // index of that item
+    GlowLabeledPopupMenuWidget* widget; // its current item is the one chosen
+    int item;                           // index of that item
 };
 
-}  // namespace glow
+} // namespace glow

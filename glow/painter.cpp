@@ -9,18 +9,25 @@ void* const font = GLUT_BITMAP_HELVETICA_12;
 // Pixels below the baseline that the font's line height includes.
 constexpr int descent = 4;
 
-void colour(GlowColour c) { glColor3ub(c.r, c.g, c.b); }
-}  // namespace
+void colour(GlowColour c) {
+    glColor3ub(c.r, c.g, c.b);
+}
+} // namespace
 
 int GlowBitmapMetrics::textWidth(std::string_view line) const {
     int w = 0;
-    for (char c : line) w += glutBitmapWidth(font, static_cast<unsigned char>(c));
+    for (char c : line)
+        w += glutBitmapWidth(font, static_cast<unsigned char>(c));
     return w;
 }
 
-int GlowBitmapMetrics::lineHeight() const { return glutBitmapHeight(font); }
+int GlowBitmapMetrics::lineHeight() const {
+    return glutBitmapHeight(font);
+}
 
-int GlowBitmapMetrics::ascent() const { return lineHeight() - descent; }
+int GlowBitmapMetrics::ascent() const {
+    return lineHeight() - descent;
+}
 
 void GlowPainter::begin(int width, int height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -35,8 +42,8 @@ void GlowPainter::begin(int width, int height) {
     glViewport(0, 0, width, height);
     for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_CULL_FACE,
                        GL_BLEND, GL_ALPHA_TEST, GL_FOG, GL_SCISSOR_TEST, GL_STENCIL_TEST,
-                       GL_COLOR_MATERIAL, GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE,
-                       GL_LINE_STIPPLE, GL_POLYGON_SMOOTH, GL_CLIP_PLANE0})
+                       GL_COLOR_MATERIAL, GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE, GL_LINE_STIPPLE,
+                       GL_POLYGON_SMOOTH, GL_CLIP_PLANE0})
         glDisable(cap);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glShadeModel(GL_FLAT);
@@ -57,14 +64,19 @@ void GlowPainter::clear(GlowColour c) {
 }
 
 void GlowPainter::fillRect(const GlowRect& r, GlowColour c) {
-    if (r.width <= 0 || r.height <= 0) return;
+    if (r.width <= 0 || r.height <= 0)
+        return;
     colour(c);
     glRecti(r.x, r.y, r.x + r.width, r.y + r.height);
 }
 
-void GlowPainter::hline(int x0, int x1, int y, GlowColour c) { fillRect({x0, y, x1 - x0, 1}, c); }
+void GlowPainter::hline(int x0, int x1, int y, GlowColour c) {
+    fillRect({x0, y, x1 - x0, 1}, c);
+}
 
-void GlowPainter::vline(int x, int y0, int y1, GlowColour c) { fillRect({x, y0, 1, y1 - y0}, c); }
+void GlowPainter::vline(int x, int y0, int y1, GlowColour c) {
+    fillRect({x, y0, 1, y1 - y0}, c);
+}
 
 void GlowPainter::strokeRect(const GlowRect& r, GlowColour c) {
     hline(r.x, r.right(), r.y, c);
@@ -99,11 +111,13 @@ void GlowPainter::arrowDown(const GlowRect& box, GlowColour c) {
 }
 
 void GlowPainter::text(int x, int top, std::string_view line, GlowColour c) {
-    if (line.empty()) return;
+    if (line.empty())
+        return;
     // The colour is latched by glRasterPos, so it is set first.
     colour(c);
     glRasterPos2i(x, top + metrics_.ascent());
-    for (char ch : line) glutBitmapCharacter(font, static_cast<unsigned char>(ch));
+    for (char ch : line)
+        glutBitmapCharacter(font, static_cast<unsigned char>(ch));
 }
 
-}  // namespace glow
+} // namespace glow

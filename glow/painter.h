@@ -14,26 +14,26 @@ struct GlowColour {
 };
 
 namespace colours {
-inline constexpr GlowColour face{214, 211, 206};       // window and button face
-inline constexpr GlowColour faceDark{190, 186, 180};   // pressed face
-inline constexpr GlowColour shadow{128, 126, 122};     // lower edge of bevels and etched lines
+inline constexpr GlowColour face{214, 211, 206};     // window and button face
+inline constexpr GlowColour faceDark{190, 186, 180}; // pressed face
+inline constexpr GlowColour shadow{128, 126, 122};   // lower edge of bevels and etched lines
 inline constexpr GlowColour darkShadow{64, 64, 64};
-inline constexpr GlowColour highlight{255, 255, 255};  // upper edge of bevels
+inline constexpr GlowColour highlight{255, 255, 255}; // upper edge of bevels
 inline constexpr GlowColour text{0, 0, 0};
-inline constexpr GlowColour field{255, 255, 255};      // inside of boxes
-inline constexpr GlowColour thumb{80, 110, 170};        // slider thumb face
-}  // namespace colours
+inline constexpr GlowColour field{255, 255, 255}; // inside of boxes
+inline constexpr GlowColour thumb{80, 110, 170};  // slider thumb face
+} // namespace colours
 
 // Text measured with the GLUT bitmap font the painter draws with. Needs glutInit.
 class GlowBitmapMetrics final : public GlowTextMetrics {
-public:
+  public:
     int textWidth(std::string_view line) const override;
     int lineHeight() const override;
     int ascent() const override;
 };
 
 class GlowPainter {
-public:
+  public:
     // Saves GL state and sets a pixel projection for a window of this size.
     void begin(int width, int height);
     void end();
@@ -42,8 +42,8 @@ public:
     void fillRect(const GlowRect& r, GlowColour c);
     // One-pixel outline just inside r.
     void strokeRect(const GlowRect& r, GlowColour c);
-    void hline(int x0, int x1, int y, GlowColour c);  // pixels x0..x1-1
-    void vline(int x, int y0, int y1, GlowColour c);  // pixels y0..y1-1
+    void hline(int x0, int x1, int y, GlowColour c); // pixels x0..x1-1
+    void vline(int x, int y0, int y1, GlowColour c); // pixels y0..y1-1
     // Raised (button up) or sunken (pressed, input field) two-tone border.
     void bevel(const GlowRect& r, bool raised);
     // Groove of a frame: a shadow line with a highlight line inside it.
@@ -55,8 +55,8 @@ public:
 
     const GlowTextMetrics& metrics() const { return metrics_; }
 
-private:
+  private:
     GlowBitmapMetrics metrics_;
 };
 
-}  // namespace glow
+} // namespace glow

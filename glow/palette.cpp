@@ -26,7 +26,7 @@ constexpr unsigned paletteEvents = Glow::mouseEvents | Glow::dragEvents | Glow::
 // Size before the first pack.
 constexpr int initialSize = 100;
 
-}  // namespace
+} // namespace
 
 GlowQuickPaletteWindow::GlowQuickPaletteWindow(const char* title, int x, int y)
     : GlowWindow(title, x, y, initialSize, initialSize, GLUT_DOUBLE | GLUT_RGBA, paletteEvents),
@@ -39,7 +39,8 @@ GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
         menuOwners().erase(menu.id);
         // GLUT refuses to change menus while one is open; the menu is then
         // left behind, unreachable.
-        if (!Glow::menusInUse()) glutDestroyMenu(menu.id);
+        if (!Glow::menusInUse())
+            glutDestroyMenu(menu.id);
     }
 }
 
@@ -48,20 +49,25 @@ void GlowQuickPaletteWindow::pack() {
     GlowSize s = root_.pack(metrics);
     packed_ = true;
     relayoutPending_ = false;
-    if (s.width != width() || s.height != height()) resize(s.width, s.height);
+    if (s.width != width() || s.height != height())
+        resize(s.width, s.height);
     refresh();
 }
 
-void GlowQuickPaletteWindow::requestRepaint() { refresh(); }
+void GlowQuickPaletteWindow::requestRepaint() {
+    refresh();
+}
 
 void GlowQuickPaletteWindow::requestRelayout() {
-    if (!packed_) return;
+    if (!packed_)
+        return;
     relayoutPending_ = true;
     refresh();
 }
 
 void GlowQuickPaletteWindow::onBeginPaint() {
-    if (relayoutPending_) pack();
+    if (relayoutPending_)
+        pack();
     GlowPainter painter;
     painter.begin(width(), height());
     painter.clear(colours::face);
@@ -77,17 +83,24 @@ void GlowQuickPaletteWindow::onMouseUp(int button, int x, int y, int) {
     root_.pointerUp(button, x, y);
 }
 
-void GlowQuickPaletteWindow::onMouseDrag(int x, int y) { root_.pointerDrag(x, y); }
+void GlowQuickPaletteWindow::onMouseDrag(int x, int y) {
+    root_.pointerDrag(x, y);
+}
 
-void GlowQuickPaletteWindow::onMouseMotion(int x, int y) { trackMenu(x, y); }
+void GlowQuickPaletteWindow::onMouseMotion(int x, int y) {
+    trackMenu(x, y);
+}
 
-void GlowQuickPaletteWindow::onMouseExit() { trackMenu(-1, -1); }
+void GlowQuickPaletteWindow::onMouseExit() {
+    trackMenu(-1, -1);
+}
 
 // A closing menu reports where the pointer now is: a popup's menu stays
 // attached when it is over that popup's button, so the next click there opens
 // the menu again without the pointer having to move first.
 void GlowQuickPaletteWindow::onMenuStatus(bool inUse, int x, int y) {
-    if (!inUse) trackMenu(x, y);
+    if (!inUse)
+        trackMenu(x, y);
 }
 
 void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
@@ -104,14 +117,17 @@ void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
 }
 
 void GlowQuickPaletteWindow::trackMenu(int x, int y) {
-    if (Glow::menusInUse()) return;
+    if (Glow::menusInUse())
+        return;
     GlowLabeledPopupMenuWidget* popup = root_.popupAt(x, y);
     ScopedCurrentWindow guard(*this);
     if (popup == attached_) {
-        if (popup) syncMenu(popup);
+        if (popup)
+            syncMenu(popup);
         return;
     }
-    if (attached_) glutDetachMenu(GLUT_LEFT_BUTTON);
+    if (attached_)
+        glutDetachMenu(GLUT_LEFT_BUTTON);
     attached_ = popup;
     if (popup) {
         syncMenu(popup);
@@ -122,11 +138,13 @@ void GlowQuickPaletteWindow::trackMenu(int x, int y) {
 void GlowQuickPaletteWindow::menuChosen(int value) {
     GlowEventScope scope;
     auto it = menuOwners().find(glutGetMenu());
-    if (it == menuOwners().end()) return;
+    if (it == menuOwners().end())
+        return;
     MenuOwner owner = it->second;
-    if (glowFindWindow(owner.windowNumber) != owner.palette) return;
+    if (glowFindWindow(owner.windowNumber) != owner.palette)
+        return;
     ScopedCurrentWindow guard(owner.windowNumber);
     owner.popup->chooseItem(value);
 }
 
-}  // namespace glow
+} // namespace glow

@@ -10,7 +10,7 @@
 namespace glow {
 
 class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
-public:
+  public:
     explicit GlowQuickPaletteWindow(const char* title = "", int x = -1, int y = -1);
     ~GlowQuickPaletteWindow() override;
 
@@ -44,7 +44,7 @@ public:
     // Lays out every widget and resizes the window to fit them.
     void pack();
 
-protected:
+  protected:
     void onBeginPaint() override;
     void onMouseDown(int button, int x, int y, int modifiers) override;
     void onMouseUp(int button, int x, int y, int modifiers) override;
@@ -53,7 +53,7 @@ protected:
     void onMouseExit() override;
     void onMenuStatus(bool inUse, int x, int y) override;
 
-private:
+  private:
     void requestRepaint() override;
     void requestRelayout() override;
     // Attaches the menu of the popup under the pointer to the left button,
@@ -73,4 +73,4 @@ private:
     std::map<GlowLabeledPopupMenuWidget*, Menu> menus_;
 };
 
-}  // namespace glow
+} // namespace glow

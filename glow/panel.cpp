@@ -7,14 +7,13 @@
 namespace glow {
 
 namespace {
-constexpr int frameLine = 2;  // an etched groove is two pixels wide
-}  // namespace
+constexpr int frameLine = 2; // an etched groove is two pixels wide
+} // namespace
 
 GlowQuickPanelWidget::GlowQuickPanelWidget(Style style, const char* title)
     : style_(style), title_(title) {}
 
-template <class W>
-W* GlowQuickPanelWidget::adopt(std::unique_ptr<W> w) {
+template <class W> W* GlowQuickPanelWidget::adopt(std::unique_ptr<W> w) {
     W* raw = w.get();
     raw->parent_ = this;
     children_.push_back(std::move(w));
@@ -26,27 +25,30 @@ GlowLabelWidget* GlowQuickPanelWidget::addLabel(const char* text) {
     return adopt(std::make_unique<GlowLabelWidget>(text));
 }
 
-GlowLabeledSliderWidget* GlowQuickPanelWidget::addSlider(
-    double minimum, double maximum, double initial, GlowSliderMapping mapping, int numTicks,
-    const char* endLabelTemplate, const char* labelTemplate,
-    TReceiver<const GlowSliderMessage&>* receiver) {
+GlowLabeledSliderWidget*
+GlowQuickPanelWidget::addSlider(double minimum, double maximum, double initial,
+                                GlowSliderMapping mapping, int numTicks,
+                                const char* endLabelTemplate, const char* labelTemplate,
+                                TReceiver<const GlowSliderMessage&>* receiver) {
     return adopt(std::make_unique<GlowLabeledSliderWidget>(
         minimum, maximum, initial, mapping, numTicks, endLabelTemplate, labelTemplate, receiver));
 }
 
-GlowCheckBoxWidget* GlowQuickPanelWidget::addCheckBox(
-    const char* label, GlowCheckBoxWidget::State initial,
-    TReceiver<const GlowCheckBoxMessage&>* receiver) {
+GlowCheckBoxWidget*
+GlowQuickPanelWidget::addCheckBox(const char* label, GlowCheckBoxWidget::State initial,
+                                  TReceiver<const GlowCheckBoxMessage&>* receiver) {
     return adopt(std::make_unique<GlowCheckBoxWidget>(label, initial, receiver));
 }
 
-GlowPushButtonWidget* GlowQuickPanelWidget::addPushButton(
-    const char* label, TReceiver<const GlowPushButtonMessage&>* receiver) {
+GlowPushButtonWidget*
+GlowQuickPanelWidget::addPushButton(const char* label,
+                                    TReceiver<const GlowPushButtonMessage&>* receiver) {
     return adopt(std::make_unique<GlowPushButtonWidget>(label, receiver));
 }
 
-GlowLabeledPopupMenuWidget* GlowQuickPanelWidget::addPopupMenu(
-    const char* label, TReceiver<const GlowPopupMenuMessage&>* receiver) {
+GlowLabeledPopupMenuWidget*
+GlowQuickPanelWidget::addPopupMenu(const char* label,
+                                   TReceiver<const GlowPopupMenuMessage&>* receiver) {
     return adopt(std::make_unique<GlowLabeledPopupMenuWidget>(label, receiver));
 }
 
@@ -73,7 +75,8 @@ void GlowQuickPanelWidget::alignSliders(const GlowTextMetrics& metrics) const {
             column = std::max(column, s->labelColumnWidth(metrics));
         }
     }
-    for (GlowLabeledSliderWidget* s : sliders) s->setAlignedLabelWidth(column);
+    for (GlowLabeledSliderWidget* s : sliders)
+        s->setAlignedLabelWidth(column);
 }
 
 GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
@@ -84,8 +87,7 @@ GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
         content.width = std::max(content.width, s.width);
         content.height += s.height + (i > 0 ? spacing : 0);
     }
-    GlowSize s{content.width + 2 * insetLeft(),
-               content.height + insetTop(metrics) + insetBottom()};
+    GlowSize s{content.width + 2 * insetLeft(), content.height + insetTop(metrics) + insetBottom()};
     if (style_ == etchedStyle && !title_.empty())
         s.width = std::max(s.width, metrics.textWidth(title_) + 4 * titleIndent);
     return s;
@@ -118,12 +120,14 @@ void GlowQuickPanelWidget::paint(GlowPainter& painter) const {
             painter.text(r.x + titleIndent, r.y, title_, colours::text);
         }
     }
-    for (const auto& child : children_) child->paint(painter);
+    for (const auto& child : children_)
+        child->paint(painter);
 }
 
 GlowWidget* GlowQuickPanelWidget::hit(int x, int y) {
     for (const auto& child : children_) {
-        if (child->rect().contains(x, y)) return child->hit(x, y);
+        if (child->rect().contains(x, y))
+            return child->hit(x, y);
     }
     return nullptr;
 }
@@ -155,20 +159,24 @@ GlowSize GlowWidgetRoot::pack(const GlowTextMetrics& metrics) {
 }
 
 void GlowWidgetRoot::pointerDown(int button, int x, int y) {
-    if (button != leftButton || captured_) return;
+    if (button != leftButton || captured_)
+        return;
     captured_ = hit(x, y);
-    if (captured_) captured_->mouseDown(x, y);
+    if (captured_)
+        captured_->mouseDown(x, y);
 }
 
 void GlowWidgetRoot::pointerDrag(int x, int y) {
-    if (captured_) captured_->mouseDrag(x, y);
+    if (captured_)
+        captured_->mouseDrag(x, y);
 }
 
 void GlowWidgetRoot::pointerUp(int button, int x, int y) {
-    if (button != leftButton || !captured_) return;
+    if (button != leftButton || !captured_)
+        return;
     GlowWidget* w = captured_;
     captured_ = nullptr;
     w->mouseUp(x, y);
 }
 
-}  // namespace glow
+} // namespace glow

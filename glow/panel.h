@@ -15,13 +15,13 @@ namespace glow {
 // A panel stacks the widgets it owns from top to bottom, in the order they
 // were added. An etched panel draws a grooved frame with its title on it.
 class GlowQuickPanelWidget : public GlowWidget {
-public:
+  public:
     enum Style { plainStyle, etchedStyle };
 
     // Spacing, in pixels.
-    static constexpr int spacing = 6;        // between stacked widgets
-    static constexpr int framePadding = 8;   // inside an etched frame
-    static constexpr int titleIndent = 8;    // title from the frame's left end
+    static constexpr int spacing = 6;      // between stacked widgets
+    static constexpr int framePadding = 8; // inside an etched frame
+    static constexpr int titleIndent = 8;  // title from the frame's left end
 
     GlowQuickPanelWidget(Style style, const char* title);
 
@@ -51,7 +51,7 @@ public:
     void paint(GlowPainter& painter) const override;
     GlowWidget* hit(int x, int y) override;
 
-private:
+  private:
     template <class W> W* adopt(std::unique_ptr<W> w);
     // Gives the sliders stacked here one label column, so their tracks line up.
     void alignSliders(const GlowTextMetrics& metrics) const;
@@ -68,7 +68,7 @@ private:
 // The top panel of a window: stacks like a plain panel with a margin around
 // its content, packs itself, and routes left-button input to its widgets.
 class GlowWidgetRoot : public GlowQuickPanelWidget {
-public:
+  public:
     static constexpr int margin = 10;
 
     explicit GlowWidgetRoot(GlowWidgetHost* host = nullptr);
@@ -88,8 +88,8 @@ public:
 
     static constexpr int leftButton = 0;
 
-private:
+  private:
     GlowWidget* captured_ = nullptr;
 };
 
-}  // namespace glow
+} // namespace glow

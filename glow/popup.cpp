@@ -7,13 +7,13 @@
 namespace glow {
 
 namespace {
-constexpr int labelGap = 8;      // between label and button
-constexpr int paddingX = 8;      // text inside the button
+constexpr int labelGap = 8; // between label and button
+constexpr int paddingX = 8; // text inside the button
 constexpr int paddingY = 5;
-constexpr int arrowSize = 9;     // width of the arrow box on the right
+constexpr int arrowSize = 9; // width of the arrow box on the right
 constexpr int minimumButtonWidth = 110;
 const std::string noItem;
-}  // namespace
+} // namespace
 
 GlowLabeledPopupMenuWidget::GlowLabeledPopupMenuWidget(
     const char* label, TReceiver<const GlowPopupMenuMessage&>* receiver)
@@ -21,7 +21,8 @@ GlowLabeledPopupMenuWidget::GlowLabeledPopupMenuWidget(
 
 void GlowLabeledPopupMenuWidget::appendItem(const char* text) {
     items_.emplace_back(text);
-    if (current_ < 0) current_ = 0;
+    if (current_ < 0)
+        current_ = 0;
     requestRelayout();
     requestRepaint();
 }
@@ -31,13 +32,15 @@ const std::string& GlowLabeledPopupMenuWidget::currentItemText() const {
 }
 
 void GlowLabeledPopupMenuWidget::setCurrentItem(int index) {
-    if (index < 0 || index >= numItems()) return;
+    if (index < 0 || index >= numItems())
+        return;
     current_ = index;
     requestRepaint();
 }
 
 void GlowLabeledPopupMenuWidget::chooseItem(int index) {
-    if (index < 0 || index >= numItems()) return;
+    if (index < 0 || index >= numItems())
+        return;
     current_ = index;
     requestRepaint();
     sender_.send({this, index});
@@ -45,7 +48,8 @@ void GlowLabeledPopupMenuWidget::chooseItem(int index) {
 
 int GlowLabeledPopupMenuWidget::buttonWidth(const GlowTextMetrics& metrics) const {
     int widest = 0;
-    for (const std::string& item : items_) widest = std::max(widest, metrics.textWidth(item));
+    for (const std::string& item : items_)
+        widest = std::max(widest, metrics.textWidth(item));
     return std::max(minimumButtonWidth, widest + 3 * paddingX + arrowSize);
 }
 
@@ -77,4 +81,4 @@ void GlowLabeledPopupMenuWidget::paint(GlowPainter& painter) const {
     painter.arrowDown(arrow, colours::text);
 }
 
-}  // namespace glow
+} // namespace glow

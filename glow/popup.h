@@ -13,9 +13,8 @@ namespace glow {
 // The first item appended becomes current without a message; choosing an item
 // makes it current and then sends a message, also when it already was current.
 class GlowLabeledPopupMenuWidget : public GlowWidget {
-public:
-    GlowLabeledPopupMenuWidget(const char* label,
-                               TReceiver<const GlowPopupMenuMessage&>* receiver);
+  public:
+    GlowLabeledPopupMenuWidget(const char* label, TReceiver<const GlowPopupMenuMessage&>* receiver);
 
     const std::string& label() const { return label_; }
     TReceiver<const GlowPopupMenuMessage&>* receiver() const { return sender_.receiver(); }
@@ -42,7 +41,7 @@ public:
     void paint(GlowPainter& painter) const override;
     GlowWidget* hit(int x, int y) override;
 
-private:
+  private:
     int buttonWidth(const GlowTextMetrics& metrics) const;
 
     std::string label_;
@@ -52,4 +51,4 @@ private:
     GlowRect button_;
 };
 
-}  // namespace glow
+} // namespace glow

@@ -10,7 +10,7 @@ namespace {
 constexpr int paddingX = 14;
 constexpr int paddingY = 5;
 constexpr int minimumWidth = 80;
-}  // namespace
+} // namespace
 
 GlowPushButtonWidget::GlowPushButtonWidget(const char* label,
                                            TReceiver<const GlowPushButtonMessage&>* receiver)
@@ -33,4 +33,4 @@ void GlowPushButtonWidget::paint(GlowPainter& painter) const {
                  r.y + (r.height - m.lineHeight()) / 2 + shift, label_, colours::text);
 }
 
-}  // namespace glow
+} // namespace glow

@@ -10,7 +10,7 @@ namespace glow {
 // A button that looks pressed while held over it and sends its message when
 // released over it.
 class GlowPushButtonWidget : public GlowClickWidget {
-public:
+  public:
     GlowPushButtonWidget(const char* label, TReceiver<const GlowPushButtonMessage&>* receiver);
 
     TReceiver<const GlowPushButtonMessage&>* receiver() const { return sender_.receiver(); }
@@ -18,10 +18,10 @@ public:
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;
 
-private:
+  private:
     void clicked() override { sender_.send({this}); }
 
     TSender<const GlowPushButtonMessage&> sender_;
 };
 
-}  // namespace glow
+} // namespace glow

@@ -13,9 +13,8 @@ template <class T> class TSender;
 
 // T is the message parameter type, e.g. `const GlowSliderMessage&`. A class may
 // derive from several receivers; each contributes one `onMessage` overload.
-template <class T>
-class TReceiver {
-public:
+template <class T> class TReceiver {
+  public:
     TReceiver() = default;
     TReceiver(const TReceiver&) = delete;
     TReceiver& operator=(const TReceiver&) = delete;
@@ -27,18 +26,18 @@ public:
     int numSenders() const { return static_cast<int>(senders_.size()); }
 
     void detachAll() {
-        for (TSender<T>* s : senders_) s->receiver_ = nullptr;
+        for (TSender<T>* s : senders_)
+            s->receiver_ = nullptr;
         senders_.clear();
     }
 
-private:
+  private:
     friend class TSender<T>;
     std::vector<TSender<T>*> senders_;
 };
 
-template <class T>
-class TSender {
-public:
+template <class T> class TSender {
+  public:
     TSender() = default;
     explicit TSender(TReceiver<T>* r) { bind(r); }
     TSender(const TSender&) = delete;
@@ -47,13 +46,15 @@ public:
 
     // Rebinds to another receiver (or none).
     void bind(TReceiver<T>* r) {
-        if (receiver_ == r) return;
+        if (receiver_ == r)
+            return;
         if (receiver_) {
             auto& list = receiver_->senders_;
             list.erase(std::remove(list.begin(), list.end(), this), list.end());
         }
         receiver_ = r;
-        if (receiver_) receiver_->senders_.push_back(this);
+        if (receiver_)
+            receiver_->senders_.push_back(this);
     }
 
     TReceiver<T>* receiver() const { return receiver_; }
@@ -61,12 +62,13 @@ public:
     // The receiver may destroy this sender's owner from inside its handler:
     // callers must not touch their own members after send() returns.
     void send(T message) const {
-        if (receiver_) receiver_->onMessage(message);
+        if (receiver_)
+            receiver_->onMessage(message);
     }
 
-private:
+  private:
     friend class TReceiver<T>;
     TReceiver<T>* receiver_ = nullptr;
 };
 
-}  // namespace glow
+} // namespace glow

@@ -11,34 +11,37 @@ namespace glow {
 namespace {
 
 // Pixel sizes of the slider's parts.
-constexpr int trackLength = 160;  // span of the thumb centre, t = 0 to 1
+constexpr int trackLength = 160; // span of the thumb centre, t = 0 to 1
 constexpr int thumbWidth = 10;
 constexpr int thumbHeight = 18;
 constexpr int grooveHeight = 4;
 constexpr int tickLength = 4;
-constexpr int tickGap = 2;    // between thumb row and ticks
-constexpr int labelGap = 10;  // between label column and track
+constexpr int tickGap = 2;   // between thumb row and ticks
+constexpr int labelGap = 10; // between label column and track
 
 double clampToRange(double minimum, double maximum, double v) {
     double lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
     return std::clamp(v, lo, hi);
 }
 
-}  // namespace
+} // namespace
 
 double sliderValueAt(double minimum, double maximum, GlowSliderMapping mapping, double t) {
-    if (!(t > 0.0)) return minimum;
-    if (t >= 1.0) return maximum;
-    double v = mapping == GlowSliderMapping::logarithmic
-                   ? minimum * std::pow(maximum / minimum, t)
-                   : minimum + (maximum - minimum) * t;
+    if (!(t > 0.0))
+        return minimum;
+    if (t >= 1.0)
+        return maximum;
+    double v = mapping == GlowSliderMapping::logarithmic ? minimum * std::pow(maximum / minimum, t)
+                                                         : minimum + (maximum - minimum) * t;
     return clampToRange(minimum, maximum, v);
 }
 
 double sliderPositionOf(double minimum, double maximum, GlowSliderMapping mapping, double v) {
     v = clampToRange(minimum, maximum, v);
-    if (v == minimum || minimum == maximum) return 0.0;
-    if (v == maximum) return 1.0;
+    if (v == minimum || minimum == maximum)
+        return 0.0;
+    if (v == maximum)
+        return 1.0;
     double t = mapping == GlowSliderMapping::logarithmic
                    ? std::log(v / minimum) / std::log(maximum / minimum)
                    : (v - minimum) / (maximum - minimum);
@@ -50,14 +53,9 @@ GlowLabeledSliderWidget::GlowLabeledSliderWidget(double minimum, double maximum,
                                                  const char* endLabelTemplate,
                                                  const char* labelTemplate,
                                                  TReceiver<const GlowSliderMessage&>* receiver)
-    : minimum_(minimum),
-      maximum_(maximum),
-      value_(clampToRange(minimum, maximum, initial)),
-      mapping_(mapping),
-      numTicks_(numTicks),
-      endLabelTemplate_(endLabelTemplate),
-      labelTemplate_(labelTemplate),
-      sender_(receiver) {}
+    : minimum_(minimum), maximum_(maximum), value_(clampToRange(minimum, maximum, initial)),
+      mapping_(mapping), numTicks_(numTicks), endLabelTemplate_(endLabelTemplate),
+      labelTemplate_(labelTemplate), sender_(receiver) {}
 
 void GlowLabeledSliderWidget::setValue(double v) {
     value_ = clampToRange(minimum_, maximum_, v);
@@ -103,7 +101,8 @@ GlowSize GlowLabeledSliderWidget::measure(const GlowTextMetrics& metrics) const 
 
 void GlowLabeledSliderWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    track_ = {r.x + labelColumn(metrics) + labelGap + thumbWidth / 2, r.y, trackLength, thumbHeight};
+    track_ = {r.x + labelColumn(metrics) + labelGap + thumbWidth / 2, r.y, trackLength,
+              thumbHeight};
 }
 
 GlowRect GlowLabeledSliderWidget::thumbRect() const {
@@ -122,7 +121,9 @@ void GlowLabeledSliderWidget::trackTo(int x) {
     requestRepaint();
 }
 
-void GlowLabeledSliderWidget::send() { sender_.send({this, value_}); }
+void GlowLabeledSliderWidget::send() {
+    sender_.send({this, value_});
+}
 
 // Pressing the thumb grabs it where it was pressed, value untouched;
 // pressing elsewhere on the track moves its centre under the pointer first.
@@ -146,17 +147,20 @@ void GlowLabeledSliderWidget::mouseDown(int x, int y) {
 // what the thumb's rounded pixel would map back to.
 void GlowLabeledSliderWidget::follow(int x) {
     following_ = following_ || x != pressX_;
-    if (following_) trackTo(x - grabOffset_);
+    if (following_)
+        trackTo(x - grabOffset_);
 }
 
 void GlowLabeledSliderWidget::mouseDrag(int x, int) {
-    if (!dragging_) return;
+    if (!dragging_)
+        return;
     follow(x);
     send();
 }
 
 void GlowLabeledSliderWidget::mouseUp(int x, int) {
-    if (!dragging_) return;
+    if (!dragging_)
+        return;
     dragging_ = false;
     follow(x);
     requestRepaint();
@@ -200,4 +204,4 @@ void GlowLabeledSliderWidget::paint(GlowPainter& painter) const {
     painter.vline(thumb.x + thumbWidth / 2, thumb.y + 4, thumb.bottom() - 4, colours::highlight);
 }
 
-}  // namespace glow
+} // namespace glow

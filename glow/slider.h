@@ -25,15 +25,15 @@ double sliderPositionOf(double minimum, double maximum, GlowSliderMapping mappin
 // release on the thumb in place keeps the value to the bit (the thumb's
 // pixel is a rounding of it), and its release message carries it unchanged.
 class GlowLabeledSliderWidget : public GlowWidget {
-public:
+  public:
     // Option values for the factory, read as `GlowLabeledSliderWidget::logarithmic`.
     static constexpr GlowSliderMapping linear = GlowSliderMapping::linear;
     static constexpr GlowSliderMapping logarithmic = GlowSliderMapping::logarithmic;
 
     // numTicks: 0 none, 1 one at the middle, n >= 2 evenly from end to end.
     GlowLabeledSliderWidget(double minimum, double maximum, double initial,
-                            GlowSliderMapping mapping, int numTicks,
-                            const char* endLabelTemplate, const char* labelTemplate,
+                            GlowSliderMapping mapping, int numTicks, const char* endLabelTemplate,
+                            const char* labelTemplate,
                             TReceiver<const GlowSliderMessage&>* receiver);
 
     double value() const { return value_; }
@@ -50,8 +50,8 @@ public:
     double position() const;
 
     std::string labelText() const;        // label template with the value
-    std::string minimumLabelText() const;  // end-label template with the minimum
-    std::string maximumLabelText() const;  // end-label template with the maximum
+    std::string minimumLabelText() const; // end-label template with the minimum
+    std::string maximumLabelText() const; // end-label template with the maximum
 
     // Geometry after place(): the span the thumb centre runs along
     // (x = left end at t = 0, right() = right end at t = 1) and the thumb.
@@ -74,7 +74,7 @@ public:
     void mouseDrag(int x, int y) override;
     void mouseUp(int x, int y) override;
 
-private:
+  private:
     int labelColumn(const GlowTextMetrics& metrics) const;
     // Follows the pointer at x (less the grab offset) once it has left the
     // x where it was pressed.
@@ -89,10 +89,10 @@ private:
     TSender<const GlowSliderMessage&> sender_;
     GlowRect track_;
     int alignedLabelWidth_ = 0;
-    int grabOffset_ = 0;  // pointer x minus thumb centre when the drag began
-    int pressX_ = 0;      // pointer x at the press
+    int grabOffset_ = 0; // pointer x minus thumb centre when the drag began
+    int pressX_ = 0;     // pointer x at the press
     bool dragging_ = false;
-    bool following_ = false;  // the value tracks the pointer (it has moved)
+    bool following_ = false; // the value tracks the pointer (it has moved)
 };
 
-}  // namespace glow
+} // namespace glow

@@ -16,4 +16,4 @@ std::vector<std::string> splitLines(std::string_view text);
 // one floating-point conversion (plus any "%%") is returned as it stands.
 std::string formatValue(const char* templ, double value);
 
-}  // namespace glow
+} // namespace glow

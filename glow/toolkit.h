@@ -6,16 +6,16 @@ namespace glow {
 class GlowWindow;
 
 class Glow {
-public:
+  public:
     // Event-mask flags for GlowWindow: which GLUT callbacks a window gets
     // besides display, reshape and close, which every window has.
     enum EventMask : unsigned {
-        mouseEvents = 1u << 0,     // button press and release
-        dragEvents = 1u << 1,      // motion with a button held
-        motionEvents = 1u << 2,    // motion with no button held (passive)
-        keyboardEvents = 1u << 3,  // ASCII keys
-        menuEvents = 1u << 4,      // menu in-use notifications to onMenuStatus
-        entryEvents = 1u << 5,     // pointer entering and leaving
+        mouseEvents = 1u << 0,    // button press and release
+        dragEvents = 1u << 1,     // motion with a button held
+        motionEvents = 1u << 2,   // motion with no button held (passive)
+        keyboardEvents = 1u << 3, // ASCII keys
+        menuEvents = 1u << 4,     // menu in-use notifications to onMenuStatus
+        entryEvents = 1u << 5,    // pointer entering and leaving
     };
 
     // glutInit with the process arguments (GLUT removes the options it knows),
@@ -35,15 +35,15 @@ public:
 // act on the current window, and GL draws into its drawable) and restores the
 // window that was current before.
 class ScopedCurrentWindow {
-public:
+  public:
     explicit ScopedCurrentWindow(const GlowWindow& window);
     explicit ScopedCurrentWindow(int windowNumber);
     ~ScopedCurrentWindow();
     ScopedCurrentWindow(const ScopedCurrentWindow&) = delete;
     ScopedCurrentWindow& operator=(const ScopedCurrentWindow&) = delete;
 
-private:
+  private:
     int saved_;
 };
 
-}  // namespace glow
+} // namespace glow

@@ -2,9 +2,13 @@
 
 namespace glow {
 
-void GlowWidget::place(const GlowRect& r, const GlowTextMetrics&) { rect_ = r; }
+void GlowWidget::place(const GlowRect& r, const GlowTextMetrics&) {
+    rect_ = r;
+}
 
-GlowWidget* GlowWidget::hit(int x, int y) { return rect_.contains(x, y) ? this : nullptr; }
+GlowWidget* GlowWidget::hit(int x, int y) {
+    return rect_.contains(x, y) ? this : nullptr;
+}
 
 void GlowWidget::mouseDown(int, int) {}
 void GlowWidget::mouseDrag(int, int) {}
@@ -12,16 +16,19 @@ void GlowWidget::mouseUp(int, int) {}
 
 GlowWidgetHost* GlowWidget::host() const {
     const GlowWidget* w = this;
-    while (w->parent_) w = w->parent_;
+    while (w->parent_)
+        w = w->parent_;
     return w->host_;
 }
 
 void GlowWidget::requestRepaint() const {
-    if (GlowWidgetHost* h = host()) h->requestRepaint();
+    if (GlowWidgetHost* h = host())
+        h->requestRepaint();
 }
 
 void GlowWidget::requestRelayout() const {
-    if (GlowWidgetHost* h = host()) h->requestRelayout();
+    if (GlowWidgetHost* h = host())
+        h->requestRelayout();
 }
 
 void GlowClickWidget::mouseDown(int x, int y) {
@@ -32,7 +39,8 @@ void GlowClickWidget::mouseDown(int x, int y) {
 
 void GlowClickWidget::mouseDrag(int x, int y) {
     bool inside = rect().contains(x, y);
-    if (inside != inside_) requestRepaint();
+    if (inside != inside_)
+        requestRepaint();
     inside_ = inside;
 }
 
@@ -40,7 +48,8 @@ void GlowClickWidget::mouseUp(int x, int y) {
     bool click = pressed_ && rect().contains(x, y);
     pressed_ = inside_ = false;
     requestRepaint();
-    if (click) clicked();
+    if (click)
+        clicked();
 }
 
-}  // namespace glow
+} // namespace glow

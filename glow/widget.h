@@ -14,7 +14,7 @@ class GlowPainter;
 
 // What a widget may ask of the window that shows it.
 class GlowWidgetHost {
-public:
+  public:
     virtual ~GlowWidgetHost() = default;
     virtual void requestRepaint() = 0;
     // The widget tree changed size (e.g. a popup got a wider item).
@@ -22,7 +22,7 @@ public:
 };
 
 class GlowWidget {
-public:
+  public:
     GlowWidget() = default;
     GlowWidget(const GlowWidget&) = delete;
     GlowWidget& operator=(const GlowWidget&) = delete;
@@ -48,22 +48,22 @@ public:
     // The window showing this widget, or null when it is not in one.
     GlowWidgetHost* host() const;
 
-protected:
+  protected:
     void requestRepaint() const;
     void requestRelayout() const;
 
-private:
+  private:
     friend class GlowQuickPanelWidget;
     friend class GlowWidgetRoot;
     GlowWidget* parent_ = nullptr;
-    GlowWidgetHost* host_ = nullptr;  // set on the root only
+    GlowWidgetHost* host_ = nullptr; // set on the root only
     GlowRect rect_;
 };
 
 // A widget with a label that acts when released over itself after a press
 // on it; it looks pressed while the pointer is held over it.
 class GlowClickWidget : public GlowWidget {
-public:
+  public:
     const std::string& label() const { return label_; }
     bool isPressed() const { return pressed_ && inside_; }
 
@@ -71,16 +71,16 @@ public:
     void mouseDrag(int x, int y) override;
     void mouseUp(int x, int y) override;
 
-protected:
+  protected:
     explicit GlowClickWidget(const char* label) : label_(label) {}
     // Last thing mouseUp does, so it may send.
     virtual void clicked() = 0;
 
     std::string label_;
 
-private:
+  private:
     bool pressed_ = false;
     bool inside_ = false;
 };
 
-}  // namespace glow
+} // namespace glow

@@ -394,10 +394,12 @@ extern "C" void glXDestroyContext(Display* display, GLXContext context) {
     auto& holders = glow::contextHolders();
     const auto it = holders.find(context);
     if (it != holders.end()) {
-        if (--it->second > 0) return;
+        if (--it->second > 0)
+            return;
         holders.erase(it);
     }
     using Destroy = void (*)(Display*, GLXContext);
     static const auto destroy = glow::realGlx<Destroy>("glXDestroyContext");
-    if (destroy) destroy(display, context);
+    if (destroy)
+        destroy(display, context);
 }

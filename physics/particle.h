@@ -31,7 +31,8 @@ struct Particle {
             return;
         }
         const float keep = 1.0f - damping;
-        const Vec3 next = (position + (position - previousPosition) * keep) + acceleration * stepSquared;
+        const Vec3 next =
+            (position + (position - previousPosition) * keep) + acceleration * stepSquared;
         previousPosition = position;
         position = next;
         acceleration = Vec3();

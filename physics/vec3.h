@@ -46,7 +46,15 @@ static_assert(sizeof(Vec3) == 3 * sizeof(float) && offsetof(Vec3, y) == sizeof(f
                   offsetof(Vec3, z) == 2 * sizeof(float),
               "Vec3 must be three packed floats");
 
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline Vec3 operator*(const Vec3& v, float s) { return Vec3(v.x * s, v.y * s, v.z * s); }
-inline Vec3 operator-(const Vec3& v) { return Vec3(-v.x, -v.y, -v.z); }
+inline Vec3 operator+(const Vec3& a, const Vec3& b) {
+    return Vec3(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline Vec3 operator-(const Vec3& a, const Vec3& b) {
+    return Vec3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline Vec3 operator*(const Vec3& v, float s) {
+    return Vec3(v.x * s, v.y * s, v.z * s);
+}
+inline Vec3 operator-(const Vec3& v) {
+    return Vec3(-v.x, -v.y, -v.z);
+}

@@ -23,14 +23,14 @@ void sayRect(const char* name, const glow::GlowRect& r) {
 // A plain window: mouse buttons, drag and passive motion but no keyboard.
 // Closing it prints a line and deletes the object; the program goes on.
 class Canvas : public glow::GlowWindow {
-public:
+  public:
     Canvas()
         : GlowWindow("glow demo canvas", 400, 0, 200, 150, GLUT_DOUBLE | GLUT_RGBA,
-                     glow::Glow::mouseEvents | glow::Glow::dragEvents |
-                         glow::Glow::motionEvents | glow::Glow::menuEvents) {}
+                     glow::Glow::mouseEvents | glow::Glow::dragEvents | glow::Glow::motionEvents |
+                         glow::Glow::menuEvents) {}
     ~Canvas() override { say("canvas destroyed"); }
 
-protected:
+  protected:
     void onEndPaint() override {
         glClearColor(0.2f, 0.2f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -50,7 +50,7 @@ class Demo : public glow::GlowQuickPaletteWindow,
              public glow::TReceiver<const glow::GlowCheckBoxMessage&>,
              public glow::TReceiver<const glow::GlowPushButtonMessage&>,
              public glow::TReceiver<const glow::GlowPopupMenuMessage&> {
-public:
+  public:
     Demo() : GlowQuickPaletteWindow("glow demo", 0, 0) {
         using glow::GlowLabeledSliderWidget;
         addLabel("glow demo\none widget of every kind");
@@ -79,15 +79,13 @@ public:
     void onMessage(const glow::GlowSliderMessage& m) override {
         say("%s %.9g", m.widget == slider_ ? "slider" : "linear", m.value);
     }
-    void onMessage(const glow::GlowCheckBoxMessage& m) override {
-        say("checkbox %d", m.state);
-    }
+    void onMessage(const glow::GlowCheckBoxMessage& m) override { say("checkbox %d", m.state); }
     void onMessage(const glow::GlowPushButtonMessage&) override { say("button"); }
     void onMessage(const glow::GlowPopupMenuMessage& m) override {
         say("popup %s", m.widget->currentItemText().c_str());
     }
 
-private:
+  private:
     glow::GlowLabeledSliderWidget* slider_;
     glow::GlowLabeledSliderWidget* linear_;
     glow::GlowCheckBoxWidget* box_;
@@ -95,7 +93,7 @@ private:
     glow::GlowLabeledPopupMenuWidget* popup_;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     glow::Glow::init(argc, argv);

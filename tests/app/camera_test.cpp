@@ -55,12 +55,16 @@ Mat4 lookAt(double ex, double ey, double ez, double cx, double cy, double cz, do
             double uz) {
     double f[3] = {cx - ex, cy - ey, cz - ez};
     const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-    for (double& c : f) c /= fl;
+    for (double& c : f)
+        c /= fl;
     double s[3] = {f[1] * uz - f[2] * uy, f[2] * ux - f[0] * uz, f[0] * uy - f[1] * ux};
     const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-    for (double& c : s) c /= sl;
-    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
-    const Mat4 rotation = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, 0, 0, 0, 1};
+    for (double& c : s)
+        c /= sl;
+    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2],
+                         s[0] * f[1] - s[1] * f[0]};
+    const Mat4 rotation = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0,
+                           s[2], u[2], -f[2], 0, 0,    0,    0,     1};
     Mat4 translation = identity();
     translation[12] = -ex;
     translation[13] = -ey;
@@ -90,7 +94,7 @@ Mat4 scale(double s) {
 }
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         initToolkitOnce();
         window = std::make_unique<glow::GlowWindow>("camera-test", 0, 0, 64, 64,
@@ -128,7 +132,8 @@ TEST_F(CameraTest, ResizeSetsViewportAspectAndFieldOfView) {
     EXPECT_EQ(viewport[2], 800);
     EXPECT_EQ(viewport[3], 600);
     EXPECT_EQ(camera.aspect, static_cast<double>(800.0f / 600.0f));
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX), perspective(15, 800.0f / 600.0f, 0.01, 1000)));
+    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX),
+                            perspective(15, 800.0f / 600.0f, 0.01, 1000)));
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
@@ -140,11 +145,13 @@ TEST_F(CameraTest, ZoomScalesAtOnceButWidensTheViewOnlyAtTheNextResize) {
 
     camera.zoom = 0.4;
     camera.apply();
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_MODELVIEW_MATRIX), multiply(defaultView(), scale(0.4f))));
+    EXPECT_TRUE(
+        nearlyEqual(currentMatrix(GL_MODELVIEW_MATRIX), multiply(defaultView(), scale(0.4f))));
     EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore));
 
     camera.reshape(640, 480);
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX), perspective(12, 640.0f / 480.0f, 0.01, 1000)));
+    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX),
+                            perspective(12, 640.0f / 480.0f, 0.01, 1000)));
 }
 
 // A vertex is pitched about X first, then yawed about Y, then viewed:
@@ -159,7 +166,8 @@ TEST_F(CameraTest, PitchAppliesBeforeYaw) {
     const double v[3] = {std::sqrt(3.0) / 2, -0.5, 0.0};
     for (int row = 0; row < 3; ++row) {
         const double got = m[8 + row] + m[12 + row];
-        const double want = view[row] * v[0] + view[4 + row] * v[1] + view[8 + row] * v[2] + view[12 + row];
+        const double want =
+            view[row] * v[0] + view[4 + row] * v[1] + view[8 + row] * v[2] + view[12 + row];
         EXPECT_NEAR(got, want, 1e-5) << "row " << row;
     }
 }

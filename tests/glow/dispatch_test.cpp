@@ -39,7 +39,7 @@ struct Host : glow::GlowWidgetHost {
 };
 
 class Dispatch : public testing::Test {
-protected:
+  protected:
     void click(glow::GlowWidget* w) {
         glow::GlowRect r = w->rect();
         root.pointerDown(0, r.x + 2, r.y + 2);
@@ -105,7 +105,7 @@ TEST_F(Dispatch, DestroyingEitherSideDetaches) {
     EXPECT_EQ(button->receiver(), log.get());
     log.reset();
     EXPECT_EQ(button->receiver(), nullptr);
-    click(button);  // would be a use after free without detaching
+    click(button); // would be a use after free without detaching
 
     Log survivor;
     {
@@ -136,7 +136,7 @@ TEST_F(Dispatch, PopupCurrentItemRules) {
     popup->chooseItem(1);
     popup->chooseItem(1);
     popup->chooseItem(0);
-    popup->chooseItem(2);   // out of range: ignored
+    popup->chooseItem(2); // out of range: ignored
     popup->chooseItem(-1);
     EXPECT_EQ(log.lines,
               (std::vector<std::string>{"popup 1 carpet", "popup 1 carpet", "popup 0 cloth"}));
@@ -163,4 +163,4 @@ TEST_F(Dispatch, ReceiverMayDetachWhileHandling) {
     EXPECT_EQ(once.calls, 1);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ constexpr int size = 64;
 
 void initOnce() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     int argc = 1;
     char program[] = "veldrune-glow-gl-tests";
     char* argv[] = {program, nullptr};
@@ -27,7 +28,8 @@ void initOnce() {
 }
 
 void runEvents(int turns = 5) {
-    for (int i = 0; i < turns; ++i) glutMainLoopEvent();
+    for (int i = 0; i < turns; ++i)
+        glutMainLoopEvent();
 }
 
 // Runs the loop until the window has painted more than `paints` times (a new
@@ -46,7 +48,8 @@ struct Probe : glow::GlowWindow {
     void onBeginPaint() override { calls.push_back("begin"); }
     void onEndPaint() override {
         calls.push_back("end");
-        if (deleteInPaint) deleteLater();
+        if (deleteInPaint)
+            deleteLater();
     }
     void onReshape(int w, int h) override {
         calls.push_back("reshape " + std::to_string(w) + "x" + std::to_string(h));
@@ -69,9 +72,10 @@ TEST(Painter, RestoresTheStateItChanges) {
     initOnce();
     Probe window;
     glow::ScopedCurrentWindow guard(window);
-    const GLenum caps[] = {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_2D, GL_COLOR_MATERIAL,
-                           GL_CULL_FACE, GL_BLEND};
-    for (GLenum cap : caps) glEnable(cap);
+    const GLenum caps[] = {GL_LIGHTING,       GL_DEPTH_TEST, GL_TEXTURE_2D,
+                           GL_COLOR_MATERIAL, GL_CULL_FACE,  GL_BLEND};
+    for (GLenum cap : caps)
+        glEnable(cap);
     glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
     glClearColor(0.2f, 0.2f, 0.4f, 0.5f);
     glViewport(1, 2, 30, 40);
@@ -95,7 +99,8 @@ TEST(Painter, RestoresTheStateItChanges) {
     painter.end();
 
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    for (GLenum cap : caps) EXPECT_TRUE(glIsEnabled(cap)) << cap;
+    for (GLenum cap : caps)
+        EXPECT_TRUE(glIsEnabled(cap)) << cap;
     GLfloat colour[4], clear[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
@@ -114,7 +119,8 @@ TEST(Painter, RestoresTheStateItChanges) {
     EXPECT_EQ(depth, 1);
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 0);
-    for (GLenum cap : caps) glDisable(cap);
+    for (GLenum cap : caps)
+        glDisable(cap);
     // Run the drawing now: llvmpipe crashes if it first compiles it while the
     // process exits.
     glFinish();
@@ -244,4 +250,4 @@ TEST(Window, ScopedCurrentWindowRestores) {
     EXPECT_EQ(glutGetWindow(), a.windowNumber());
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ using glow::GlowWidgetRoot;
 constexpr int margin = GlowWidgetRoot::margin;
 constexpr int spacing = GlowQuickPanelWidget::spacing;
 constexpr int pad = GlowQuickPanelWidget::framePadding;
-constexpr int line = 15;  // FixedMetrics line height
+constexpr int line = 15; // FixedMetrics line height
 constexpr int ch = FixedMetrics::charWidth;
 
 // Widgets stack top to bottom in the order added, left-aligned, spacing
@@ -41,7 +41,7 @@ TEST(Layout, RootStacksInOrderAndPacksToFit) {
 TEST(Layout, EtchedPanelStacksInsideItsFrame) {
     FixedMetrics m;
     GlowWidgetRoot root;
-    auto* wide = root.addLabel("a rather long line of text");  // 26 characters
+    auto* wide = root.addLabel("a rather long line of text"); // 26 characters
     GlowQuickPanelWidget* panel = root.addPanel(GlowQuickPanelWidget::etchedStyle, "Ball");
     auto* first = panel->addCheckBox("A", glow::GlowCheckBoxWidget::off, nullptr);
     auto* second = panel->addCheckBox("B", glow::GlowCheckBoxWidget::on, nullptr);
@@ -78,7 +78,7 @@ TEST(Layout, HitTestingFindsTheWidgetUnderThePointer) {
     EXPECT_EQ(root.hit(1, 1), nullptr);
     GlowRect button = popup->buttonRect();
     EXPECT_EQ(root.hit(button.x + 2, button.y + 2), popup);
-    EXPECT_EQ(root.hit(popup->rect().x + 1, popup->rect().y + 2), nullptr);  // its label
+    EXPECT_EQ(root.hit(popup->rect().x + 1, popup->rect().y + 2), nullptr); // its label
     // Only a popup with items opens a menu.
     EXPECT_EQ(root.popupAt(button.x + 2, button.y + 2), nullptr);
     popup->appendItem("cloth");
@@ -94,9 +94,9 @@ TEST(Layout, SliderTracksLineUpBesideTheirLabels) {
     GlowWidgetRoot root;
     auto* zoom = root.addSlider(1, 10, 10, glow::GlowLabeledSliderWidget::logarithmic, 1, "%.0f",
                                 "Zoom:\n%.0f", nullptr);
-    auto* damping = root.addSlider(0.00001f, 0.2f, 0.01f,
-                                   glow::GlowLabeledSliderWidget::logarithmic, 1, "%.2f",
-                                   "Damping Coefficient:\n%.6f", nullptr);
+    auto* damping =
+        root.addSlider(0.00001f, 0.2f, 0.01f, glow::GlowLabeledSliderWidget::logarithmic, 1, "%.2f",
+                       "Damping Coefficient:\n%.6f", nullptr);
     root.pack(m);
     constexpr int labelGap = 10, thumbHalf = 5;
     EXPECT_EQ(damping->trackRect().x, margin + 20 * ch + labelGap + thumbHalf);
@@ -105,4 +105,4 @@ TEST(Layout, SliderTracksLineUpBesideTheirLabels) {
     EXPECT_EQ(zoom->rect().width, damping->rect().width);
 }
 
-}  // namespace
+} // namespace

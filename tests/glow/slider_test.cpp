@@ -65,10 +65,10 @@ struct Recorder : glow::TReceiver<const glow::GlowSliderMessage&> {
 };
 
 class SliderDrag : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        slider = root.addSlider(0.1, 10, 1, glow::GlowLabeledSliderWidget::logarithmic, 1,
-                                "%.2f", "Zoom:\n%.0f", &recorder);
+        slider = root.addSlider(0.1, 10, 1, glow::GlowLabeledSliderWidget::logarithmic, 1, "%.2f",
+                                "Zoom:\n%.0f", &recorder);
         root.pack(metrics);
         track = slider->trackRect();
         y = track.y + track.height / 2;
@@ -132,4 +132,4 @@ TEST_F(SliderDrag, SetValueClampsAndSendsNothing) {
     EXPECT_EQ(slider->maximumLabelText(), "10.00");
 }
 
-}  // namespace
+} // namespace

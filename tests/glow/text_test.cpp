@@ -23,7 +23,8 @@ TEST(FormatValue, FormatsOneDouble) {
         {"%lf", 2.5, "2.500000"},
         {"no value", 3, "no value"},
     };
-    for (const Case& c : cases) EXPECT_EQ(glow::formatValue(c.templ, c.value), c.expected) << c.templ;
+    for (const Case& c : cases)
+        EXPECT_EQ(glow::formatValue(c.templ, c.value), c.expected) << c.templ;
 }
 
 // Templates that would read anything but one double are shown as they stand.
@@ -45,4 +46,4 @@ TEST(SplitLines, BreaksAtEachNewline) {
     EXPECT_EQ(glow::splitLines(""), Lines{});
 }
 
-}  // namespace
+} // namespace

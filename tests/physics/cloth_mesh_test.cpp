@@ -9,7 +9,7 @@
 namespace {
 
 class DefaultCloth : public ::testing::Test {
-protected:
+  protected:
     Cloth cloth{14.0f, 10.0f, 0.01f};
 
     int indexOf(const Particle* p) const { return static_cast<int>(p - cloth.particles.data()); }
@@ -53,9 +53,9 @@ TEST_F(DefaultCloth, GridPositions) {
         Vec3 position;
     };
     const Case cases[] = {
-        {0, Vec3(0.0f, 0.0f, 0.0f)},     {1, Vec3(0.56f, 0.0f, 0.0f)},
-        {25, Vec3(0.0f, 0.0f, 0.4f)},    {24, Vec3(13.44f, 0.0f, 0.0f)},
-        {600, Vec3(0.0f, 0.0f, 9.6f)},   {624, Vec3(13.44f, 0.0f, 9.6f)},
+        {0, Vec3(0.0f, 0.0f, 0.0f)},   {1, Vec3(0.56f, 0.0f, 0.0f)},
+        {25, Vec3(0.0f, 0.0f, 0.4f)},  {24, Vec3(13.44f, 0.0f, 0.0f)},
+        {600, Vec3(0.0f, 0.0f, 9.6f)}, {624, Vec3(13.44f, 0.0f, 9.6f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -77,11 +77,11 @@ TEST_F(DefaultCloth, ConstraintOrder) {
     };
     // Span-1 links end at 2351, span-2 links start at 2352.
     const Case cases[] = {
-        {0, {0, 1}},       {1, {0, 25}},      {2, {0, 26}},      {3, {1, 25}},
-        {4, {25, 26}},     {5, {25, 50}},     {6, {25, 51}},     {7, {26, 50}},
-        {2349, {549, 574}}, {2350, {574, 599}}, {2351, {599, 624}},
-        {2352, {0, 2}},    {2353, {0, 50}},   {2354, {0, 52}},   {2355, {2, 50}},
-        {4557, {524, 574}}, {4558, {549, 599}}, {4559, {574, 624}},
+        {0, {0, 1}},        {1, {0, 25}},       {2, {0, 26}},       {3, {1, 25}},
+        {4, {25, 26}},      {5, {25, 50}},      {6, {25, 51}},      {7, {26, 50}},
+        {2349, {549, 574}}, {2350, {574, 599}}, {2351, {599, 624}}, {2352, {0, 2}},
+        {2353, {0, 50}},    {2354, {0, 52}},    {2355, {2, 50}},    {4557, {524, 574}},
+        {4558, {549, 599}}, {4559, {574, 624}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
@@ -95,7 +95,7 @@ TEST_F(DefaultCloth, RestLengthsAreFlatGridDistances) {
         float length;
     };
     const Case cases[] = {
-        {0, 0.56f}, {1, 0.4f}, {2, 0.688186f}, {3, 0.688186f},
+        {0, 0.56f},    {1, 0.4f},    {2, 0.688186f},    {3, 0.688186f},
         {2352, 1.12f}, {2353, 0.8f}, {2354, 1.376372f}, {2355, 1.376372f},
     };
     for (const Case& c : cases) {
@@ -134,7 +134,8 @@ TEST_F(DefaultCloth, ParticleTriangleLists) {
     std::vector<size_t> listed;
     for (const ClothTriangle* t : p11.triangles) {
         for (size_t i = 0; i < cloth.triangles.size(); ++i) {
-            if (cloth.triangles[i].get() == t) listed.push_back(i);
+            if (cloth.triangles[i].get() == t)
+                listed.push_back(i);
         }
     }
     EXPECT_EQ(listed, (std::vector<size_t>{1, 2, 3, 48, 49, 50}));
@@ -209,4 +210,4 @@ TEST(Cloth, PositionsScaleWithSize) {
     EXPECT_EQ(cloth.damping, 0.0f);
 }
 
-}  // namespace
+} // namespace

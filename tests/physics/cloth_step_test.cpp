@@ -7,7 +7,9 @@
 
 namespace {
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 struct CollisionCase {
     const char* name;
@@ -144,8 +146,8 @@ TEST(ClothForces, TriangleWindIsTheNormalComponentForEitherWinding) {
 TEST(ClothForces, ZeroAreaTriangleGetsExactlyZeroWind) {
     Particle a(Vec3(1.0f, 1.0f, 1.0f));
     Particle b(Vec3(2.0f, 2.0f, 2.0f));
-    Particle c(Vec3(3.0f, 3.0f, 3.0f));  // collinear
-    Particle d(Vec3(1.0f, 1.0f, 1.0f));  // coincides with a
+    Particle c(Vec3(3.0f, 3.0f, 3.0f)); // collinear
+    Particle d(Vec3(1.0f, 1.0f, 1.0f)); // coincides with a
     a.acceleration = Vec3(0.25f, -0.5f, 0.0f);
     const ClothTriangle line(&a, &b, &c, 0, 0, 1, 1, false);
     const ClothTriangle point(&a, &d, &a, 0, 0, 1, 1, false);
@@ -242,4 +244,4 @@ TEST(ClothStep, CoincidingNeighboursStayFinite) {
     EXPECT_GT(Vec3::length(cloth.particles[27].position - cloth.particles[26].position), 0.3f);
 }
 
-}  // namespace
+} // namespace

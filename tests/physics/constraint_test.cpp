@@ -10,7 +10,7 @@ struct RelaxCase {
     const char* name;
     bool movableA;
     bool movableB;
-    float startB;  // A starts at the origin, B on the x axis
+    float startB; // A starts at the origin, B on the x axis
     float expectedA;
     float expectedB;
 };
@@ -38,8 +38,10 @@ TEST(DistanceConstraint, RelaxMovesEachMovableEndByHalfTheError) {
         EXPECT_EQ(link.particleB, &b);
         b.position = Vec3(c.startB, 0.0f, 0.0f);
         b.previousPosition = b.position;
-        if (!c.movableA) a.pin();
-        if (!c.movableB) b.pin();
+        if (!c.movableA)
+            a.pin();
+        if (!c.movableB)
+            b.pin();
 
         link.relax();
 
@@ -89,4 +91,4 @@ TEST(DistanceConstraint, CorrectionUsesATrueDivision) {
     EXPECT_EQ(b.position.x, 0x1.b6872ap-1f);
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,8 @@ TEST(Determinism, ScenarioDrivesTheClothIntoTheBall) {
         const scenario::Ball ball = scenario::ballAt(frame);
         bool contact = false;
         for (const Particle& p : cloth.particles) {
-            contact = contact || (p.movable && Vec3::length(p.position - ball.centre) < ball.radius);
+            contact =
+                contact || (p.movable && Vec3::length(p.position - ball.centre) < ball.radius);
         }
         framesWithContact += contact ? 1 : 0;
         scenario::prepareFrame(cloth, frame);
@@ -49,4 +50,4 @@ TEST(Determinism, ScenarioDrivesTheClothIntoTheBall) {
     EXPECT_LT(cloth.particles[612].position.y, -1.0f);
 }
 
-}  // namespace
+} // namespace

@@ -58,8 +58,7 @@ inline void prepareFrame(Cloth& cloth, int frame) {
 
 // `advance` moves the cloth on by one step; Cloth::step by default, so another
 // step can be checked against the same run.
-template <class Advance>
-void run(Cloth& cloth, int frames, Advance advance) {
+template <class Advance> void run(Cloth& cloth, int frames, Advance advance) {
     for (int frame = 0; frame < frames; ++frame) {
         prepareFrame(cloth, frame);
         advance(cloth);
@@ -123,4 +122,4 @@ inline std::uint64_t stateHash(const Cloth& cloth) {
     return hash;
 }
 
-}  // namespace scenario
+} // namespace scenario

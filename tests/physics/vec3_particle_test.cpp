@@ -145,4 +145,4 @@ TEST(Particle, AveragedNormalIsMeanOfUnitFaceNormals) {
     expectVec(shared.averagedNormal(), Vec3(0.5f, 0.5f, 0.0f));
 }
 
-}  // namespace
+} // namespace

@@ -58,7 +58,8 @@ TEST(ClothTriangleEmit, SendsTexCoordUnitAveragedNormalAndVertexPerCorner) {
     const Expected n1 = {0.0, 0.0, 1.0};
     const Expected n2 = {-0.15, -0.15, 0.25};
     const double len2 = std::sqrt(n2.x * n2.x + n2.y * n2.y + n2.z * n2.z);
-    const Expected shared = {(n1.x + n2.x / len2) / 2, (n1.y + n2.y / len2) / 2, (n1.z + n2.z / len2) / 2};
+    const Expected shared = {(n1.x + n2.x / len2) / 2, (n1.y + n2.y / len2) / 2,
+                             (n1.z + n2.z / len2) / 2};
 
     GLfloat buffer[2 * (2 + 3 * 11)];
     glFeedbackBuffer(static_cast<GLsizei>(std::size(buffer)), GL_3D_COLOR_TEXTURE, buffer);
@@ -75,12 +76,9 @@ TEST(ClothTriangleEmit, SendsTexCoordUnitAveragedNormalAndVertexPerCorner) {
         double red;
     };
     const Vertex vertices[6] = {
-        {&p[0], first.texCoords[0], litRed(n1)},
-        {&p[1], first.texCoords[1], litRed(shared)},
-        {&p[2], first.texCoords[2], litRed(shared)},
-        {&p[1], second.texCoords[0], litRed(shared)},
-        {&p[3], second.texCoords[1], litRed(n2)},
-        {&p[2], second.texCoords[2], litRed(shared)},
+        {&p[0], first.texCoords[0], litRed(n1)},     {&p[1], first.texCoords[1], litRed(shared)},
+        {&p[2], first.texCoords[2], litRed(shared)}, {&p[1], second.texCoords[0], litRed(shared)},
+        {&p[3], second.texCoords[1], litRed(n2)},    {&p[2], second.texCoords[2], litRed(shared)},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);

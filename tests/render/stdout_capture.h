@@ -8,7 +8,7 @@
 // Collects what is written to file descriptor 1 (printf included) between
 // construction and text().
 class StdoutCapture {
-public:
+  public:
     StdoutCapture() : file_(std::tmpfile()) {
         std::fflush(stdout);
         saved_ = dup(1);
@@ -31,7 +31,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void restore() {
         if (saved_ >= 0) {
             std::fflush(stdout);

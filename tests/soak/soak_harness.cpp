@@ -41,7 +41,9 @@ using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t reportRequested = 0;
 
-void requestReport(int) { reportRequested = 1; }
+void requestReport(int) {
+    reportRequested = 1;
+}
 
 bool isFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -51,7 +53,9 @@ bool isFinite(const Vec3& v) {
 constexpr int kSanitized = 1;
 // ASan replaces malloc, and glibc's counters then stay at zero; its own
 // counter leaves out the blocks held in quarantine.
-std::size_t heapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+std::size_t heapInUse() {
+    return __sanitizer_get_current_allocated_bytes();
+}
 #else
 constexpr int kSanitized = 0;
 // Allocated and not yet freed: small blocks plus the ones mapped on their own.
@@ -66,7 +70,7 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 class SoakWindow : public ClothWindow {
-public:
+  public:
     explicit SoakWindow(std::FILE* out) : out_(out) {}
 
     // The product's frame, then the bookkeeping; a report asked for by the
@@ -103,23 +107,24 @@ public:
             interval > 0.0 ? static_cast<double>(frames_ - framesAtLastReport_) / interval : 0.0;
         std::fprintf(out_,
                      "kind=%s frames=%llu fps=%.1f gap_ms=%.1f finite=%d finite_ever=%d "
-                     "panels=%zu created=%d textures=%d heap_kb=%zu sanitized=%d ball_x=%g ball_y=%g ball_z=%g "
+                     "panels=%zu created=%d textures=%d heap_kb=%zu sanitized=%d ball_x=%g "
+                     "ball_y=%g ball_z=%g "
                      "ball_r=%g zoom=%g yaw=%g pitch=%g eye_x=%g eye_y=%g\n",
                      kind, frames_, fps, longestGap_ * 1000.0, allParticlesFinite() ? 1 : 0,
                      finiteEver_ ? 1 : 0, forcePanels.size(), ForcePanel::panelCount,
                      texturePopup->numItems(), heapInUse() / 1024, kSanitized,
-                     static_cast<double>(ballCentre.x),
-                     static_cast<double>(ballCentre.y), static_cast<double>(ballCentre.z),
-                     static_cast<double>(ballRadius), camera->zoom,
-                     static_cast<double>(camera->yaw), static_cast<double>(camera->pitch),
-                     static_cast<double>(camera->eye.x), static_cast<double>(camera->eye.y));
+                     static_cast<double>(ballCentre.x), static_cast<double>(ballCentre.y),
+                     static_cast<double>(ballCentre.z), static_cast<double>(ballRadius),
+                     camera->zoom, static_cast<double>(camera->yaw),
+                     static_cast<double>(camera->pitch), static_cast<double>(camera->eye.x),
+                     static_cast<double>(camera->eye.y));
         std::fflush(out_);
         lastReport_ = now;
         framesAtLastReport_ = frames_;
         longestGap_ = 0.0;
     }
 
-private:
+  private:
     std::FILE* out_;
     unsigned long long frames_ = 0;
     unsigned long long framesAtLastReport_ = 0;
@@ -133,7 +138,9 @@ SoakWindow* soakWindow = nullptr;
 
 // Runs before the toolkit's and GLUT's own exit handling: exit handlers run
 // in reverse order, and this one is registered after theirs.
-void reportAtExit() { soakWindow->report("exit"); }
+void reportAtExit() {
+    soakWindow->report("exit");
+}
 
 } // namespace
 

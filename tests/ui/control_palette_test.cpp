@@ -155,11 +155,11 @@ TEST_F(Palette, BuiltWidgetsInOrder) {
         {
             {0, "label", "Veldrune\n\nby Orrelan\n"},
             WidgetRow{0, slider, "Zoom:\n%.0f", w.zoomSlider, sliders}.range(1.0f, 10.0f, 10.0f,
-                                                                               "%.0f"),
+                                                                             "%.0f"),
             WidgetRow{0, slider, "Damping Coefficient:\n%.6f", w.dampingSlider, sliders}.range(
                 0.00001f, 0.2f, 0.01f, "%.2f"),
             WidgetRow{0, slider, "Mass:\n%.2f", w.massSlider, sliders}.range(0.1f, 10.0f, 1.0f,
-                                                                              "%.2f"),
+                                                                             "%.2f"),
             {0, "etched panel", "Ball"},
             unit("Radius:\n%.2f", w.radiusSlider),
             negative("NegativeX", w.negativeXBox),
@@ -197,11 +197,11 @@ TEST_F(Palette, ClickOnAThumbInPlaceChangesNothing) {
         glow::GlowLabeledSliderWidget* slider;
     };
     const Case cases[] = {
-        {"zoom", window->zoomSlider},     {"damping", window->dampingSlider},
-        {"mass", window->massSlider},     {"radius", window->radiusSlider},
-        {"ball x", window->ballXSlider},  {"ball y", window->ballYSlider},
-        {"ball z", window->ballZSlider},  {"force x", panel->xSlider},
-        {"force y", panel->ySlider},      {"force z", panel->zSlider},
+        {"zoom", window->zoomSlider},    {"damping", window->dampingSlider},
+        {"mass", window->massSlider},    {"radius", window->radiusSlider},
+        {"ball x", window->ballXSlider}, {"ball y", window->ballYSlider},
+        {"ball z", window->ballZSlider}, {"force x", panel->xSlider},
+        {"force y", panel->ySlider},     {"force z", panel->zSlider},
     };
     const auto before = state();
     for (const Case& c : cases) {
@@ -245,9 +245,9 @@ TEST_F(Palette, ThumbMovedAwayAndBackFollowsThePointer) {
     s->mouseDown(x, y);
     s->mouseDrag(x + 1, y);
     s->mouseUp(x, y);
-    const double atPixel = glow::sliderValueAt(
-        s->minimum(), s->maximum(), s->mapping(),
-        static_cast<double>(x - s->trackRect().x) / s->trackRect().width);
+    const double atPixel =
+        glow::sliderValueAt(s->minimum(), s->maximum(), s->mapping(),
+                            static_cast<double>(x - s->trackRect().x) / s->trackRect().width);
     EXPECT_EQ(s->value(), atPixel);
     EXPECT_NE(s->value(), static_cast<double>(0.01f));
     EXPECT_EQ(cloth().damping, static_cast<float>(atPixel));

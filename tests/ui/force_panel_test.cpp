@@ -90,8 +90,8 @@ TEST_F(Forces, BuiltWidgetsInOrder) {
     const void* sliders = static_cast<glow::TReceiver<const glow::GlowSliderMessage&>*>(&p);
     const void* boxes = static_cast<glow::TReceiver<const glow::GlowCheckBoxMessage&>*>(&p);
     const auto component = [&](const char* label, const glow::GlowWidget* stored) {
-        return WidgetRow{1, "log slider, middle tick", label, stored, sliders}.range(
-            0.01f, 1.0f, 0.01f, "%.2f");
+        return WidgetRow{1, "log slider, middle tick", label, stored, sliders}.range(0.01f, 1.0f,
+                                                                                     0.01f, "%.2f");
     };
     const auto box = [&](int depth, const char* label, const glow::GlowWidget* stored) {
         return WidgetRow{depth, "check box", label, stored, boxes};
