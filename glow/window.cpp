@@ -27,15 +27,11 @@ std::vector<GlowWindow*>& pendingDeletes() {
     return *pending;
 }
 
-// Window number -> the GL context it draws with, for every window in the
-// registry. They all share one: the first window made it, and each later one
-// borrowed it from a window in the registry, with the display mode it was
-// made for (a context draws only into windows of a matching visual). Once
-// the registry is empty the next window makes a new context.
-std::map<int, GLXContext>& windowContexts() {
-    static auto* contexts = new std::map<int, GLXContext>;
-    return *contexts;
-}
+// Every window in the registry draws with one GL context: the first window
+// made it, and each later one borrowed it from a window in the registry, with
+// the display mode it was made for (a context draws only into windows of a
+// matching visual). Once the registry is empty the next window makes a new
+// context.
 unsigned sharedDisplayMode = 0;
 
 // Context -> GLUT windows made with it that GLUT has not destroyed yet.
@@ -108,7 +104,6 @@ void releaseDrawable(int windowNumber) {
 
 void forget(int windowNumber) {
     registry().erase(windowNumber);
-    windowContexts().erase(windowNumber);
     releaseDrawable(windowNumber);
 }
 
@@ -145,8 +140,8 @@ GlowEventScope::~GlowEventScope() {
     // driver set up that window's buffers again (Mesa frees a window's
     // buffers when the context leaves it), and GLUT moves it back to the
     // window current before each paint once the paint is done.
-    if (!windowContexts().empty() && !exiting) {
-        const int home = windowContexts().begin()->first;
+    if (!registry().empty() && !exiting) {
+        const int home = registry().begin()->first;
         if (glutGetWindow() != home)
             glutSetWindow(home);
     }
@@ -277,14 +272,14 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
     glutInitWindowSize(width, height);
     glutInitWindowPosition(x, y);
-    if (windowContexts().empty()) {
+    if (registry().empty()) {
         sharedDisplayMode = displayMode;
         glutInitDisplayMode(displayMode);
         number_ = glutCreateWindow(title);
         keepDrawable(number_);
     } else {
         // GLUT gives the new window the context current at its creation.
-        ScopedCurrentWindow lender(windowContexts().begin()->first);
+        ScopedCurrentWindow lender(registry().begin()->first);
         glutInitDisplayMode(sharedDisplayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
         number_ = glutCreateWindow(title);
@@ -293,7 +288,6 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
     }
     // GLUT leaves a new window current; the guard above restored the lender.
     glutSetWindow(number_);
-    windowContexts()[number_] = glXGetCurrentContext();
     ++contextHolders()[glXGetCurrentContext()];
     registry()[number_] = this;
 
