@@ -5,23 +5,23 @@
 #
 # Warm-up: 100 force panels created and 40 of them closed the way a window
 # manager does, five images loaded through the real open-file dialog (one of
-# them no image). Then equal cycles until the time is up, each: every palette
-# slider swept end to end and back, the Negative boxes toggled with the ball
-# pushed through the cloth both ways, the radius up and down, three panels'
-# boxes toggled and sliders swept, two panels created and closed, the three
-# kinds of window resized to the smallest size X allows and back, the dialog
-# opened and cancelled, the texture switched through the popup, rotations
-# and pans in the main window. Cycles load no image: every load adds a popup
+# them no image). Then equal cycles until the time is up, at least four,
+# each: every palette slider swept end to end and back, the Negative boxes
+# toggled with the ball pushed through the cloth both ways, the radius up and
+# down, three panels' boxes toggled and sliders swept, two panels created and
+# closed, the three kinds of window resized to the smallest size X allows and
+# back, the dialog opened and cancelled, the texture switched through the
+# popup, rotations and pans in the main window. Cycles load no image: every load adds a popup
 # item for good, and the menu's window buffers grow with it, so cycles that
 # load would not be equal.
 #
 # At the end: every particle finite after every frame, heap in use and
 # resident memory after the last cycle within SOAK_HEAP_GROWTH_KB and
-# SOAK_RSS_GROWTH_KB of their values after the first, the heap after the
+# SOAK_RSS_GROWTH_KB of their values after the second, the heap after the
 # warm-up within SOAK_HEAP_LIMIT_KB and the peak resident memory within
-# SOAK_RSS_LIMIT_KB, the
-# ball slider still moves the ball on screen, a rotation still turns the view,
-# and closing the main window ends the program with status 0. Figures are
+# SOAK_RSS_LIMIT_KB, the ball slider still moves the ball on screen, a
+# rotation still turns the view, and closing the main window ends the program
+# with status 0. Figures are
 # printed, and kept in SOAK_LOG_DIR when that is set.
 #   soak.sh VELDRUNE_SOAK ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/../live/lib.sh"
@@ -31,11 +31,19 @@ soak=$(realpath "$1")
 assets=$2
 close_window=$3
 seconds=${VELDRUNE_SOAK_SECONDS:-150}
-# Allowed growth between the end of the first cycle and the end of the last,
-# of the heap in use (what the allocator has handed out and not had back) and
-# of the resident set; measured: +0.4 MB and -0.1 MB over the default run. A
-# cycle that kept a closed panel's window or a decoded image (a 256 x 256
-# one: about 350 kB) would pass the first within a few cycles.
+# The first cycles finish the warm-up: the popup's first opening makes the
+# GL context freeglut keeps for its menus (about 12 MB of heap under
+# llvmpipe), and the heap still steps up once by 0.3 to 1.0 MB in the cycle
+# after (measured under ASan), then stays flat. Growth is measured from the
+# end of cycle warm_cycles to the end of the last, over at least
+# min_cycles - warm_cycles cycles.
+warm_cycles=2
+min_cycles=4
+# Allowed growth over those cycles of the heap in use (what the allocator has
+# handed out and not had back) and of the resident set; measured: at most
+# +0.35 MB of heap. A cycle that kept a closed panel's window or a decoded
+# image (a 256 x 256 one: about 350 kB) would pass the first within a few
+# cycles.
 heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-1024}
 rss_growth_kb=${SOAK_RSS_GROWTH_KB:-8192}
 # Absolute bounds: the heap in use after the warm-up (60 panels open, five
@@ -257,7 +265,7 @@ for image in "${images[@]}"; do load_texture "$image"; done
 
 # --- Cycles ---------------------------------------------------------------
 cycle=0
-while [ "$cycle" -lt 2 ] || [ "$(elapsed)" -lt "$seconds" ]; do
+while [ "$cycle" -lt "$min_cycles" ] || [ "$(elapsed)" -lt "$seconds" ]; do
   cycle=$(( cycle + 1 ))
   echo "cycle$cycle" >"$tmp/phase"
   for slider in ZOOM DAMPING MASS RADIUS BALL_X BALL_Y BALL_Z; do
@@ -343,14 +351,14 @@ errors=$(grep -c "^SOIL loading error: '" "$tmp/out" || true)
 # awk: the value of KEY=value in the current sample line ("" when absent).
 awk_value='function value(key,  i) { for (i = 1; i <= NF; i++) if (index($i, key "=") == 1) return substr($i, length(key) + 2); return "" }'
 
-# Memory, from the samples at the ends of the cycles; the first cycle ends
+# Memory, from the samples at the ends of the cycles; cycle warm_cycles ends
 # the warm-up. heap_kb counts what the allocator has handed out and not had
 # back, where a leak shows.
 end_value() {  # CYCLE FIELD
   awk -v phase="phase=end$1" -v key="$2" "$awk_value"' $2 == phase { print value(key) }' "$samples"
 }
-rss_warm=$(end_value 1 rss_kb); rss_end=$(end_value "$cycle" rss_kb)
-heap_warm=$(end_value 1 heap_kb); heap_end=$(end_value "$cycle" heap_kb)
+rss_warm=$(end_value "$warm_cycles" rss_kb); rss_end=$(end_value "$cycle" rss_kb)
+heap_warm=$(end_value "$warm_cycles" heap_kb); heap_end=$(end_value "$cycle" heap_kb)
 hwm=$(awk "$awk_value"' { v = value("hwm_kb") + 0; if (v > m) m = v } END { print m }' "$samples")
 
 # Frame rate over the sampling intervals that held no dialog, start-up (the
