@@ -102,6 +102,35 @@ void releaseDrawable(int windowNumber) {
     glXDestroyWindow(gone.display, gone.glxWindow);
 }
 
+// GLUT draws its menus with a GL context of its own, resizes a menu's window
+// as it opens and draws it once. Under Mesa's software rasteriser that first
+// picture after a resize comes out at the old size (measured: a 35 x 29
+// picture in a 138 x 54 window, the rest stale or black) and stays until the
+// pointer moves over another item; a second drawing is whole. So after a
+// menu's first swap at a new size an expose asks GLUT to draw it again.
+struct MenuDrawable {
+    GLXDrawable drawable = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+MenuDrawable lastMenu;
+
+void redrawResizedMenu(Display* display, GLXDrawable drawable) {
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth))
+        return;
+    if (drawable == lastMenu.drawable && width == lastMenu.width && height == lastMenu.height)
+        return;
+    lastMenu = {drawable, width, height};
+    XClearArea(display, drawable, 0, 0, 0, 0, True);
+}
+
 void forget(int windowNumber) {
     registry().erase(windowNumber);
     releaseDrawable(windowNumber);
@@ -373,6 +402,8 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     using Swap = void (*)(Display*, GLXDrawable);
     static const auto swap = glow::realGlx<Swap>("glXSwapBuffers");
     swap(display, glow::keptOr(display, drawable));
+    if (glow::contextHolders().count(glXGetCurrentContext()) == 0)
+        glow::redrawResizedMenu(display, drawable);
 }
 
 // freeglut destroys a window's GL context with the window, even a context the

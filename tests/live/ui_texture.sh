@@ -2,7 +2,8 @@
 # "Load Texture" through the real open-file dialog: a plain red image turns
 # the cloth red, a second (blue) image turns it blue while the popup still
 # shows the first name, choosing the first item brings the red back, and a
-# second click on the popup, without moving, opens its menu again.
+# second click on the popup, without moving, opens its menu again. The menu's
+# first opening is drawn whole: the same picture as the second opening.
 #   ui_texture.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -50,6 +51,8 @@ blue=$(count "$pure_blue")
 # lies over the popup's button.
 ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
 menu=$(live_wait_window "freeglut menu")
+sleep 0.5
+live_screenshot "$menu" "$tmp/menu-first.png"
 xdotool mousemove --window "$menu" 20 5 click 1
 live_wait_gone --onlyvisible --name '^freeglut menu$'
 sleep 0.5
@@ -63,6 +66,13 @@ xdotool click 1
 live_until 5 live_find --onlyvisible --name '^freeglut menu$' ||
   live_fail "a second click on the popup, without moving, opened no menu"
 menu=$LIVE_ID
+sleep 0.5
+live_screenshot "$menu" "$tmp/menu-second.png"
+# The pointer is where it was, over the same entry, so the pictures match
+# to the pixel; a first opening drawn at the menu's previous size, or not
+# at all, leaves part of the window black or stale.
+differ=$(compare -metric AE "$tmp/menu-first.png" "$tmp/menu-second.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || live_fail "the menu's first opening differs from its second in $differ pixels"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 xdotool mousemove --window "$menu" 20 $(( HEIGHT * 3 / 4 )) click 1
 live_wait_gone --onlyvisible --name '^freeglut menu$'
