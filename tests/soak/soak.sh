@@ -5,7 +5,7 @@
 #
 # Warm-up: 100 force panels created and 40 of them closed the way a window
 # manager does, five images loaded through the real open-file dialog (one of
-# them no image). Then equal cycles until the time is up, at least four,
+# them no image). Then equal cycles until the time is up, at least five,
 # each: every palette slider swept end to end and back, the Negative boxes
 # toggled with the ball pushed through the cloth both ways, the radius up and
 # down, three panels' boxes toggled and sliders swept, two panels created and
@@ -33,16 +33,17 @@ close_window=$3
 seconds=${VELDRUNE_SOAK_SECONDS:-150}
 # The first cycles finish the warm-up: the popup's first opening makes the
 # GL context freeglut keeps for its menus (about 12 MB of heap under
-# llvmpipe), and the heap still steps up once by 0.3 to 1.0 MB in the cycle
-# after (measured under ASan), then stays flat. Growth is measured from the
+# llvmpipe), and the heap still steps up by a few hundred kB at a time over
+# the next cycle or two before it stays flat (under ASan: +0.3 to +1.0 MB
+# from the end of cycle 1 to the end of cycle 2). Growth is measured from the
 # end of cycle warm_cycles to the end of the last, over at least
 # min_cycles - warm_cycles cycles.
 warm_cycles=2
-min_cycles=4
+min_cycles=5
 # Allowed growth over those cycles of the heap in use (what the allocator has
 # handed out and not had back) and of the resident set; measured: at most
 # +0.35 MB of heap. A cycle that kept a closed panel's window or a decoded
-# image (a 256 x 256 one: about 350 kB) would pass the first within a few
+# image (a 256 x 256 one: about 350 kB) would pass the first within three
 # cycles.
 heap_growth_kb=${SOAK_HEAP_GROWTH_KB:-1024}
 rss_growth_kb=${SOAK_RSS_GROWTH_KB:-8192}
