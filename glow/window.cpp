@@ -44,6 +44,14 @@ template <class F> F realGlx(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// libGL's glXMakeContextCurrent, behind this file's own definition below.
+Bool realMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
+                            GLXContext context) {
+    using MakeCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
+    static const auto makeCurrent = realGlx<MakeCurrent>("glXMakeContextCurrent");
+    return makeCurrent(display, draw, read, context);
+}
+
 // Mesa frees the buffers of a window the moment the context leaves it, when
 // GLUT made it current by its X window, and sets them up again when the
 // context comes back: tens of milliseconds for a 640 x 480 window, so every
@@ -95,9 +103,7 @@ void releaseDrawable(int windowNumber) {
     const KeptDrawable gone = kept;
     kept = {};
     if (glXGetCurrentDrawable() == gone.glxWindow) {
-        using MakeCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
-        static const auto makeCurrent = realGlx<MakeCurrent>("glXMakeContextCurrent");
-        makeCurrent(gone.display, gone.xWindow, gone.xWindow, glXGetCurrentContext());
+        realMakeContextCurrent(gone.display, gone.xWindow, gone.xWindow, glXGetCurrentContext());
     }
     glXDestroyWindow(gone.display, gone.glxWindow);
 }
@@ -393,9 +399,8 @@ void GlowWindow::onClose() {
 // window that made the context goes through its GLX window instead.
 extern "C" Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
                                       GLXContext context) {
-    using MakeCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
-    static const auto makeCurrent = glow::realGlx<MakeCurrent>("glXMakeContextCurrent");
-    return makeCurrent(display, glow::keptOr(display, draw), glow::keptOr(display, read), context);
+    return glow::realMakeContextCurrent(display, glow::keptOr(display, draw),
+                                        glow::keptOr(display, read), context);
 }
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {

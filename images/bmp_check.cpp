@@ -9,27 +9,19 @@
 
 namespace images {
 
-namespace {
-
-// Info header sizes a decoder reads: SOIL's (core, version 3, version 3 with
-// alpha mask, version 4) and the second decoder's (those, version 3 with
-// colour masks, OS/2 version 2, version 5). Either calls any other BMP unknown.
-constexpr std::uint32_t kBmpCoreHeaderSize = 12;
-constexpr std::array<std::uint32_t, 7> kBmpHeaderSizes = {
-    kBmpCoreHeaderSize, 40, 52, 56, 64, 108, 124};
-
-} // namespace
+bool isKnownBmpHeaderSize(std::uint32_t size) {
+    constexpr std::array<std::uint32_t, 7> kSizes = {kBmpCoreHeaderSize, 40, 52, 56, 64, 108, 124};
+    return std::find(kSizes.begin(), kSizes.end(), size) != kSizes.end();
+}
 
 bool isBmp(ByteReader& in) {
     return startsWith(in, "BM");
 }
 
 std::string checkBmp(ByteReader& in) {
-    constexpr std::uint64_t kInfoHeaderOffset = 14;
-    in.seek(kInfoHeaderOffset);
+    in.seek(kBmpInfoHeaderOffset);
     std::uint32_t headerSize = 0;
-    if (!in.uintLE(4, headerSize) || std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(),
-                                               headerSize) == kBmpHeaderSizes.end()) {
+    if (!in.uintLE(4, headerSize) || !isKnownBmpHeaderSize(headerSize)) {
         return "";
     }
     std::uint32_t width = 0;

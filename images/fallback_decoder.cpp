@@ -1,5 +1,7 @@
 #include "images/fallback_decoder.h"
 
+#include "images/format_checks.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -18,37 +20,24 @@ constexpr std::size_t kFeedBytes = 65536;
 // Enough of the start of a file to tell its format and read a BMP's headers.
 constexpr std::size_t kHeadBytes = 64;
 
-constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P',  'N',  'G',
-                                                        '\r', '\n', 0x1A, '\n'};
-
-// BMP info header sizes the decoder reads: core, version 3, version 3 with
-// colour masks, with alpha mask too, OS/2 version 2, version 4, version 5.
-constexpr std::array<std::uint32_t, 7> kBmpHeaderSizes = {12, 40, 52, 56, 64, 108, 124};
-constexpr std::uint32_t kBmpCoreHeaderSize = 12;
-constexpr std::size_t kBmpInfoHeaderOffset = 14;
-
-std::uint32_t readLE(const unsigned char* at, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) {
-        value |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-    }
-    return value;
-}
-
-// The GdkPixbuf loader type for the data's signature, or nullptr.
+// The GdkPixbuf loader type for the data's signature, or nullptr: PNG and BMP
+// as the image check tells them, a BMP only with an info header the decoder
+// reads.
 const char* loaderType(const unsigned char* head, std::size_t size) {
     constexpr std::array<unsigned char, 3> kJpegStart = {0xFF, 0xD8, 0xFF};
-    if (size >= kJpegStart.size() && std::equal(kJpegStart.begin(), kJpegStart.end(), head)) {
+    images::ByteReader in(head, size);
+    if (images::startsWith(in, kJpegStart.data(), kJpegStart.size())) {
         return "jpeg";
     }
-    if (size >= kPngSignature.size() &&
-        std::equal(kPngSignature.begin(), kPngSignature.end(), head)) {
+    if (images::isPng(in)) {
         return "png";
     }
-    if (size >= kBmpInfoHeaderOffset + 4 && head[0] == 'B' && head[1] == 'M' &&
-        std::find(kBmpHeaderSizes.begin(), kBmpHeaderSizes.end(),
-                  readLE(head + kBmpInfoHeaderOffset, 4)) != kBmpHeaderSizes.end()) {
-        return "bmp";
+    if (images::isBmp(in)) {
+        std::uint32_t headerSize = 0;
+        in.seek(images::kBmpInfoHeaderOffset);
+        if (in.uintLE(4, headerSize) && images::isKnownBmpHeaderSize(headerSize)) {
+            return "bmp";
+        }
     }
     return nullptr;
 }
@@ -62,41 +51,48 @@ const char* loaderType(const unsigned char* head, std::size_t size) {
 // size; rows it leaves out stay transparent. The image check has already
 // bounded the sides. "" when the file may be decoded.
 std::string bmpRejection(const unsigned char* head, std::size_t headSize, std::uint64_t total) {
-    constexpr std::size_t kPixelOffsetAt = 10;
+    constexpr std::uint64_t kPixelOffsetAt = 10;
+    constexpr std::uint64_t kInfo = images::kBmpInfoHeaderOffset + 4;
     constexpr std::uint32_t kPlain = 0;
     constexpr std::uint32_t kColourMasks = 3;
     constexpr std::uint32_t kAlphaMasks = 6;
     constexpr std::uint64_t kPaletteEntryBytes = 4;
     const std::string truncated = "truncated BMP data";
-    const std::uint32_t headerSize = readLE(head + kBmpInfoHeaderOffset, 4);
-    const bool core = headerSize == kBmpCoreHeaderSize;
+    images::ByteReader in(head, headSize);
+    // The little-endian field of `count` bytes at `offset`, 0 past the head.
+    const auto field = [&in](std::uint64_t offset, int count) {
+        std::uint32_t value = 0;
+        in.seek(offset);
+        in.uintLE(count, value);
+        return value;
+    };
+    const bool core = field(images::kBmpInfoHeaderOffset, 4) == images::kBmpCoreHeaderSize;
     // Through the colour count of a version 3 header.
-    const std::size_t fields = kBmpInfoHeaderOffset + (core ? 12 : 36);
+    const std::uint64_t fields = images::kBmpInfoHeaderOffset + (core ? 12 : 36);
     if (headSize < fields) {
         return total < fields ? truncated : "";
     }
-    const unsigned char* info = head + kBmpInfoHeaderOffset + 4;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint32_t bits = 0;
     std::uint32_t compression = kPlain;
     if (core) {
-        width = readLE(info, 2);
-        height = readLE(info + 2, 2);
-        bits = readLE(info + 6, 2);
+        width = field(kInfo, 2);
+        height = field(kInfo + 2, 2);
+        bits = field(kInfo + 6, 2);
     } else {
-        const auto signedWidth = static_cast<std::int32_t>(readLE(info, 4));
-        const auto signedHeight = static_cast<std::int32_t>(readLE(info + 4, 4));
+        const auto signedWidth = static_cast<std::int32_t>(field(kInfo, 4));
+        const auto signedHeight = static_cast<std::int32_t>(field(kInfo + 4, 4));
         width = static_cast<std::uint64_t>(std::abs(std::int64_t{signedWidth}));
         height = static_cast<std::uint64_t>(std::abs(std::int64_t{signedHeight}));
-        bits = readLE(info + 10, 2);
-        compression = readLE(info + 12, 4);
-        const std::uint64_t colours = readLE(info + 28, 4);
+        bits = field(kInfo + 10, 2);
+        compression = field(kInfo + 12, 4);
+        const std::uint64_t colours = field(kInfo + 28, 4);
         if (colours * kPaletteEntryBytes > total) {
             return "corrupt BMP colour table";
         }
     }
-    const std::uint64_t pixelOffset = readLE(head + kPixelOffsetAt, 4);
+    const std::uint64_t pixelOffset = field(kPixelOffsetAt, 4);
     if (pixelOffset > total) {
         return truncated;
     }

@@ -19,6 +19,17 @@ namespace images {
 // negative sizes read from a header show as such.
 std::string sizeRejection(std::int64_t width, std::int64_t height);
 
+// A BMP's info header follows its 14-byte file header and starts with its own
+// size, which tells the header's version; the core (OS/2 version 1) header
+// holds 2-byte sides.
+constexpr std::uint64_t kBmpInfoHeaderOffset = 14;
+constexpr std::uint32_t kBmpCoreHeaderSize = 12;
+// An info header size a decoder reads: SOIL's (core, version 3, version 3
+// with alpha mask, version 4) or the second decoder's (those, version 3 with
+// colour masks, OS/2 version 2, version 5). Either calls any other BMP
+// unknown.
+bool isKnownBmpHeaderSize(std::uint32_t size);
+
 bool isJpeg(ByteReader& in);
 std::string checkJpeg(ByteReader& in);
 
