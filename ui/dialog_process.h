@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class DialogRun { NotFound, Cancelled, Chosen };
+
+// Runs one dialog program (zenity, kdialog): a fixed argument vector executed
+// directly, never through a shell, so nothing a user types or a file name
+// holds can change what is executed. GTK's session-bus settings are set in its
+// environment. Appends what it prints on standard output to `output` and
+// returns once it has exited: Chosen for status 0, Cancelled for any other
+// status, NotFound when the program cannot be started.
+DialogRun runDialogProgram(const std::vector<std::string>& arguments, std::string& output);
