@@ -28,6 +28,8 @@ ClothWindow::ClothWindow(const WindowPlacement& placement)
     : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
                        kDisplayMode, kEventMask),
       camera(new Camera()) {
+    // Painted all the time: its buffers are worth keeping.
+    keepBuffers(true);
     buildPalette();
     cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));
     cloths.front()->distributeMass(kClothTotalMass);

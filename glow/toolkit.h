@@ -20,11 +20,19 @@ class Glow {
 
     // glutInit with the process arguments (GLUT removes the options it knows),
     // closing one window no longer ends the program by itself, and the
-    // toolkit's menu-status handling is installed.
+    // toolkit's menu-status handling is installed. Then the one GL context
+    // every window draws with is made, for `contextDisplayMode` (a GLUT
+    // display mode), on a hidden window that lasts until the process ends.
+    // A window may ask for any part of that mode, never more. Refuses to
+    // start (a line on stderr, exit status 1) when the program's GLX
+    // definitions are not in effect (glow/glx_stand_ins.cpp). Once only.
     static void init(int& argc, char** argv);
+    static void init(int& argc, char** argv, unsigned contextDisplayMode);
+    // Double-buffered RGBA with alpha and depth buffer.
+    static const unsigned defaultDisplayMode;
 
-    // Runs the GLUT event loop; never returns. When the last window has gone
-    // the process exits with status 0.
+    // Runs the GLUT event loop; never returns. When the last toolkit window
+    // has gone the process exits with status 0.
     [[noreturn]] static void mainLoop();
 
     // True while a GLUT menu is open (menus cannot be changed then).

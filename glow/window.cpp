@@ -2,14 +2,18 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/glx_stand_ins.h"
 
 namespace glow {
 
@@ -27,126 +31,50 @@ std::vector<GlowWindow*>& pendingDeletes() {
     return *pending;
 }
 
-// Every window in the registry draws with one GL context: the first window
-// made it, and each later one borrowed it from a window in the registry, with
-// the display mode it was made for (a context draws only into windows of a
-// matching visual). Once the registry is empty the next window makes a new
-// context.
-unsigned sharedDisplayMode = 0;
-
-// Context -> GLUT windows made with it that GLUT has not destroyed yet.
-std::map<GLXContext, int>& contextHolders() {
-    static auto* holders = new std::map<GLXContext, int>;
-    return *holders;
-}
-
-template <class F> F realGlx(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-// libGL's glXMakeContextCurrent, behind this file's own definition below.
-Bool realMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
-                            GLXContext context) {
-    using MakeCurrent = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
-    static const auto makeCurrent = realGlx<MakeCurrent>("glXMakeContextCurrent");
-    return makeCurrent(display, draw, read, context);
-}
-
-// Mesa frees the buffers of a window the moment the context leaves it, when
-// GLUT made it current by its X window, and sets them up again when the
-// context comes back: tens of milliseconds for a 640 x 480 window, so every
-// paint of a palette would stall the main window. Buffers of a GLX window
-// (glXCreateWindow over the X window) stay until it is destroyed. The window
-// that made the context, the one that paints all the time, is drawn through
-// one; the others, small and seldom painted, keep no buffers while the
-// context is elsewhere.
-struct KeptDrawable {
+// The one GL context every window draws with, and its owner: a GLUT window
+// made by Glow::init, hidden at once and never closed, so the context, its
+// display mode and the textures made in it last as long as the process,
+// whichever windows come and go.
+struct SharedContext {
+    int ownerWindow = 0;
+    unsigned displayMode = 0;
     Display* display = nullptr;
-    GLXDrawable xWindow = 0;
-    GLXWindow glxWindow = 0;
-    int windowNumber = 0;
+    GLXContext context = nullptr;
 };
-KeptDrawable kept;
+SharedContext shared;
 
-GLXDrawable keptOr(Display* display, GLXDrawable drawable) {
-    return kept.glxWindow != 0 && display == kept.display && drawable == kept.xWindow
-               ? kept.glxWindow
-               : drawable;
-}
+// -iconic, taken from the command line before GLUT sees it: GLUT would give
+// every window it creates an iconic start, the hidden owner included, and
+// wait for each to be mapped, which a window manager does not do for an
+// iconic window until the user restores it. The toolkit iconifies each window
+// once it exists instead.
+bool startIconic = false;
 
-// The window just created is current, with the context it made.
-void keepDrawable(int windowNumber) {
-    Display* display = glXGetCurrentDisplay();
-    GLXContext context = glXGetCurrentContext();
-    int id = 0;
-    if (display == nullptr || context == nullptr ||
-        glXQueryContext(display, context, GLX_FBCONFIG_ID, &id) != Success)
-        return;
-    const int attributes[] = {GLX_FBCONFIG_ID, id, None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (configs == nullptr)
-        return;
-    if (count > 0) {
-        const GLXDrawable xWindow = glXGetCurrentDrawable();
-        kept = {display, xWindow, glXCreateWindow(display, configs[0], xWindow, nullptr),
-                windowNumber};
-    }
-    XFree(configs);
-}
-
-// Before GLUT destroys the window. Mesa would free a current GLX window's
-// buffers under the context, so the context moves to the X window first.
-void releaseDrawable(int windowNumber) {
-    if (kept.glxWindow == 0 || kept.windowNumber != windowNumber)
-        return;
-    const KeptDrawable gone = kept;
-    kept = {};
-    if (glXGetCurrentDrawable() == gone.glxWindow) {
-        realMakeContextCurrent(gone.display, gone.xWindow, gone.xWindow, glXGetCurrentContext());
-    }
-    glXDestroyWindow(gone.display, gone.glxWindow);
-}
-
-// GLUT draws its menus with a GL context of its own, resizes a menu's window
-// as it opens and draws it once. Under Mesa's software rasteriser that first
-// picture after a resize comes out at the old size (measured: a 35 x 29
-// picture in a 138 x 54 window, the rest stale or black) and stays until the
-// pointer moves over another item; a second drawing is whole. So after a
-// menu's first swap at a new size an expose asks GLUT to draw it again.
-struct MenuDrawable {
-    GLXDrawable drawable = 0;
-    unsigned width = 0;
-    unsigned height = 0;
-};
-MenuDrawable lastMenu;
-
-void redrawResizedMenu(Display* display, GLXDrawable drawable) {
-    Window root = 0;
-    int x = 0;
-    int y = 0;
-    unsigned width = 0;
-    unsigned height = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    if (!XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth))
-        return;
-    if (drawable == lastMenu.drawable && width == lastMenu.width && height == lastMenu.height)
-        return;
-    lastMenu = {drawable, width, height};
-    XClearArea(display, drawable, 0, 0, 0, 0, True);
+// GLUT window number -> its X window (what GLUT makes current and swaps).
+std::map<int, GLXDrawable>& xWindows() {
+    static auto* windows = new std::map<int, GLXDrawable>;
+    return *windows;
 }
 
 void forget(int windowNumber) {
     registry().erase(windowNumber);
-    releaseDrawable(windowNumber);
+    const auto it = xWindows().find(windowNumber);
+    if (it != xWindows().end()) {
+        dropDrawable(it->second);
+        xWindows().erase(it);
+    }
 }
+
+void nothingToPaint() {}
 
 int eventDepth = 0;
 bool menusOpen = false;
 // Set once the process is exiting: GLUT then fires the close callback of
 // every open window, and none of them may run a hook any more.
 bool exiting = false;
+// Set while Glow::mainLoop runs: the loop ends once no toolkit window is left
+// (the owner window never goes, so GLUT would not end it by itself).
+bool inMainLoop = false;
 
 void markExiting() {
     exiting = true;
@@ -180,6 +108,8 @@ GlowEventScope::~GlowEventScope() {
         if (glutGetWindow() != home)
             glutSetWindow(home);
     }
+    if (inMainLoop && registry().empty())
+        glutLeaveMainLoop();
 }
 
 GlowWindow* glowFindWindow(int windowNumber) {
@@ -269,17 +199,73 @@ struct GlowDispatch {
     }
 };
 
+namespace {
+
+// Removes every "-iconic" from the arguments; true if there was one.
+bool takeIconic(int& argc, char** argv) {
+    bool found = false;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "-iconic") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    for (int i = kept; i < argc; ++i)
+        argv[i] = nullptr;
+    argc = kept;
+    return found;
+}
+
+// The smallest window GLUT makes; it is hidden before it is ever painted.
+constexpr int ownerSize = 1;
+
+} // namespace
+
+const unsigned Glow::defaultDisplayMode = GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH;
+
 void Glow::init(int& argc, char** argv) {
+    init(argc, argv, defaultDisplayMode);
+}
+
+void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
+    if (shared.ownerWindow != 0)
+        throw std::logic_error("glow: Glow::init called twice");
+    // Before GLUT starts, so that no window is made with the context at risk.
+    const char* missing = nullptr;
+    if (!glxStandInsInEffect(&missing)) {
+        std::fprintf(stderr,
+                     "glow: cannot start: %s resolves to libGL's definition, not this program's "
+                     "(hidden from the dynamic symbol table?), and the windows' shared GL "
+                     "context depends on it\n",
+                     missing);
+        std::exit(EXIT_FAILURE);
+    }
+    startIconic = takeIconic(argc, argv);
     glutInit(&argc, argv);
     // Registered after glutInit, so it runs before GLUT's own exit handling.
     std::atexit(markExiting);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     // Process-wide in GLUT: one handler serves every window's menus.
     glutMenuStatusFunc(GlowDispatch::menuStatus);
+
+    glutInitDisplayMode(contextDisplayMode);
+    glutInitWindowSize(ownerSize, ownerSize);
+    glutInitWindowPosition(0, 0);
+    shared.ownerWindow = glutCreateWindow("");
+    // GLUT insists on a display callback for every window.
+    glutDisplayFunc(nothingToPaint);
+    glutHideWindow();
+    shared.displayMode = contextDisplayMode;
+    shared.display = glXGetCurrentDisplay();
+    shared.context = glXGetCurrentContext();
+    holdSharedContext(shared.context);
 }
 
 void Glow::mainLoop() {
-    glutMainLoop();
+    inMainLoop = true;
+    if (!registry().empty())
+        glutMainLoop();
     // GLUT returns once the last window has gone.
     std::exit(0);
 }
@@ -305,25 +291,33 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
                        unsigned eventMask)
     : width_(width), height_(height), eventMask_(eventMask),
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
+    if (shared.ownerWindow == 0)
+        throw std::logic_error("glow: a window made before Glow::init");
+    const unsigned unserved = displayMode & ~shared.displayMode;
+    if (unserved != 0) {
+        throw std::invalid_argument(
+            "glow: window \"" + std::string(title) + "\" asks for GLUT display mode bits " +
+            std::to_string(unserved) + " that the shared GL context (display mode " +
+            std::to_string(shared.displayMode) + ", set by Glow::init) does not have");
+    }
     glutInitWindowSize(width, height);
     glutInitWindowPosition(x, y);
-    if (registry().empty()) {
-        sharedDisplayMode = displayMode;
-        glutInitDisplayMode(displayMode);
-        number_ = glutCreateWindow(title);
-        keepDrawable(number_);
-    } else {
+    {
         // GLUT gives the new window the context current at its creation.
-        ScopedCurrentWindow lender(registry().begin()->first);
-        glutInitDisplayMode(sharedDisplayMode);
+        ScopedCurrentWindow lender(shared.ownerWindow);
+        glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
         number_ = glutCreateWindow(title);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
-        doubleBuffered_ = (sharedDisplayMode & GLUT_DOUBLE) != 0;
+        // Just made, the window is current by its own X window.
+        xWindows()[number_] = glXGetCurrentDrawable();
     }
+    doubleBuffered_ = (shared.displayMode & GLUT_DOUBLE) != 0;
     // GLUT leaves a new window current; the guard above restored the lender.
     glutSetWindow(number_);
-    ++contextHolders()[glXGetCurrentContext()];
+    holdSharedContext(shared.context);
+    if (startIconic)
+        glutIconifyWindow();
     registry()[number_] = this;
 
     glutDisplayFunc(GlowDispatch::display);
@@ -372,6 +366,16 @@ void GlowWindow::resize(int width, int height) {
     glutReshapeWindow(width, height);
 }
 
+void GlowWindow::keepBuffers(bool keep) {
+    const auto it = xWindows().find(number_);
+    if (it == xWindows().end())
+        return;
+    if (keep)
+        keepDrawable(shared.display, shared.context, it->second);
+    else
+        dropDrawable(it->second);
+}
+
 void GlowWindow::deleteLater() {
     if (deletePending_)
         return;
@@ -394,42 +398,3 @@ void GlowWindow::onClose() {
 }
 
 } // namespace glow
-
-// GLUT makes windows current and swaps their buffers by their X windows; the
-// window that made the context goes through its GLX window instead.
-extern "C" Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDrawable read,
-                                      GLXContext context) {
-    return glow::realMakeContextCurrent(display, glow::keptOr(display, draw),
-                                        glow::keptOr(display, read), context);
-}
-
-extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    using Swap = void (*)(Display*, GLXDrawable);
-    static const auto swap = glow::realGlx<Swap>("glXSwapBuffers");
-    swap(display, glow::keptOr(display, drawable));
-    if (glow::contextHolders().count(glXGetCurrentContext()) == 0)
-        glow::redrawResizedMenu(display, drawable);
-}
-
-// freeglut destroys a window's GL context with the window, even a context the
-// window borrowed (GLUT_USE_CURRENT_CONTEXT) that other windows still draw
-// with, and once for every such window; the X server then forgets the
-// context, and a window made afterwards fails its first buffer swap (X error
-// BadMatch, the process exits). This definition comes before libGL's in the
-// dynamic linker's search, so freeglut's calls land here: a context the
-// toolkit's windows share is destroyed by libGL at the last of them, when
-// GLUT destroys the last window that draws with it. Other contexts pass
-// straight through.
-extern "C" void glXDestroyContext(Display* display, GLXContext context) {
-    auto& holders = glow::contextHolders();
-    const auto it = holders.find(context);
-    if (it != holders.end()) {
-        if (--it->second > 0)
-            return;
-        holders.erase(it);
-    }
-    using Destroy = void (*)(Display*, GLXContext);
-    static const auto destroy = glow::realGlx<Destroy>("glXDestroyContext");
-    if (destroy)
-        destroy(display, context);
-}

@@ -4,13 +4,22 @@
 // object that has been destroyed is no longer in it, so GLUT can never call
 // into it.
 //
-// One GL context for all windows. The first window created makes it and
-// every later window draws with it, taking the first window's display mode
-// (a context draws only into windows of a matching visual). A window thus
-// costs its drawable, not a renderer, and a texture or display list made
-// while any window is current serves every window. Windows may close or be
-// deleted in any order: the context lasts until the last window has gone,
-// and the next window made after that makes a new one.
+// One GL context for all windows. Glow::init makes it, with the display mode
+// it is given, on a hidden window of its own that is never closed; every
+// window draws with it, so a window costs its drawable, not a renderer, and a
+// texture or display list made while any window is current serves every
+// window for the life of the process, whichever windows come and go. A window
+// asking for a display mode the context lacks is refused (the constructor
+// throws std::invalid_argument naming the bits). freeglut would destroy the
+// context with the first window to close; the program's own GLX definitions
+// in glx_stand_ins.cpp prevent it and keep the buffers of chosen windows
+// (keepBuffers), and Glow::init refuses to start if they are not in effect.
+//
+// Window creation, in order: the mode check, glutCreateWindow with the
+// shared context, the registry entry, the GLUT callbacks, then the optional
+// iconic start. Window-level settings that need the new X window (its
+// identity for the desktop, say) belong right after glutCreateWindow, while
+// the new window is current.
 //
 // The state rule. Viewport, matrices, enables, lights, material, colours and
 // the bound texture belong to the one context, so whatever one window leaves
@@ -28,8 +37,10 @@ namespace glow {
 class GlowWindow {
   public:
     // Creates the window at once. x, y = -1, -1 leaves the placement to the
-    // window system. displayMode is a GLUT display mode (GLUT_DOUBLE | ...);
-    // only the first window's counts, every later window takes it.
+    // window system. displayMode is a GLUT display mode (GLUT_DOUBLE | ...)
+    // within the one given to Glow::init; the window gets the whole of the
+    // latter (a single-buffered request is drawn double-buffered if the
+    // context is).
     GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
                unsigned eventMask);
     GlowWindow(const GlowWindow&) = delete;
@@ -50,6 +61,13 @@ class GlowWindow {
     void show();
     // Resizes the window (in pixels).
     void resize(int width, int height);
+
+    // Keeps this window's GL buffers between its paints (by default the
+    // driver frees them whenever the context moves to another window, and
+    // makes them again, 4 bytes a pixel and more, when it comes back). Worth
+    // it for a window painted all the time or one the user is working in;
+    // a window seldom painted saves the memory. keepBuffers(false) frees them.
+    void keepBuffers(bool keep);
 
     // Deletes this object once the event being handled has finished; safe
     // from inside any of its hooks or of a message handler of its widgets.

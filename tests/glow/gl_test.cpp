@@ -3,10 +3,15 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+// After gtest: Xlib defines None and Bool as macros.
+#include <GL/glx.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "glow/painter.h"
@@ -193,11 +198,10 @@ TEST(Window, DeleteLaterFromAHookIsSafe) {
     runEvents();
 }
 
-// Every window draws with the context the first one made: a texture made
+// Every window draws with the one context Glow::init made: a texture made
 // with one window current exists for all of them. Windows deleted in any
-// order, the first among them, leave the others painting, and a window made
-// afterwards borrows the same context; once all have gone, the next window
-// makes a new one.
+// order leave the others painting, and a window made afterwards, even once
+// all have gone, draws with the same context and its textures.
 TEST(Window, OneContextOutlivesAnyOrderOfDeletion) {
     initOnce();
     std::vector<int> order = {0, 1, 2};
@@ -233,10 +237,96 @@ TEST(Window, OneContextOutlivesAnyOrderOfDeletion) {
             runUntilPainted(later);
             EXPECT_GT(later.paintCount(), 0u);
             glow::ScopedCurrentWindow guard(later);
-            EXPECT_EQ(glIsTexture(texture) == GL_TRUE, step + 1 < order.size()) << step;
+            EXPECT_TRUE(glIsTexture(texture)) << step;
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         }
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The context's display mode is Glow::init's, whichever window comes first:
+// a window asking for less (a palette's mode) still gets the depth buffer,
+// and one asking for what the context lacks is refused by name.
+TEST(Window, DisplayModeIsTheContexts) {
+    initOnce();
+    struct Plain : glow::GlowWindow {
+        explicit Plain(unsigned mode) : GlowWindow("plain", 0, 0, size, size, mode, 0) {}
+    };
+    Plain palette(GLUT_DOUBLE | GLUT_RGBA);
+    glow::ScopedCurrentWindow guard(palette);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GT(depthBits, 0);
+    try {
+        Plain stencil(GLUT_DOUBLE | GLUT_RGBA | GLUT_STENCIL);
+        ADD_FAILURE() << "a stencil buffer the context lacks was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("\"plain\""), std::string::npos) << e.what();
+    }
+}
+
+// Swapping a drawable of another context, as GLUT swaps its menus, is safe
+// for drawables that are not X windows (X would end the process on an error
+// about them); an unmanaged X window, as GLUT's menus are, gets an expose
+// once for each new size so that GLUT draws it again.
+TEST(Window, ForeignSwapsRedrawOnlyMenuWindows) {
+    initOnce();
+    Probe window;
+    runEvents();
+    glow::ScopedCurrentWindow guard(window);
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable ours = glXGetCurrentDrawable();
+    const GLXContext sharedContext = glXGetCurrentContext();
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT | GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    ASSERT_GT(count, 0);
+    const GLXFBConfig config = configs[0];
+    XFree(configs);
+    const GLXContext foreign = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    ASSERT_NE(foreign, nullptr);
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    ASSERT_NE(visual, nullptr);
+    XSetWindowAttributes set{};
+    set.colormap = XCreateColormap(display, DefaultRootWindow(display), visual->visual, AllocNone);
+    set.override_redirect = True;
+    set.event_mask = ExposureMask;
+    const Window menu = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 40, 30, 0,
+                                      visual->depth, InputOutput, visual->visual,
+                                      CWColormap | CWOverrideRedirect | CWEventMask, &set);
+    XFree(visual);
+    XMapWindow(display, menu);
+    const GLXWindow glxWindow = glXCreateWindow(display, config, menu, nullptr);
+    const int pbufferSize[] = {GLX_PBUFFER_WIDTH, 8, GLX_PBUFFER_HEIGHT, 8, None};
+    const GLXPbuffer pbuffer = glXCreatePbuffer(display, config, pbufferSize);
+    XSync(display, False);
+    XEvent event;
+    while (XCheckWindowEvent(display, menu, ExposureMask, &event)) {
+    }
+
+    for (GLXDrawable d : {GLXDrawable(pbuffer), GLXDrawable(glxWindow)}) {
+        ASSERT_TRUE(glXMakeContextCurrent(display, d, d, foreign));
+        glXSwapBuffers(display, d);
+    }
+    ASSERT_TRUE(glXMakeContextCurrent(display, menu, menu, foreign));
+    glXSwapBuffers(display, menu);
+    XSync(display, False);
+    EXPECT_TRUE(XCheckWindowEvent(display, menu, ExposureMask, &event));
+    glXSwapBuffers(display, menu);
+    XSync(display, False);
+    EXPECT_FALSE(XCheckWindowEvent(display, menu, ExposureMask, &event)) << "same size again";
+
+    glXMakeContextCurrent(display, ours, ours, sharedContext);
+    glXDestroyPbuffer(display, pbuffer);
+    glXDestroyWindow(display, glxWindow);
+    XDestroyWindow(display, menu);
+    glXDestroyContext(display, foreign);
+    XSync(display, False);
 }
 
 TEST(Window, ScopedCurrentWindowRestores) {
