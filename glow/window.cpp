@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ SharedContext shared;
 // once it exists instead.
 bool startIconic = false;
 
+// Windows iconified at their creation that have not been shown since: the
+// show that ends a window's construction (a palette's, once laid out) leaves
+// them iconic, for the user to restore.
+std::set<int>& iconicAtStart() {
+    static auto* windows = new std::set<int>;
+    return *windows;
+}
+
 // GLUT window number -> its X window (what GLUT makes current and swaps).
 std::map<int, GLXDrawable>& xWindows() {
     static auto* windows = new std::map<int, GLXDrawable>;
@@ -58,6 +67,7 @@ std::map<int, GLXDrawable>& xWindows() {
 
 void forget(int windowNumber) {
     registry().erase(windowNumber);
+    iconicAtStart().erase(windowNumber);
     const auto it = xWindows().find(windowNumber);
     if (it != xWindows().end()) {
         dropDrawable(it->second);
@@ -316,8 +326,12 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
     // GLUT leaves a new window current; the guard above restored the lender.
     glutSetWindow(number_);
     holdSharedContext(shared.context);
-    if (startIconic)
+    // Only the windows made before the event loop starts: a window the user
+    // asks for later opens as usual.
+    if (startIconic && !inMainLoop) {
         glutIconifyWindow();
+        iconicAtStart().insert(number_);
+    }
     registry()[number_] = this;
 
     glutDisplayFunc(GlowDispatch::display);
@@ -358,7 +372,10 @@ void GlowWindow::setTitle(const char* title) {
 
 void GlowWindow::show() {
     ScopedCurrentWindow guard(number_);
-    glutShowWindow();
+    if (iconicAtStart().erase(number_) != 0)
+        glutIconifyWindow();
+    else
+        glutShowWindow();
 }
 
 void GlowWindow::resize(int width, int height) {

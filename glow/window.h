@@ -58,6 +58,9 @@ class GlowWindow {
     // Asks for one more display event.
     void refresh() const;
     void setTitle(const char* title);
+    // Maps the window; a window that started iconic (-iconic on the command
+    // line, for the windows made before the event loop) stays an icon at its
+    // first show, for the user to restore.
     void show();
     // Resizes the window (in pixels).
     void resize(int width, int height);
