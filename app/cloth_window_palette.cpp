@@ -66,6 +66,9 @@ void ClothWindow::buildPalette() {
 
     palette->pack();
     palette->show();
+    // The window the user works in: without its buffers kept, every event
+    // and paint in it would set up and free a back buffer of its size.
+    palette->keepBuffers(true);
 }
 
 // Values arrive as doubles and are stored as floats. A ball coordinate takes

@@ -16,6 +16,7 @@ VELDRUNE_TEST_PACKAGES=(
   desktop-file-utils lintian dpkg-dev man-db
   clang-format
   openbox
+  libxtst-dev libxdamage-dev
 )
 
 veldrune_install_missing() {
