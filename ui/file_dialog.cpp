@@ -1,11 +1,13 @@
 #include "ui/file_dialog.h"
 
+#include "glow/modal.h"
 #include "ui/dialog_process.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,7 +37,12 @@ std::string startFolder() {
 std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
     std::vector<std::string> args;
     if (dialog == Dialog::Zenity) {
-        args = {"zenity", "--file-selection"};
+        // Modal and a transient of the window the user clicked in, so that a
+        // window manager keeps the dialog above it.
+        args = {"zenity", "--file-selection", "--modal"};
+        if (const unsigned long owner = glow::dialogOwnerWindow(); owner != 0) {
+            args.push_back("--attach=" + std::to_string(owner));
+        }
         if (!folder.empty()) {
             args.push_back("--filename=" + folder);
         }
