@@ -24,4 +24,11 @@ void runModal(const std::function<bool()>& finished, bool busyCursor);
 // none.
 unsigned long dialogOwnerWindow();
 
+// Makes the mapped top-level windows of a child process (found by the
+// _NET_WM_PID they carry) transients of `owner`, for dialog programs that
+// take no parent window themselves: a window manager then keeps them above
+// it. True once at least one was found and marked; false while the process
+// has none on screen yet, or when there is no owner or no display.
+bool keepAboveOwner(long processId, unsigned long owner);
+
 } // namespace glow

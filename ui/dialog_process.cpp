@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
@@ -43,6 +44,9 @@ std::vector<char*> childEnvironment() {
 // zenity and kdialog exit with 1 when the user cancels or closes the dialog;
 // any other status but 0, or a signal, is a failure.
 constexpr int cancelStatus = 1;
+
+// How often to look for the dialog's window until it is found.
+constexpr auto attachInterval = std::chrono::milliseconds(50);
 
 // A pipe whose read end does not block; both ends close on exec.
 struct Pipe {
@@ -122,8 +126,17 @@ DialogRun runDialogProgram(const std::vector<std::string>& arguments, std::strin
     std::string warnings;
     int status = 0;
     bool lost = false; // the child can no longer be waited for
+    // Until its window is on screen, now and then the dialog is made a
+    // transient of the window the user clicked in.
+    const unsigned long owner = glow::dialogOwnerWindow();
+    bool attached = owner == 0;
+    auto nextLook = std::chrono::steady_clock::now();
     glow::runModal(
         [&] {
+            if (!attached && std::chrono::steady_clock::now() >= nextLook) {
+                attached = glow::keepAboveOwner(pid, owner);
+                nextLook += attachInterval;
+            }
             out.drainInto(output);
             err.drainInto(warnings);
             const pid_t done = waitpid(pid, &status, WNOHANG);

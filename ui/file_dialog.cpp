@@ -1,13 +1,11 @@
 #include "ui/file_dialog.h"
 
-#include "glow/modal.h"
 #include "ui/dialog_process.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include <string>
 #include <vector>
 
 namespace {
@@ -37,12 +35,10 @@ std::string startFolder() {
 std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
     std::vector<std::string> args;
     if (dialog == Dialog::Zenity) {
-        // Modal and a transient of the window the user clicked in, so that a
-        // window manager keeps the dialog above it.
+        // Marked modal for the window manager. Its --attach would do nothing
+        // here: this zenity gives its file selection no parent window, so the
+        // runner makes it a transient of ours itself.
         args = {"zenity", "--file-selection", "--modal"};
-        if (const unsigned long owner = glow::dialogOwnerWindow(); owner != 0) {
-            args.push_back("--attach=" + std::to_string(owner));
-        }
         if (!folder.empty()) {
             args.push_back("--filename=" + folder);
         }

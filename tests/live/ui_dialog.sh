@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The "Load Texture" dialog (zenity) and our windows while it is open: it is
-# marked modal; moved off our windows, or with a window mapped
+# marked modal and a transient of the palette; moved off our windows, or with a window mapped
 # over them and taken away, it leaves them painted, and the cloth goes on
 # moving; clicks, drags and a "Create Force" press reach nothing; a close
 # request for the main window waits until the dialog has closed, then ends the
@@ -61,9 +61,13 @@ dialog=$(ui_wait_dialog)
 # zenity opens at (0, 0) over both our windows.
 shoot covered
 [ "$(clear_pixels covered)" -lt $((clear_before / 10)) ] || live_fail "the dialog does not cover the main window"
-# Marked modal for a window manager (this zenity takes no parent window for
-# its file selection: --attach leaves it without WM_TRANSIENT_FOR).
+# Marked modal, and a transient of the palette, for a window manager.
 xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || live_fail "the dialog is not marked modal"
+transient_for() {
+  owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '{print $NF}')
+  [ "$owner" = "$(printf '0x%x' "$pal")" ]
+}
+live_until 5 transient_for || live_fail "the dialog is a transient of '$owner', not of the palette ($pal)"
 
 xdotool windowmove "$dialog" 0 600
 expect_painted "dialog moved off our windows"
