@@ -1,6 +1,8 @@
 #pragma once
 // Internal to the toolkit: bookkeeping shared by window.cpp and palette.cpp.
 
+#include <functional>
+
 namespace glow {
 
 class GlowWindow;
@@ -18,5 +20,16 @@ class GlowEventScope {
 
 // The live window with this GLUT number, or null.
 GlowWindow* glowFindWindow(int windowNumber);
+
+// Every live window, oldest first.
+void glowForEachWindow(const std::function<void(GlowWindow&)>& visit);
+
+// The X window of a live window (a dialog program of ours is kept above it),
+// or 0.
+unsigned long glowNativeWindow(int windowNumber);
+
+// True while a modal wait runs (modal.cpp): pointer and keyboard events meant
+// for our windows are then dropped.
+bool glowInputHeld();
 
 } // namespace glow

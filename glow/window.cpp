@@ -127,6 +127,16 @@ GlowWindow* glowFindWindow(int windowNumber) {
     return it == registry().end() ? nullptr : it->second;
 }
 
+void glowForEachWindow(const std::function<void(GlowWindow&)>& visit) {
+    for (const auto& [number, window] : registry())
+        visit(*window);
+}
+
+unsigned long glowNativeWindow(int windowNumber) {
+    const GlowWindow* w = glowFindWindow(windowNumber);
+    return w ? w->xWindow_ : 0;
+}
+
 // The GLUT callbacks: each finds its window by the current window number.
 struct GlowDispatch {
     static GlowWindow* current() { return exiting ? nullptr : glowFindWindow(glutGetWindow()); }
@@ -134,12 +144,16 @@ struct GlowDispatch {
     static void display() {
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w)
+        // A modal wait inside a window's paint turns GLUT's loop; that window
+        // is not painted again inside its own paint.
+        if (!w || w->painting_)
             return;
         // The state every paint starts from; the rest is the window's to set.
         glViewport(0, 0, w->width_, w->height_);
+        w->painting_ = true;
         w->onBeginPaint();
         w->onEndPaint();
+        w->painting_ = false;
         glFlush();
         if (w->doubleBuffered_)
             glutSwapBuffers();
@@ -154,6 +168,8 @@ struct GlowDispatch {
         }
     }
     static void mouse(int button, int state, int x, int y) {
+        if (glowInputHeld())
+            return;
         GlowEventScope scope;
         GlowWindow* w = current();
         if (!w)
@@ -165,21 +181,29 @@ struct GlowDispatch {
             w->onMouseUp(button, x, y, modifiers);
     }
     static void drag(int x, int y) {
+        if (glowInputHeld())
+            return;
         GlowEventScope scope;
         if (GlowWindow* w = current())
             w->onMouseDrag(x, y);
     }
     static void motion(int x, int y) {
+        if (glowInputHeld())
+            return;
         GlowEventScope scope;
         if (GlowWindow* w = current())
             w->onMouseMotion(x, y);
     }
     static void keyboard(unsigned char key, int x, int y) {
+        if (glowInputHeld())
+            return;
         GlowEventScope scope;
         if (GlowWindow* w = current())
             w->onKeyboard(key, x, y, glutGetModifiers());
     }
     static void entry(int state) {
+        if (glowInputHeld())
+            return;
         GlowEventScope scope;
         GlowWindow* w = current();
         if (!w)
@@ -320,7 +344,8 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         number_ = glutCreateWindow(title);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
         // Just made, the window is current by its own X window.
-        xWindows()[number_] = glXGetCurrentDrawable();
+        xWindow_ = glXGetCurrentDrawable();
+        xWindows()[number_] = xWindow_;
     }
     doubleBuffered_ = (shared.displayMode & GLUT_DOUBLE) != 0;
     // GLUT leaves a new window current; the guard above restored the lender.

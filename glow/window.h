@@ -102,7 +102,9 @@ class GlowWindow {
 
   private:
     friend struct GlowDispatch;
+    friend unsigned long glowNativeWindow(int windowNumber);
     int number_ = 0;
+    unsigned long xWindow_ = 0; // the X window GLUT made for it
     int width_ = 0;
     int height_ = 0;
     unsigned eventMask_ = 0;
@@ -110,6 +112,7 @@ class GlowWindow {
     bool doubleBuffered_ = false;
     bool glutAlive_ = true; // false once GLUT destroyed the window itself
     bool deletePending_ = false;
+    bool painting_ = false;
 };
 
 } // namespace glow

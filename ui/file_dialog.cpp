@@ -35,7 +35,10 @@ std::string startFolder() {
 std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
     std::vector<std::string> args;
     if (dialog == Dialog::Zenity) {
-        args = {"zenity", "--file-selection"};
+        // Marked modal for the window manager. Its --attach would do nothing
+        // here: this zenity gives its file selection no parent window, so the
+        // runner makes it a transient of ours itself.
+        args = {"zenity", "--file-selection", "--modal"};
         if (!folder.empty()) {
             args.push_back("--filename=" + folder);
         }

@@ -1,12 +1,21 @@
 // glow-demo: one palette with one widget of every kind, and a plain canvas
 // window. Prints one line per message or canvas event on stdout, flushed, and
-// the widget rectangles at start ("layout ..."), for the live tests.
+// the widget rectangles at start ("layout ..."), for the live tests. With
+// --busy=FILE the push button runs a modal wait with the busy cursor around a
+// worker thread that waits until FILE exists, then removes it.
 
 #include <GL/glut.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "glow/glow.h"
+#include "glow/modal.h"
 
 namespace {
 
@@ -80,7 +89,25 @@ class Demo : public glow::GlowQuickPaletteWindow,
         say("%s %.9g", m.widget == slider_ ? "slider" : "linear", m.value);
     }
     void onMessage(const glow::GlowCheckBoxMessage& m) override { say("checkbox %d", m.state); }
-    void onMessage(const glow::GlowPushButtonMessage&) override { say("button"); }
+    void onMessage(const glow::GlowPushButtonMessage&) override {
+        say("button");
+        if (busyFile.empty())
+            return;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            constexpr auto poll = std::chrono::milliseconds(20);
+            while (!std::filesystem::exists(busyFile))
+                std::this_thread::sleep_for(poll);
+            std::filesystem::remove(busyFile);
+            done = true;
+        });
+        glow::runModal([&] { return done.load(); }, true);
+        worker.join();
+        say("busy done");
+    }
+
+    // The file that ends the push button's modal wait; none when empty.
+    std::string busyFile;
     void onMessage(const glow::GlowPopupMenuMessage& m) override {
         say("popup %s", m.widget->currentItemText().c_str());
     }
@@ -97,7 +124,10 @@ class Demo : public glow::GlowQuickPaletteWindow,
 
 int main(int argc, char** argv) {
     glow::Glow::init(argc, argv);
-    new Demo;
+    constexpr const char* busyOption = "--busy=";
+    Demo* demo = new Demo;
+    if (argc == 2 && std::strncmp(argv[1], busyOption, std::strlen(busyOption)) == 0)
+        demo->busyFile = argv[1] + std::strlen(busyOption);
     new Canvas;
     glow::Glow::mainLoop();
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "glow/modal.h"
 #include "glow/painter.h"
 #include "glow/window.h"
 
@@ -181,6 +182,46 @@ TEST(Window, HooksRunInOrder) {
     window.refresh();
     runEvents();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"begin", "end"}));
+}
+
+// A modal wait run from inside a window's paint turns the event loop: the
+// other windows are painted meanwhile, the painting one is not painted again
+// inside its own paint, even when it asks for a paint.
+TEST(Window, ModalWaitInsideAPaintDoesNotPaintThatWindowAgain) {
+    initOnce();
+    struct Waiter : Probe {
+        Waiter() : Probe("waiter") {}
+        void onEndPaint() override {
+            maxDepth = std::max(maxDepth, ++depth);
+            if (waitInPaint) {
+                waitInPaint = false;
+                int turns = 0;
+                glow::runModal(
+                    [&] {
+                        refresh();
+                        other->refresh();
+                        return ++turns > 20;
+                    },
+                    false);
+            }
+            --depth;
+        }
+        Probe* other = nullptr;
+        bool waitInPaint = false;
+        int depth = 0;
+        int maxDepth = 0;
+    };
+    Probe other("other", 100);
+    Waiter waiter;
+    waiter.other = &other;
+    runUntilPainted(waiter);
+    runUntilPainted(other);
+    const unsigned long otherPaints = other.paintCount();
+    waiter.waitInPaint = true;
+    waiter.refresh();
+    runUntilPainted(waiter, waiter.paintCount());
+    EXPECT_EQ(waiter.maxDepth, 1);
+    EXPECT_GE(other.paintCount(), otherPaints + 10);
 }
 
 // A window may ask to be deleted from its own hook; GLUT's later callbacks

@@ -100,7 +100,8 @@ TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
 TEST_F(FileDialog, RunsZenityWithFixedArgumentsAndQuietEnvironment) {
     fakeDialog("zenity", "", 1);
     chooseImageFile();
-    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n--filename=" + dir.string() + "/\n");
+    EXPECT_EQ(readFile(dir / "args"),
+              "--file-selection\n--modal\n--filename=" + dir.string() + "/\n");
     EXPECT_EQ(readFile(dir / "env"), "memory 1\n");
 }
 
@@ -113,12 +114,12 @@ TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
         std::string expectedArgs;
     };
     const Case cases[] = {
-        {"/", "--file-selection\n--filename=/\n"},
-        {nullptr, "--file-selection\n"},
-        {"", "--file-selection\n"},
-        {"--help", "--file-selection\n"},
-        {"relative/home", "--file-selection\n"},
-        {"/no/such/folder", "--file-selection\n"},
+        {"/", "--file-selection\n--modal\n--filename=/\n"},
+        {nullptr, "--file-selection\n--modal\n"},
+        {"", "--file-selection\n--modal\n"},
+        {"--help", "--file-selection\n--modal\n"},
+        {"relative/home", "--file-selection\n--modal\n"},
+        {"/no/such/folder", "--file-selection\n--modal\n"},
     };
     for (const Case& c : cases) {
         if (c.home != nullptr) {
@@ -133,7 +134,34 @@ TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
     setenv("HOME", (dir / "file").c_str(), 1);
     fakeDialog("zenity", "", 1);
     chooseImageFile();
-    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n");
+    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n--modal\n");
+}
+
+// The dialog program's standard error reaches ours only when it fails: not
+// for a choice or a cancel, whatever it warns about, but for any other status
+// or a signal.
+TEST_F(FileDialog, PassesOnTheDialogsWarningsOnlyWhenItFails) {
+    const fs::path image = dir / "w.png";
+    writeFile(image, "x");
+    struct Case {
+        std::string ending;
+        std::string expected;
+        std::string expectedStderr;
+    };
+    const Case cases[] = {
+        {"echo '" + image.string() + "'; exit 0", image.string(), ""},
+        {"exit 1", "", ""},
+        {"exit 3", "", "warned\n"},
+        {"kill -9 $$", "", "warned\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path script = dir / "zenity";
+        writeFile(script, "#!/bin/sh\necho warned >&2\n" + c.ending + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(chooseImageFile(), c.expected) << c.ending;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expectedStderr) << c.ending;
+    }
 }
 
 TEST_F(FileDialog, FallsBackToKdialog) {
