@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
         break;
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
+    if (geometry.refused != nullptr) {
+        std::fprintf(stderr,
+                     "veldrune: -geometry %s ignored: sizes run from 1 and numbers up to %d\n",
+                     geometry.refused, kMaxGeometryValue);
+    }
     glow::Glow::init(argc, argv);
     ClothWindow* window = new ClothWindow(
         mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)));
