@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/window_identity.h"
 
 namespace glow {
 
@@ -310,14 +311,18 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
     if (registry().empty()) {
         sharedDisplayMode = displayMode;
         glutInitDisplayMode(displayMode);
+        identifyNextWindow();
         number_ = glutCreateWindow(title);
+        identifyNewWindow();
         keepDrawable(number_);
     } else {
         // GLUT gives the new window the context current at its creation.
         ScopedCurrentWindow lender(registry().begin()->first);
         glutInitDisplayMode(sharedDisplayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
+        identifyNextWindow();
         number_ = glutCreateWindow(title);
+        identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
         doubleBuffered_ = (sharedDisplayMode & GLUT_DOUBLE) != 0;
     }
