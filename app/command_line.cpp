@@ -2,6 +2,9 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -28,6 +31,33 @@ constexpr const char* kHelpText =
     "The default texture, 20-carpet-texture.jpg, is read from the working folder,\n"
     "or from Veldrune's data folder when the working folder has none.\n"
     "See veldrune(1) for the windows and their controls.\n";
+
+// X's smallest coordinate, the other end of kMaxGeometryValue.
+constexpr long long kMinCoordinate = -kMaxGeometryValue - 1;
+
+// Every run of digits in a -geometry value is at most kMaxGeometryValue.
+// Checked before the parser sees it: its integers are int and wrap on
+// longer numbers.
+bool numbersInRange(const char* value) {
+    const char* end = value + std::strlen(value);
+    for (const char* p = value; p != end;) {
+        if (!std::isdigit(static_cast<unsigned char>(*p))) {
+            ++p;
+            continue;
+        }
+        long long number = 0;
+        const std::from_chars_result read = std::from_chars(p, end, number);
+        if (read.ec != std::errc() || number > kMaxGeometryValue) {
+            return false;
+        }
+        p = read.ptr;
+    }
+    return true;
+}
+
+int clampToCoordinates(long long position) {
+    return static_cast<int>(std::clamp<long long>(position, kMinCoordinate, kMaxGeometryValue));
+}
 
 } // namespace
 
@@ -58,13 +88,22 @@ GeometryRequest geometryRequest(int argc, const char* const* argv) {
             continue;
         }
         ++i;
+        request = GeometryRequest();
+        if (!numbersInRange(argv[i])) {
+            request.refused = argv[i];
+            continue;
+        }
         int x = 0;
         int y = 0;
         unsigned width = 0;
         unsigned height = 0;
         const int mask = XParseGeometry(argv[i], &x, &y, &width, &height);
-        request = GeometryRequest();
         request.size = (mask & (WidthValue | HeightValue)) == (WidthValue | HeightValue);
+        if (request.size && (width == 0 || height == 0)) {
+            request = GeometryRequest();
+            request.refused = argv[i];
+            continue;
+        }
         request.position = (mask & (XValue | YValue)) == (XValue | YValue);
         request.width = static_cast<int>(width);
         request.height = static_cast<int>(height);
@@ -85,9 +124,16 @@ WindowPlacement mainWindowPlacement(const GeometryRequest& request, int screenWi
     }
     if (request.position) {
         // A negative offset is X's "-0" or "-N": N pixels left of (above) the
-        // screen's edge, counted from the window's far edge.
-        placement.x = request.fromRight ? screenWidth + request.x - placement.width : request.x;
-        placement.y = request.fromBottom ? screenHeight + request.y - placement.height : request.y;
+        // screen's edge, counted from the window's far edge. Summed in 64
+        // bits: each term may reach the ends of int.
+        const long long x = request.fromRight
+                                ? static_cast<long long>(screenWidth) + request.x - placement.width
+                                : request.x;
+        const long long y =
+            request.fromBottom ? static_cast<long long>(screenHeight) + request.y - placement.height
+                               : request.y;
+        placement.x = clampToCoordinates(x);
+        placement.y = clampToCoordinates(y);
     }
     return placement;
 }

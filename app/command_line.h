@@ -22,9 +22,17 @@ void printVersion(std::FILE* out);
 // the parser GLUT uses. Like GLUT, the last -geometry counts and a size or a
 // position is taken only when both of its numbers are there. Read before
 // GLUT removes the option from the arguments.
+//
+// X addresses a window with 16-bit signed coordinates, so a value GLUT's
+// parser would wrap or X would truncate is refused instead: a -geometry with
+// a number above kMaxGeometryValue, or a size of zero, asks for nothing
+// (refused names it, so that the program can say so).
+constexpr int kMaxGeometryValue = 32767;
 struct GeometryRequest {
     bool size = false;
     bool position = false;
+    // The refused value, or nullptr when the last -geometry was taken.
+    const char* refused = nullptr;
     int width = 0;
     int height = 0;
     // Offsets in pixels; with the matching flag set, from the right (bottom)
@@ -39,6 +47,7 @@ GeometryRequest geometryRequest(int argc, const char* const* argv);
 // The main window's placement: the parts the user asked for over the
 // program's own. An offset from the right or bottom edge is measured to the
 // window's own edge, as X programs do (GLUT itself would ignore the window's
-// size there and open the window mostly off the screen).
+// size there and open the window mostly off the screen). A position that
+// would fall outside X's coordinates is moved to their nearest end.
 WindowPlacement mainWindowPlacement(const GeometryRequest& request, int screenWidth,
                                     int screenHeight);

@@ -5,6 +5,8 @@
 #include "app/cloth_window.h"
 #include "app/command_line.h"
 #include "app/data_dir.h"
+#include "app/window_icon.h"
+#include "glow/window_identity.h"
 
 // --help and --version are answered before the toolkit starts, so they need
 // no display. Every other argument goes to GLUT, which takes the options it
@@ -21,7 +23,14 @@ int main(int argc, char** argv) {
         break;
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
+    if (geometry.refused != nullptr) {
+        std::fprintf(stderr,
+                     "veldrune: -geometry %s ignored: sizes run from 1 and numbers up to %d\n",
+                     geometry.refused, kMaxGeometryValue);
+    }
     glow::Glow::init(argc, argv);
+    // The desktop entry's StartupWMClass names the class.
+    glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});
     ClothWindow* window = new ClothWindow(
         mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)));
     window->cloths.front()->texturePath = defaultTexturePath();

@@ -15,6 +15,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/glx_stand_ins.h"
+#include "glow/window_identity.h"
 
 namespace glow {
 
@@ -341,7 +342,9 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         ScopedCurrentWindow lender(shared.ownerWindow);
         glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
+        identifyNextWindow();
         number_ = glutCreateWindow(title);
+        identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
         // Just made, the window is current by its own X window.
         xWindow_ = glXGetCurrentDrawable();

@@ -19,19 +19,79 @@ constexpr int kBallStacks = 20;
 } // namespace
 
 namespace {
+
 constexpr GLenum kFaces[2] = {GL_FRONT, GL_BACK};
+
+// Fixed-function switches a new context has off and the frame never turns
+// on (or turns on itself where it needs them: colour material, texturing).
+// Colour material comes first: while on, it would overwrite the material.
+constexpr GLenum kOffCaps[] = {GL_COLOR_MATERIAL,
+                               GL_BLEND,
+                               GL_CULL_FACE,
+                               GL_ALPHA_TEST,
+                               GL_FOG,
+                               GL_SCISSOR_TEST,
+                               GL_STENCIL_TEST,
+                               GL_NORMALIZE,
+                               GL_RESCALE_NORMAL,
+                               GL_COLOR_LOGIC_OP,
+                               GL_POLYGON_OFFSET_FILL,
+                               GL_POLYGON_OFFSET_LINE,
+                               GL_POLYGON_SMOOTH,
+                               GL_POLYGON_STIPPLE,
+                               GL_LINE_SMOOTH,
+                               GL_LINE_STIPPLE,
+                               GL_TEXTURE_1D,
+                               GL_TEXTURE_GEN_S,
+                               GL_TEXTURE_GEN_T,
+                               GL_TEXTURE_GEN_R,
+                               GL_TEXTURE_GEN_Q,
+                               GL_LIGHT2,
+                               GL_LIGHT3,
+                               GL_LIGHT4,
+                               GL_LIGHT5,
+                               GL_LIGHT6,
+                               GL_LIGHT7,
+                               GL_CLIP_PLANE0,
+                               GL_CLIP_PLANE1,
+                               GL_CLIP_PLANE2,
+                               GL_CLIP_PLANE3,
+                               GL_CLIP_PLANE4,
+                               GL_CLIP_PLANE5};
+
+// A new context's values of what the frame relies on without setting it.
+constexpr GLfloat kNoLight[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr GLfloat kModelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+constexpr GLfloat kNoShininess = 0.0f;
+constexpr GLfloat kTransparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr GLfloat kLineWidth = 1.0f;
+
 } // namespace
 
 void restoreSceneState(const CarriedSceneState& state) {
-    // Colour material off first: while on, it would overwrite the material.
-    for (GLenum cap :
-         {GL_COLOR_MATERIAL, GL_BLEND, GL_CULL_FACE, GL_ALPHA_TEST, GL_FOG, GL_SCISSOR_TEST}) {
+    for (const GLenum cap : kOffCaps) {
         glDisable(cap);
     }
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     for (int face = 0; face < 2; ++face) {
         glMaterialfv(kFaces[face], GL_AMBIENT, state.ambient[face]);
         glMaterialfv(kFaces[face], GL_DIFFUSE, state.diffuse[face]);
     }
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kNoLight);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kNoLight);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kNoShininess);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kModelAmbient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, kTransparentBlack);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glFrontFace(GL_CCW);
+    glLineWidth(kLineWidth);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(state.modelview);
 }

@@ -23,8 +23,12 @@ struct CarriedSceneState {
     GLfloat diffuse[2][4] = {{0.8f, 0.8f, 0.8f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}};
 };
 
-// Puts the carried state back, with the model-view matrix current and colour
-// material, blending, face culling, alpha test, fog and scissor test off.
+// Puts the carried state back, with the model-view matrix current, and
+// everything else the frame draws with but does not set to a new context's
+// values: every switch but depth test, texturing and lights 0 and 1 off,
+// colour material's mode, the rest of the material, the light model, the
+// texture environment and matrix, depth and colour masks, polygon mode,
+// front face and line width. Another window may have left any of them.
 void restoreSceneState(const CarriedSceneState& state);
 // Reads it back at the end of a frame.
 void keepSceneState(CarriedSceneState& state);

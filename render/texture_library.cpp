@@ -26,6 +26,30 @@ void reportLoadError(const char* reason) {
     std::fflush(stdout);
 }
 
+// SOIL hands GL tightly packed rows from the first byte of its pixels, which
+// GL reads through the unpack state; every window draws with one context,
+// and another may have left that state otherwise. So a load runs with a new
+// context's unpack state, and puts back what it found. (Compressed uploads,
+// where the driver offers DXT, ignore it; uncompressed ones do not.)
+class NewContextUnpackState {
+  public:
+    NewContextUnpackState() {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, kNewContextAlignment);
+    }
+    ~NewContextUnpackState() { glPopClientAttrib(); }
+    NewContextUnpackState(const NewContextUnpackState&) = delete;
+    NewContextUnpackState& operator=(const NewContextUnpackState&) = delete;
+
+  private:
+    static constexpr GLint kNewContextAlignment = 4;
+};
+
 } // namespace
 
 TextureLibrary& TextureLibrary::instance() {
@@ -50,6 +74,7 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
         reportLoadError(rejection.c_str());
         return 0;
     }
+    const NewContextUnpackState unpack;
     GLuint created =
         SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, kLoadFlags);
     if (created == 0) {

@@ -15,7 +15,7 @@ VELDRUNE_TEST_PACKAGES=(
   clang libclang-rt-14-dev valgrind
   desktop-file-utils lintian dpkg-dev man-db
   clang-format
-  openbox
+  openbox appstream
   libxtst-dev libxdamage-dev
 )
 

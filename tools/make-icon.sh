@@ -4,8 +4,10 @@
 # its lower corner, on a transparent ground. Writes the sizes a desktop's
 # hicolor theme looks for.
 #   tools/make-icon.sh [output-folder]   (default desktop/icons)
-# writes OUTPUT/<N>/veldrune.png for N in 16 32 48 64 128 256. PNG time
-# chunks are left out, so the same ImageMagick gives the same bytes.
+# writes OUTPUT/<N>/veldrune.png for N in 16 32 48 64 128 256: 8-bit RGBA
+# (PNG32), which every icon reader takes, the program's own included (it
+# builds its window icon from the small ones). PNG time chunks are left out,
+# so the same ImageMagick gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-desktop/icons}
@@ -35,6 +37,6 @@ convert -size ${size}x${size} xc:none \
 for n in 16 32 48 64 128 256; do
   mkdir -p "$out/$n"
   convert "$tmp/icon.png" -filter Lanczos -resize ${n}x${n} -strip \
-    -define png:exclude-chunks=date,time "$out/$n/veldrune.png"
+    -define png:exclude-chunks=date,time "PNG32:$out/$n/veldrune.png"
 done
 echo "wrote $out/{16,32,48,64,128,256}/veldrune.png"

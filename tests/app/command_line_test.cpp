@@ -59,6 +59,17 @@ TEST(CommandLine, GeometryGivesTheMainWindowWhatTheUserAskedFor) {
         {{"-geometry", "800x600+1+1", "-geometry", "+7+8"}, {7, 8, 640, 480}},
         {{"-display", "-geometry"}, {-1, -1, 640, 480}},
         {{"-geometry"}, {-1, -1, 640, 480}},
+        // Past X's 16-bit coordinates, or past int, or an empty size: refused
+        // whole, an earlier -geometry included.
+        {{"-geometry", "2147483647x10-2147483647+0"}, {-1, -1, 640, 480}},
+        {{"-geometry", "300x200+5+5", "-geometry", "99999999999x10"}, {-1, -1, 640, 480}},
+        {{"-geometry", "32768x10"}, {-1, -1, 640, 480}},
+        {{"-geometry", "+0-4294967297"}, {-1, -1, 640, 480}},
+        {{"-geometry", "0x480+1+1"}, {-1, -1, 640, 480}},
+        // The largest values X takes; a far edge beyond X's range is clamped.
+        {{"-geometry", "32767x32767+32767+32767"}, {32767, 32767, 32767, 32767}},
+        {{"-geometry", "32767x32767-32767-32767"}, {-32768, -32768, 32767, 32767}},
+        {{"-geometry", "0000000000640x00480-0-0"}, {1280 - 640, 1024 - 480, 640, 480}},
     };
     for (const Case& c : cases) {
         const GeometryRequest request = geometryRequest(c.args.argc(), c.args.argv.data());
@@ -69,6 +80,16 @@ TEST(CommandLine, GeometryGivesTheMainWindowWhatTheUserAskedFor) {
         EXPECT_EQ(p.width, c.expected.width) << name;
         EXPECT_EQ(p.height, c.expected.height) << name;
     }
+}
+
+// A refused value is named so that the program can say which; a taken one
+// leaves nothing to report.
+TEST(CommandLine, RefusedGeometryIsNamed) {
+    const Args refused{"-geometry", "2147483647x10-2147483647+0"};
+    EXPECT_STREQ(geometryRequest(refused.argc(), refused.argv.data()).refused,
+                 "2147483647x10-2147483647+0");
+    const Args taken{"-geometry", "99999999999x10", "-geometry", "800x600"};
+    EXPECT_EQ(geometryRequest(taken.argc(), taken.argv.data()).refused, nullptr);
 }
 
 } // namespace

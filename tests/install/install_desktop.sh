@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and starts the program as the
 # desktop entry does, in a scratch home folder that has no texture: the
-# installed files are in place and valid, the window "Veldrune" shows the
-# textured cloth, nothing is printed, and "Load Texture" opens the file
-# dialog in the home folder.
+# installed files are in place and valid (the AppStream metainfo by
+# appstreamcli, with the entry and icons it points at), the window
+# "Veldrune" shows the textured cloth, carries the class the entry names and
+# an icon, nothing is printed, and "Load Texture" opens the file dialog in
+# the home folder.
 #   install_desktop.sh BUILD_DIR LIVE_DIR
 set -euo pipefail
 build=$1
@@ -19,6 +21,7 @@ mkdir "$home"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
 for file in bin/veldrune share/veldrune/20-carpet-texture.jpg share/applications/veldrune.desktop \
     share/man/man1/veldrune.1.gz share/doc/veldrune/copyright \
+    share/metainfo/org.example.veldrune.metainfo.xml \
     share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/veldrune.png; do
   [ -f "$prefix/$file" ] || live_fail "not installed: $file"
 done
@@ -28,6 +31,11 @@ for n in 16 32 48 64 128 256; do
 done
 entry=$prefix/share/applications/veldrune.desktop
 desktop-file-validate "$entry" || live_fail "desktop-file-validate rejects the entry"
+# Offline: the metainfo's home page is not fetched.
+appstreamcli validate --no-net "$prefix/share/metainfo/org.example.veldrune.metainfo.xml" \
+  >"$tmp/appstream.log" 2>&1 || live_fail "appstreamcli: $(cat "$tmp/appstream.log")"
+appstreamcli validate-tree --no-net "$prefix" >"$tmp/appstream-tree.log" 2>&1 ||
+  live_fail "appstreamcli validate-tree: $(cat "$tmp/appstream-tree.log")"
 if command -v man >/dev/null; then
   warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/veldrune.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || live_fail "manual page: $warnings"
@@ -48,6 +56,13 @@ LIVE_PIDS+=("$APP_PID")
 ids=$(app_main_window)
 read -r win pal <<<"$ids"
 [ "$(xdotool getwindowname "$win")" = "Veldrune" ] || live_fail "title '$(xdotool getwindowname "$win")'"
+# A taskbar matches the window to the entry by its class; the icon is built
+# into the program, so the installed copy has it too.
+wm_class=$(xprop -id "$win" -notype WM_CLASS)
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ "$wm_class" = "WM_CLASS = \"veldrune\", \"$startup_class\"" ] ||
+  live_fail "the window's $wm_class, the entry's StartupWMClass '$startup_class'"
+xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || live_fail "no 64 x 64 window icon"
 
 # The carpet's red field, as in the start-up test of the program in assets/.
 sleep 2

@@ -36,6 +36,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$tmp/contents"
 for path in ./usr/bin/veldrune ./usr/share/veldrune/20-carpet-texture.jpg \
     ./usr/share/applications/veldrune.desktop ./usr/share/man/man1/veldrune.1.gz \
     ./usr/share/doc/veldrune/copyright ./usr/share/doc/veldrune/changelog.gz \
+    ./usr/share/metainfo/org.example.veldrune.metainfo.xml \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/veldrune.png; do
   grep -qx -- "$path" "$tmp/contents" || fail "the package lacks $path"
 done
@@ -50,6 +51,11 @@ dpkg-deb -x "$deb" "$tmp/root"
 [ "$(env -u DISPLAY "$tmp/root/usr/bin/veldrune" --version)" = "veldrune $version" ] ||
   fail "the packaged program's --version"
 desktop-file-validate "$tmp/root/usr/share/applications/veldrune.desktop" || fail "desktop entry"
+# What software centres read, for this version.
+metainfo=$tmp/root/usr/share/metainfo/org.example.veldrune.metainfo.xml
+appstreamcli validate-tree --no-net "$tmp/root" >"$tmp/appstream.log" 2>&1 ||
+  fail "appstreamcli: $(cat "$tmp/appstream.log")"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo names no release $version"
 
 if command -v lintian >/dev/null; then
   lintian "$deb" >"$tmp/lintian" 2>&1 || true

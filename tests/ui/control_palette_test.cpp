@@ -332,8 +332,10 @@ class LoadTexture : public UiWindow {
         Counts n;
         for (std::size_t i = 0; i < pixels.size(); i += 3) {
             const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
-            n.red += r >= 60 && 3 * g < r && 3 * b < r;
-            n.blue += b >= 60 && 3 * r < b && 3 * g < b;
+            // Saturated: the other channels under a sixth (the carpet's
+            // reds and blues have about a third).
+            n.red += r >= 60 && 6 * g < r && 6 * b < r;
+            n.blue += b >= 60 && 6 * r < b && 6 * g < b;
         }
         return n;
     }
@@ -363,8 +365,9 @@ TEST_F(LoadTexture, TextureLoadedWhileAnyWindowIsCurrentDrawsOnTheCloth) {
     for (const auto& c : cases) {
         const fs::path red = dir / (std::string(c.name) + ".tga");
         writeTga(red, 255, 0, 0);
-        cloth().setTexture("elsewhere", "x");
-        // The panel's force line is red too, but thin.
+        // Back to the carpet, in the working folder; the panel's force line
+        // is red too, but thin.
+        cloth().setTexture("20-carpet-texture.jpg", "20-carpet-texture.jpg");
         EXPECT_LT(countColours().red, 100) << c.name;
         EXPECT_EQ(load(red.string(), c.current), "") << c.name;
         EXPECT_EQ(cloth().textureName, c.name);

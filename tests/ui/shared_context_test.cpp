@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "render/texture_library.h"
 #include "ui_fixture.h"
 #include "x_windows.h"
 
@@ -76,6 +77,9 @@ std::vector<std::vector<std::uint8_t>> framesWithPanels(bool others) {
     delete window->cloths[0];
     window->cloths[0] = new Cloth(14.0f, 10.0f, 0.01f);
     window->cloths[0]->distributeMass(625.0f);
+    // Both runs load the carpet in their first recorded frame: the library
+    // outlives the context of a run whose windows have all gone.
+    TextureLibrary::instance().textures.erase(window->cloths[0]->textureName);
     window->frames.clear();
 
     constexpr int kFrames = 12;

@@ -1,0 +1,99 @@
+// The identity goes on a window before GLUT maps it: a window manager reads
+// WM_CLASS when it takes a window on (ICCCM asks for it before the map), and
+// openbox, for one, never looks again (measured: a class set after
+// glutCreateWindow returned stayed unknown to it, _OB_APP_CLASS empty).
+// glutCreateWindow creates, maps and waits for the map in one call, so the
+// X window is caught on its way to the map: XMapWindow below is defined in
+// the program with default visibility, so the dynamic linker binds GLUT's
+// call to it ahead of libX11's. It sets the identity on the window being
+// created, and only that one (GLUT's menus and other maps pass straight
+// through), then maps it with libX11's XMapWindow.
+//
+// What would break the stand-in: building the program with the symbol
+// hidden or local (a version script, -Wl,--exclude-libs for a static glow,
+// glow in a shared library loaded after libX11), or a GLUT that maps with
+// another call. Then the identity is set right after glutCreateWindow
+// instead: xprop and taskbars that follow property changes see it, window
+// managers that read it once do not.
+#include "glow/window_identity.h"
+
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace glow {
+
+namespace {
+
+// Process-wide, as GLUT's own settings are; allocated once and never freed,
+// like the window registry.
+GlowWindowIdentity& identity() {
+    static auto* current = new GlowWindowIdentity;
+    return *current;
+}
+
+// Between identifyNextWindow and identifyNewWindow: the next map is the new
+// window's, and its identity has not been set yet.
+bool pending = false;
+
+// X property items of format 32 (Xlib passes them as long).
+constexpr int kFormat32 = 32;
+
+void setIdentity(Display* display, Window window) {
+    pending = false;
+    const GlowWindowIdentity& id = identity();
+    if (!id.className.empty()) {
+        // XClassHint's fields are char*, though XSetClassHint only reads them.
+        std::string instanceName = id.instanceName;
+        std::string className = id.className;
+        XClassHint hint{instanceName.data(), className.data()};
+        XSetClassHint(display, window, &hint);
+    }
+    if (!id.icon.empty()) {
+        const Atom netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
+        XChangeProperty(display, window, netWmIcon, XA_CARDINAL, kFormat32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(id.icon.data()),
+                        static_cast<int>(id.icon.size()));
+    }
+}
+
+} // namespace
+
+void setWindowIdentity(GlowWindowIdentity newIdentity) {
+    identity() = std::move(newIdentity);
+}
+
+void identifyNextWindow() {
+    pending = true;
+}
+
+void identifyNewWindow() {
+    if (!pending) {
+        return;
+    }
+    // The map went past the stand-in. GLUT leaves the new window current by
+    // its X window.
+    Display* display = glXGetCurrentDisplay();
+    const Window window = glXGetCurrentDrawable();
+    if (display != nullptr && window != 0) {
+        setIdentity(display, window);
+    }
+    pending = false;
+}
+
+} // namespace glow
+
+extern "C" __attribute__((visibility("default"))) int XMapWindow(Display* display, Window window) {
+    using Map = int (*)(Display*, Window);
+    static const auto map = reinterpret_cast<Map>(dlsym(RTLD_NEXT, "XMapWindow"));
+    if (glow::pending) {
+        glow::setIdentity(display, window);
+    }
+    // Without libX11's definition there is nothing to map with; X calls
+    // report failure as 0.
+    return map != nullptr ? map(display, window) : 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What a desktop knows a program's windows by: the class a taskbar or a
+// window manager groups them under and matches with the program's desktop
+// entry (WM_CLASS), and the picture it shows for them (_NET_WM_ICON). Set
+// once at start, before the first window; every window the toolkit makes
+// afterwards carries it.
+
+#include <string>
+#include <vector>
+
+namespace glow {
+
+struct GlowWindowIdentity {
+    // WM_CLASS: the instance name (by custom the program's command name) and
+    // the class name (by custom capitalised); a desktop entry names the
+    // class in StartupWMClass.
+    std::string instanceName;
+    std::string className;
+    // _NET_WM_ICON: one or more pictures, each its width, its height, then
+    // width x height pixels row by row from the top, each 0xAARRGGBB
+    // (alpha not premultiplied). Xlib takes 32-bit property items as long.
+    std::vector<unsigned long> icon;
+};
+
+// Later windows carry this identity; the windows already made keep theirs.
+void setWindowIdentity(GlowWindowIdentity identity);
+
+// Around glutCreateWindow in a window's construction: the identity set goes
+// on the window GLUT creates next, before GLUT maps it (window_identity.cpp
+// says how). identifyNewWindow, right after glutCreateWindow, sets it late
+// if the map went past unseen. Nothing is set before setWindowIdentity.
+void identifyNextWindow();
+void identifyNewWindow();
+
+} // namespace glow
