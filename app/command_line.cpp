@@ -30,6 +30,10 @@ constexpr const char* kHelpText =
     "\n"
     "The default texture, 20-carpet-texture.jpg, is read from the working folder,\n"
     "or from Veldrune's data folder when the working folder has none.\n"
+    "\n"
+    "VELDRUNE_SIMD=plain|sse2|avx2|avx512 picks the instruction set of the physics\n"
+    "(every choice gives the same motion); unset, the fastest this processor runs.\n"
+    "An unknown value, or one this processor lacks, stops the program with status 2.\n"
     "See veldrune(1) for the windows and their controls.\n";
 
 // X's smallest coordinate, the other end of kMaxGeometryValue.

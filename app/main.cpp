@@ -1,16 +1,26 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/cloth_window.h"
 #include "app/command_line.h"
 #include "app/data_dir.h"
 #include "app/window_icon.h"
 #include "glow/window_identity.h"
+#include "physics/simd_path.h"
+
+namespace {
+
+// Exit status for an environment the program refuses to start with.
+constexpr int kBadEnvironmentStatus = 2;
+
+} // namespace
 
 // --help and --version are answered before the toolkit starts, so they need
-// no display. Every other argument goes to GLUT, which takes the options it
-// knows. The window lives until the process ends inside the event loop.
+// no display; so is a bad VELDRUNE_SIMD. Every other argument goes to GLUT, which takes the options
+// it knows. The window lives until the process ends inside the event loop.
 int main(int argc, char** argv) {
     switch (commandLineAction(argc, argv)) {
     case CommandLineAction::PrintHelp:
@@ -21,6 +31,11 @@ int main(int argc, char** argv) {
         return 0;
     case CommandLineAction::Run:
         break;
+    }
+    const std::string simdError = chooseSimdPath(std::getenv(kSimdPathVariable));
+    if (!simdError.empty()) {
+        std::fprintf(stderr, "veldrune: %s\n", simdError.c_str());
+        return kBadEnvironmentStatus;
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
     if (geometry.refused != nullptr) {

@@ -33,10 +33,10 @@ struct Cloth {
     std::vector<std::unique_ptr<ClothTriangle>> triangles;
     float damping;
 
-    // Instruction set of the fast step, wind and normals: the fastest this
-    // processor runs, unless set otherwise. Every path gives the same bits; an
-    // unsupported choice runs the scalar path.
-    SimdPath simdPath = fastestSimdPath();
+    // Instruction set of the fast step, wind and normals: the one chosen at
+    // start, by default the fastest this processor runs, unless set otherwise.
+    // Every path gives the same bits; an unsupported choice runs the scalar path.
+    SimdPath simdPath = defaultSimdPath();
 
     // Caches of the fast paths. The relaxation schedule is built on first use
     // and rebuilt when the constraints or the pinning change; the normals' mesh

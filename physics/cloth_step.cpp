@@ -19,13 +19,19 @@ int lanesOf(SimdPath path) {
     return 4;
 }
 
+// Groups the path's kernel interleaves; the scalar one runs groups one by one.
+int groupsPerBlockOf(SimdPath path) {
+    return path == SimdPath::Scalar ? 1 : kVectorGroupsPerBlock;
+}
+
 } // namespace
 
 void Cloth::step() {
     const SimdPath path = simdPathSupported(simdPath) ? simdPath : SimdPath::Scalar;
     const int lanes = lanesOf(path);
-    if (!relaxationSchedule.matches(particles, constraints, lanes)) {
-        relaxationSchedule.build(particles, constraints, kRelaxationPasses, lanes);
+    const int groupsPerBlock = groupsPerBlockOf(path);
+    if (!relaxationSchedule.matches(particles, constraints, lanes, groupsPerBlock)) {
+        relaxationSchedule.build(particles, constraints, kRelaxationPasses, lanes, groupsPerBlock);
         stepPositions.assign(kRowFloats * (particles.size() + 1), 0.0f);
     }
     if (!relaxationSchedule.usable()) {
@@ -37,18 +43,23 @@ void Cloth::step() {
     for (std::size_t i = 0; i < count; ++i) {
         setRow(positions, i, particles[i].position);
     }
+    const RelaxationSchedule& s = relaxationSchedule;
+    const RelaxationGroups groups{s.lanes,          s.groupCount,        s.offsetA.data(),
+                                  s.offsetB.data(), s.restLength.data(), s.movable.data()};
     switch (path) {
-    case SimdPath::Scalar:
-        relaxScheduleScalar(relaxationSchedule, positions);
-        break;
+#if defined(__x86_64__)
     case SimdPath::Sse2:
-        relaxScheduleSse2(relaxationSchedule, positions);
+        relax_sse2::relaxGroups(groups, positions);
         break;
     case SimdPath::Avx2:
-        relaxScheduleAvx2(relaxationSchedule, positions);
+        relax_avx2::relaxGroups(groups, positions);
         break;
     case SimdPath::Avx512:
-        relaxScheduleAvx512(relaxationSchedule, positions);
+        relax_avx512::relaxGroups(groups, positions);
+        break;
+#endif
+    default:
+        relaxGroupsScalar(groups, positions);
         break;
     }
     for (std::size_t i = 0; i < count; ++i) {

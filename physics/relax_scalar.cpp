@@ -1,13 +1,15 @@
 #include <cmath>
+#include <cstddef>
 
 #include "physics/relaxation_kernels.h"
 
 // One lane at a time. The schedule still helps: consecutive relaxations of a
 // level are independent, so their square roots and divisions overlap.
-void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions) {
-    const auto width = static_cast<std::size_t>(schedule.lanes);
-    for (std::size_t group = 0; group < static_cast<std::size_t>(schedule.groupCount); ++group) {
-        const std::uint32_t flags = schedule.movable[group];
+void relaxGroupsScalar(const RelaxationGroups& groups, float* positions) {
+    const auto width = static_cast<std::size_t>(groups.lanes);
+    char* base = reinterpret_cast<char*>(positions);
+    for (std::size_t group = 0; group < static_cast<std::size_t>(groups.groupCount); ++group) {
+        const std::uint32_t flags = groups.movable[group];
         for (std::size_t lane = 0; lane < width; ++lane) {
             const bool movableA = ((flags >> lane) & 1u) != 0;
             const bool movableB = ((flags >> (16 + lane)) & 1u) != 0;
@@ -15,8 +17,8 @@ void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions) {
                 continue;
             }
             const std::size_t i = group * width + lane;
-            float* a = positions + kRowFloats * schedule.particleA[i];
-            float* b = positions + kRowFloats * schedule.particleB[i];
+            float* a = reinterpret_cast<float*>(base + groups.offsetA[i]);
+            float* b = reinterpret_cast<float*>(base + groups.offsetB[i]);
             const float dx = b[0] - a[0];
             const float dy = b[1] - a[1];
             const float dz = b[2] - a[2];
@@ -24,7 +26,7 @@ void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions) {
             if (current == 0.0f) {
                 continue;
             }
-            const float k = 1.0f - schedule.restLength[i] / current;
+            const float k = 1.0f - groups.restLength[i] / current;
             const float hx = (dx * k) * 0.5f;
             const float hy = (dy * k) * 0.5f;
             const float hz = (dz * k) * 0.5f;

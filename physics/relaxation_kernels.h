@@ -1,22 +1,50 @@
 #pragma once
 
-#include "physics/relaxation_schedule.h"
-#include "physics/vec3_rows.h"
+#include <cstdint>
 
-// Runs every group of a schedule, in order, on a copy of the positions: one
-// row per particle (vec3_rows.h), with one spare row after the last particle.
-// Per relaxation, in exactly the plain order of operations: d = b - a per
-// component; L = sqrt((dx * dx + dy * dy) + dz * dz); nothing moves when
-// L == 0; k = 1 - rest / L, a true division; h = (d * k) * 0.5; a += h and
-// b += -h for the movable ends.
+// The kernels that run a relaxation schedule (relaxation_schedule.h) on a copy
+// of the positions: one row per particle (vec3_rows.h), with one spare row
+// after the last particle. Per relaxation, in exactly the plain order of
+// operations: d = b - a per component; L = sqrt((dx * dx + dy * dy) + dz * dz);
+// nothing moves when L == 0; k = 1 - rest / L, a true division; h = (d * k) *
+// 0.5; a += h and b += -h for the movable ends.
 //
-// The vector kernels load each group's ends as whole particles, transpose them
-// into x, y and z vectors, compute every lane at once and transpose back; a
-// lane that must not move stores back the bits it loaded. The vector kernels
-// take groups of their own width: SSE2 4 lanes, AVX2 8, AVX-512 16; the scalar
-// one takes any width, schedule.lanes. Call only kernels the processor supports.
+// This header stays free of anything but plain data: the vector kernels are
+// one source compiled once per instruction set with that set's compiler flags
+// (relax_vector.cpp), and an inline function those objects emitted could be
+// picked by the linker for the whole program.
 
-void relaxScheduleScalar(const RelaxationSchedule& schedule, float* positions);
-void relaxScheduleSse2(const RelaxationSchedule& schedule, float* positions);
-void relaxScheduleAvx2(const RelaxationSchedule& schedule, float* positions);
-void relaxScheduleAvx512(const RelaxationSchedule& schedule, float* positions);
+// A schedule's arrays, as the kernels read them.
+struct RelaxationGroups {
+    // Relaxations per group; the vector kernels take only their own width.
+    int lanes;
+    int groupCount;
+    // Per lane, byte offsets of the two ends' rows.
+    const std::uint32_t* offsetA;
+    const std::uint32_t* offsetB;
+    const float* restLength;
+    // Per group: bit i when end A of lane i is movable, bit 16 + i for end B.
+    const std::uint32_t* movable;
+};
+
+// Groups a vector kernel interleaves: the schedule's groupsPerBlock for them.
+inline constexpr int kVectorGroupsPerBlock = 2;
+
+// One lane at a time; any width and block.
+void relaxGroupsScalar(const RelaxationGroups& groups, float* positions);
+
+// The vector kernels load each group's rows, take b - a as rows, transpose the
+// differences into x, y and z vectors, compute every lane at once, transpose
+// the corrections back and add them to the rows; a lane that must not move
+// stores back the bits it loaded. The groups of a block run interleaved, stage
+// by stage. SSE2 takes groups of 4 lanes, AVX2 of 8 and AVX-512 of 16, all in
+// blocks of kVectorGroupsPerBlock. Call only kernels the processor supports.
+namespace relax_sse2 {
+void relaxGroups(const RelaxationGroups& groups, float* positions);
+}
+namespace relax_avx2 {
+void relaxGroups(const RelaxationGroups& groups, float* positions);
+}
+namespace relax_avx512 {
+void relaxGroups(const RelaxationGroups& groups, float* positions);
+}

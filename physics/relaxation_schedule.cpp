@@ -1,15 +1,21 @@
 #include "physics/relaxation_schedule.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "physics/vec3_rows.h"
 
 namespace {
 
-// Largest particle count whose indices, and the spare slot after them, fit 16 bits.
-constexpr std::size_t kMaxScheduledParticles = 0xffff;
+constexpr std::size_t kRowBytes = kRowFloats * sizeof(float);
+// Largest particle count whose rows, and the spare row after them, have byte
+// offsets that fit 32 bits.
+constexpr std::size_t kMaxScheduledParticles =
+    std::numeric_limits<std::uint32_t>::max() / kRowBytes - 1;
 
 struct Relaxation {
-    std::uint16_t a;
-    std::uint16_t b;
+    std::uint32_t a;
+    std::uint32_t b;
     float restLength;
     bool movableA;
     bool movableB;
@@ -19,10 +25,10 @@ struct Relaxation {
 
 bool RelaxationSchedule::matches(const std::vector<Particle>& particles,
                                  const std::vector<DistanceConstraint>& constraints,
-                                 int lanesWanted) const {
-    if (lanes != lanesWanted || builtParticles != particles.data() ||
-        builtConstraints != constraints.data() || builtConstraintCount != constraints.size() ||
-        builtMovable.size() != particles.size()) {
+                                 int lanesWanted, int groupsPerBlockWanted) const {
+    if (lanes != lanesWanted || groupsPerBlock != groupsPerBlockWanted ||
+        builtParticles != particles.data() || builtConstraints != constraints.data() ||
+        builtConstraintCount != constraints.size() || builtMovable.size() != particles.size()) {
         return false;
     }
     for (std::size_t i = 0; i < particles.size(); ++i) {
@@ -35,8 +41,9 @@ bool RelaxationSchedule::matches(const std::vector<Particle>& particles,
 
 void RelaxationSchedule::build(const std::vector<Particle>& particles,
                                const std::vector<DistanceConstraint>& constraints, int passes,
-                               int lanesWanted) {
+                               int lanesWanted, int groupsPerBlockWanted) {
     lanes = lanesWanted;
+    groupsPerBlock = groupsPerBlockWanted;
     builtParticles = particles.data();
     builtConstraints = constraints.data();
     builtConstraintCount = constraints.size();
@@ -44,18 +51,18 @@ void RelaxationSchedule::build(const std::vector<Particle>& particles,
     for (std::size_t i = 0; i < particles.size(); ++i) {
         builtMovable[i] = static_cast<std::uint8_t>(particles[i].movable);
     }
-    particleA.clear();
-    particleB.clear();
+    offsetA.clear();
+    offsetB.clear();
     restLength.clear();
     movable.clear();
     groupCount = 0;
     usableState = false;
 
     const std::size_t count = particles.size();
-    if (count > kMaxScheduledParticles || lanes < 1 || lanes > kMaxLanes) {
+    if (count > kMaxScheduledParticles || lanes < 1 || lanes > kMaxLanes || groupsPerBlock < 1) {
         return;
     }
-    std::vector<std::uint16_t> ends(2 * constraints.size());
+    std::vector<std::uint32_t> ends(2 * constraints.size());
     for (std::size_t i = 0; i < constraints.size(); ++i) {
         const Particle* base = particles.data();
         const Particle* ab[2] = {constraints[i].particleA, constraints[i].particleB};
@@ -63,7 +70,7 @@ void RelaxationSchedule::build(const std::vector<Particle>& particles,
             if (ab[e] < base || ab[e] >= base + count) {
                 return;
             }
-            ends[2 * i + static_cast<std::size_t>(e)] = static_cast<std::uint16_t>(ab[e] - base);
+            ends[2 * i + static_cast<std::size_t>(e)] = static_cast<std::uint32_t>(ab[e] - base);
         }
     }
 
@@ -97,22 +104,47 @@ void RelaxationSchedule::build(const std::vector<Particle>& particles,
         }
     }
 
-    const auto spare = static_cast<std::uint16_t>(count);
+    const auto spare = static_cast<std::uint32_t>(count);
+    const auto offset = [](std::uint32_t index) {
+        return static_cast<std::uint32_t>(index * kRowBytes);
+    };
     const auto width = static_cast<std::size_t>(lanes);
-    for (const std::vector<Relaxation>& level : levels) {
-        for (std::size_t first = 0; first < level.size(); first += width) {
+    const auto block = static_cast<std::size_t>(groupsPerBlock);
+    // lastGroup[p]: the latest group that moves particle p, -1 before any.
+    std::vector<long> lastGroup(count, -1);
+    const auto readyAfter = [&lastGroup](const Relaxation& r) {
+        return std::max(r.movableA ? lastGroup[r.a] : -1L, r.movableB ? lastGroup[r.b] : -1L);
+    };
+    for (std::vector<Relaxation>& level : levels) {
+        // Within a level, relaxations whose ends were moved earliest go first,
+        // so that a group rarely reads rows the groups just before it are still
+        // writing: the processor can then start it before they finish.
+        std::stable_sort(level.begin(), level.end(),
+                         [&readyAfter](const Relaxation& x, const Relaxation& y) {
+                             return readyAfter(x) < readyAfter(y);
+                         });
+        const std::size_t groups = (level.size() + width - 1) / width;
+        const std::size_t blockedGroups = (groups + block - 1) / block * block;
+        for (std::size_t g = 0; g < blockedGroups; ++g) {
+            const std::size_t first = g * width;
             std::uint32_t flags = 0;
             for (std::size_t lane = 0; lane < width; ++lane) {
                 if (first + lane < level.size()) {
                     const Relaxation& r = level[first + lane];
-                    particleA.push_back(r.a);
-                    particleB.push_back(r.b);
+                    if (r.movableA) {
+                        lastGroup[r.a] = groupCount;
+                    }
+                    if (r.movableB) {
+                        lastGroup[r.b] = groupCount;
+                    }
+                    offsetA.push_back(offset(r.a));
+                    offsetB.push_back(offset(r.b));
                     restLength.push_back(r.restLength);
                     flags |= (r.movableA ? 1u : 0u) << lane;
                     flags |= (r.movableB ? 1u : 0u) << (16 + lane);
                 } else {
-                    particleA.push_back(spare);
-                    particleB.push_back(spare);
+                    offsetA.push_back(offset(spare));
+                    offsetB.push_back(offset(spare));
                     restLength.push_back(0.0f);
                 }
             }

@@ -19,16 +19,26 @@
 // `lanes` relaxations, padded with inert lanes. Within a group no movable
 // particle appears twice, so the group's loads, arithmetic and stores can run
 // side by side.
+//
+// Each level also fills whole blocks of `groupsPerBlock` groups, padded with
+// inert groups, so the groups of a block are independent of each other too: a
+// kernel can interleave them, letting one group's loads and shuffles overlap
+// another's square root and division instead of waiting on one chain of
+// latencies at a time.
 struct RelaxationSchedule {
     // Lanes are flagged in 16-bit halves of one word per group.
     static constexpr int kMaxLanes = 16;
 
     int lanes = 0;
+    int groupsPerBlock = 1;
+    // A multiple of groupsPerBlock.
     int groupCount = 0;
-    // Per lane: indices of the two ends into the position arrays. Padding lanes
-    // name the spare slot just past the last particle.
-    std::vector<std::uint16_t> particleA;
-    std::vector<std::uint16_t> particleB;
+    // Per lane: byte offsets of the two ends' rows in the step's position rows
+    // (vec3_rows.h), index * kRowBytes, so that a kernel adds them to the base
+    // address as they are. Padding lanes name the spare row just past the last
+    // particle.
+    std::vector<std::uint32_t> offsetA;
+    std::vector<std::uint32_t> offsetB;
     std::vector<float> restLength;
     // Per group: bit i is set when end A of lane i is movable, bit 16 + i when
     // end B is. Padding lanes have neither.
@@ -36,17 +46,20 @@ struct RelaxationSchedule {
 
     // Whether this schedule was built for the cloth state given: the same
     // constraint list (storage and length), particle array and pinning, and the
-    // same width. Constraints are never edited in place once built, so a change
+    // same width and block. Constraints are never edited in place once built, so a change
     // to the list shows up as a change of its storage or length.
     bool matches(const std::vector<Particle>& particles,
-                 const std::vector<DistanceConstraint>& constraints, int lanesWanted) const;
+                 const std::vector<DistanceConstraint>& constraints, int lanesWanted,
+                 int groupsPerBlockWanted) const;
 
     // Rebuilds the schedule for this cloth state. Afterwards usable() is false
-    // when the cloth cannot be scheduled (too many particles for 16-bit indices,
-    // a lane count outside 1..kMaxLanes, or a constraint end outside the
-    // particle array); the caller then steps the plain way.
+    // when the cloth cannot be scheduled (too many particles for 32-bit byte
+    // offsets, a lane count outside 1..kMaxLanes, a block of no group, or a
+    // constraint end outside the particle array); the caller then steps the
+    // plain way.
     void build(const std::vector<Particle>& particles,
-               const std::vector<DistanceConstraint>& constraints, int passes, int lanesWanted);
+               const std::vector<DistanceConstraint>& constraints, int passes, int lanesWanted,
+               int groupsPerBlockWanted);
 
     bool usable() const { return usableState; }
 

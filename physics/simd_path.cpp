@@ -1,5 +1,7 @@
 #include "physics/simd_path.h"
 
+#include <cstring>
+
 bool simdPathSupported(SimdPath path) {
 #if defined(__x86_64__)
     // Cheap to repeat; needed when asked before the runtime's own constructors
@@ -49,4 +51,46 @@ const char* simdPathName(SimdPath path) {
         return "avx512";
     }
     return "unknown";
+}
+
+namespace {
+
+struct NamedPath {
+    const char* name;
+    SimdPath path;
+};
+
+constexpr NamedPath kPathNames[] = {
+    {"plain", SimdPath::Scalar},
+    {"sse2", SimdPath::Sse2},
+    {"avx2", SimdPath::Avx2},
+    {"avx512", SimdPath::Avx512},
+};
+
+// Set once at start, before any cloth exists; read by every new cloth.
+bool chosen = false;
+SimdPath chosenPath = SimdPath::Scalar;
+
+} // namespace
+
+SimdPath defaultSimdPath() {
+    return chosen ? chosenPath : fastestSimdPath();
+}
+
+std::string chooseSimdPath(const char* value, bool (*supported)(SimdPath)) {
+    if (value == nullptr || *value == '\0') {
+        return "";
+    }
+    const std::string variable = std::string(kSimdPathVariable) + "=" + value;
+    for (const NamedPath& named : kPathNames) {
+        if (std::strcmp(value, named.name) == 0) {
+            if (!supported(named.path)) {
+                return variable + ": this processor cannot run the " + named.name + " path";
+            }
+            chosen = true;
+            chosenPath = named.path;
+            return "";
+        }
+    }
+    return variable + ": unknown path; use plain, sse2, avx2 or avx512";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Instruction sets the fast physics can run on. Every path gives the same bits:
 // the vector square roots and divisions are correctly rounded like the scalar
 // ones, and no path fuses a multiply with an add.
@@ -13,3 +15,17 @@ bool simdPathSupported(SimdPath path);
 // The widest supported path; chosen once, at run time.
 SimdPath fastestSimdPath();
 const char* simdPathName(SimdPath path);
+
+// The path new cloths step, wind and normalise on: fastestSimdPath() unless
+// chooseSimdPath picked another.
+SimdPath defaultSimdPath();
+
+// The environment variable that picks the path, and the values it takes:
+// "plain" (no vector instructions), "sse2", "avx2", "avx512".
+inline constexpr const char* kSimdPathVariable = "VELDRUNE_SIMD";
+
+// Makes `value` (of kSimdPathVariable, null when unset) the default path.
+// Unset or empty keeps the fastest. Returns "" on success; for a value that
+// names no path, or a path `supported` says this processor lacks, the default
+// is left as it was and the result is a one-line message saying why.
+std::string chooseSimdPath(const char* value, bool (*supported)(SimdPath) = simdPathSupported);

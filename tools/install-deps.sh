@@ -11,7 +11,7 @@ VELDRUNE_RUN_PACKAGES=(
 )
 VELDRUNE_TEST_PACKAGES=(
   libgtest-dev
-  xvfb xauth x11-utils xdotool imagemagick libxfixes-dev openbox
+  xvfb xauth x11-utils xdotool imagemagick libxfixes-dev
   clang libclang-rt-14-dev valgrind
   desktop-file-utils lintian dpkg-dev man-db
   clang-format

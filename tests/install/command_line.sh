@@ -40,4 +40,22 @@ run -geometry 800x600
 [ "$status" -eq 1 ] || fail "no display: exit status $status"
 [ -z "$out" ] || fail "no display: printed '$out'"
 grep -q "failed to open display" <<<"$err" || fail "no display: standard error '$err'"
+# VELDRUNE_SIMD: an accepted path goes on to GLUT (status 1 without a display);
+# anything else stops the program first with one line and status 2.
+for value in plain sse2; do
+  VELDRUNE_SIMD=$value run -geometry 800x600
+  [ "$status" -eq 1 ] || fail "VELDRUNE_SIMD=$value: exit status $status"
+done
+for value in bogus AVX2 scalar "avx2 " "sse2,avx2"; do
+  VELDRUNE_SIMD=$value run
+  [ "$status" -eq 2 ] || fail "VELDRUNE_SIMD='$value': exit status $status"
+  [ -z "$out" ] || fail "VELDRUNE_SIMD='$value': printed '$out'"
+  [ "$(wc -l <<<"$err")" -eq 1 ] || fail "VELDRUNE_SIMD='$value': more than one line: $err"
+  [ "$err" = "veldrune: VELDRUNE_SIMD=$value: unknown path; use plain, sse2, avx2 or avx512" ] ||
+    fail "VELDRUNE_SIMD='$value': standard error '$err'"
+done
+# --help is still answered whatever the variable holds.
+VELDRUNE_SIMD=bogus run --help
+[ "$status" -eq 0 ] || fail "--help with a bad VELDRUNE_SIMD: exit status $status"
+grep -q "VELDRUNE_SIMD=plain|sse2|avx2|avx512" <<<"$out" || fail "help does not name VELDRUNE_SIMD"
 echo PASS
