@@ -10,7 +10,23 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Large scratch buffers are written in full before they are read, so they
+// are not zeroed first.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitialisedAllocator<U>; };
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T> using Buffer = std::vector<T, UninitialisedAllocator<T>>;
+using Bytes = Buffer<unsigned char>;
 
 // ---------------------------------------------------------------------------
 // Splitting work over the two cores. Every unit of work writes only its own
@@ -64,41 +80,36 @@ unsigned char premultiplied(unsigned char component, unsigned char alpha) {
     return static_cast<unsigned char>((component * alpha + 128) >> 8);
 }
 
-// The image with its rows flipped (bottom row first), its colour components
-// scaled into the NTSC-safe range and, where it has alpha, its colour
-// multiplied by alpha.
-std::vector<unsigned char> flippedSafeColours(const unsigned char* pixels, int width, int height,
-                                              int channels) {
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-    std::vector<unsigned char> image(rowBytes * static_cast<std::size_t>(height));
-    const bool hasAlpha = channels % 2 == 0;
-    const int colourComponents = hasAlpha ? channels - 1 : channels;
-    const std::array<unsigned char, 256> ntsc = ntscTable();
-    forEachInTwoHalves(
-        height, static_cast<std::int64_t>(image.size()), [&](int rowBegin, int rowEnd) {
-            for (int row = rowBegin; row < rowEnd; ++row) {
-                const unsigned char* from =
-                    pixels + rowBytes * static_cast<std::size_t>(height - 1 - row);
-                unsigned char* to = image.data() + rowBytes * static_cast<std::size_t>(row);
-                for (int x = 0; x < width; ++x) {
-                    const unsigned char* source = from + static_cast<std::size_t>(x) * channels;
-                    unsigned char* texel = to + static_cast<std::size_t>(x) * channels;
-                    for (int c = 0; c < colourComponents; ++c) {
-                        texel[c] = ntsc[source[c]];
-                    }
-                    if (hasAlpha) {
-                        const unsigned char alpha = source[channels - 1];
-                        texel[channels - 1] = alpha;
-                        for (int c = 0; c < colourComponents; ++c) {
-                            texel[c] = premultiplied(texel[c], alpha);
-                        }
-                    }
+// Rows of the image flipped (row 0 is the image's bottom row), with the
+// colour components scaled into the NTSC-safe range and, where the image has
+// alpha, colour multiplied by alpha.
+template <int channels> struct SafeRows {
+    const unsigned char* pixels;
+    int width;
+    int height;
+    std::array<unsigned char, 256> ntsc = ntscTable();
+
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width) * channels; }
+
+    void make(int row, unsigned char* to) const {
+        constexpr bool hasAlpha = channels % 2 == 0;
+        constexpr int colourComponents = hasAlpha ? channels - 1 : channels;
+        const unsigned char* from =
+            pixels + rowBytes() * static_cast<std::size_t>(height - 1 - row);
+        for (int x = 0; x < width; ++x, from += channels, to += channels) {
+            for (int c = 0; c < colourComponents; ++c) {
+                to[c] = ntsc[from[c]];
+            }
+            if constexpr (hasAlpha) {
+                const unsigned char alpha = from[channels - 1];
+                to[channels - 1] = alpha;
+                for (int c = 0; c < colourComponents; ++c) {
+                    to[c] = premultiplied(to[c], alpha);
                 }
             }
-        });
-    return image;
-}
+        }
+    }
+};
 
 // ---------------------------------------------------------------------------
 // Bilinear rescale to power-of-two sides, in single precision: a new texel at
@@ -147,78 +158,108 @@ struct WeightedRow {
     std::vector<float> second; // right neighbour times its weight
 };
 
-void weighRow(const unsigned char* image, int oldWidth, int channels,
-              const std::vector<SamplePoint>& columns, int oldRow, WeightedRow& out) {
-    const unsigned char* row =
-        image + static_cast<std::size_t>(oldRow) * static_cast<std::size_t>(oldWidth) * channels;
+// The leading part of a new row, sixteen bytes at a time, in the same
+// operations and order as the plain loop that finishes the row; returns how
+// far it got. Values lie in [0.5, 256), so saturating packs truncate alike.
+std::size_t blendRow(const float* a, const float* b, const float* c, const float* d, float wTop,
+                     float wBottom, unsigned char* to, std::size_t count) {
     std::size_t k = 0;
-    for (const SamplePoint& column : columns) {
-        const unsigned char* a = row + static_cast<std::size_t>(column.first) * channels;
-        const unsigned char* b = row + static_cast<std::size_t>(column.second) * channels;
-        for (int c = 0; c < channels; ++c, ++k) {
-            out.first[k] = static_cast<float>(a[c]) * column.weightFirst;
-            out.second[k] = static_cast<float>(b[c]) * column.weightSecond;
-        }
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 top = _mm_set1_ps(wTop);
+    const __m128 bottom = _mm_set1_ps(wBottom);
+    auto four = [&](std::size_t i) {
+        __m128 value = _mm_add_ps(half, _mm_mul_ps(_mm_loadu_ps(a + i), top));
+        value = _mm_add_ps(value, _mm_mul_ps(_mm_loadu_ps(b + i), top));
+        value = _mm_add_ps(value, _mm_mul_ps(_mm_loadu_ps(c + i), bottom));
+        value = _mm_add_ps(value, _mm_mul_ps(_mm_loadu_ps(d + i), bottom));
+        return _mm_cvttps_epi32(value);
+    };
+    constexpr std::size_t kStep = 16;
+    for (; k + kStep <= count; k += kStep) {
+        const __m128i low = _mm_packs_epi32(four(k), four(k + 4));
+        const __m128i high = _mm_packs_epi32(four(k + 8), four(k + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(low, high));
     }
-    out.oldRow = oldRow;
+#else
+    (void)a, (void)b, (void)c, (void)d, (void)wTop, (void)wBottom, (void)to, (void)count;
+#endif
+    return k;
 }
 
-// Makes `slot` hold the weighted old row, taking it from `other` when that
-// has it: by a swap when `other` is refetched next (`otherIsStale`), else by a
-// copy (an old side of 1, both neighbours the same row).
-void fetchRow(const unsigned char* image, int oldWidth, int channels,
-              const std::vector<SamplePoint>& columns, int oldRow, WeightedRow& slot,
-              WeightedRow& other, bool otherIsStale) {
-    if (slot.oldRow == oldRow) {
-        return;
-    }
-    if (other.oldRow == oldRow) {
-        if (otherIsStale) {
-            std::swap(slot, other);
-        } else {
-            slot = other;
+// Rows of the safe image rescaled to newWidth x newHeight. One per thread:
+// it keeps the two weighted old rows the last new row read.
+template <int channels> class RescaledRows {
+  public:
+    RescaledRows(const SafeRows<channels>& old, int newWidth, int newHeight)
+        : old_(old), columns_(samplePoints(old.width, newWidth)),
+          rows_(samplePoints(old.height, newHeight)),
+          rowBytes_(static_cast<std::size_t>(newWidth) * channels), oldRow_(old.rowBytes()) {
+        for (WeightedRow* r : {&top_, &bottom_}) {
+            r->first.resize(rowBytes_);
+            r->second.resize(rowBytes_);
         }
-        return;
     }
-    weighRow(image, oldWidth, channels, columns, oldRow, slot);
-}
 
-std::vector<unsigned char> rescaled(const std::vector<unsigned char>& image, int width, int height,
-                                    int channels, int newWidth, int newHeight) {
-    const std::size_t newRowBytes = static_cast<std::size_t>(newWidth) * channels;
-    std::vector<unsigned char> out(newRowBytes * static_cast<std::size_t>(newHeight));
-    const std::vector<SamplePoint> columns = samplePoints(width, newWidth);
-    const std::vector<SamplePoint> rows = samplePoints(height, newHeight);
-    forEachInTwoHalves(
-        newHeight, static_cast<std::int64_t>(out.size()), [&](int rowBegin, int rowEnd) {
-            WeightedRow top, bottom;
-            for (WeightedRow* r : {&top, &bottom}) {
-                r->first.resize(newRowBytes);
-                r->second.resize(newRowBytes);
+    void make(int y, unsigned char* to) {
+        const SamplePoint& row = rows_[static_cast<std::size_t>(y)];
+        fetch(row.first, top_, bottom_, true);
+        fetch(row.second, bottom_, top_, false);
+        const float wTop = row.weightFirst;
+        const float wBottom = row.weightSecond;
+        const float* a = top_.first.data();
+        const float* b = top_.second.data();
+        const float* c = bottom_.first.data();
+        const float* d = bottom_.second.data();
+        std::size_t k = blendRow(a, b, c, d, wTop, wBottom, to, rowBytes_);
+        for (; k < rowBytes_; ++k) {
+            float value = 0.5f;
+            value += a[k] * wTop;
+            value += b[k] * wTop;
+            value += c[k] * wBottom;
+            value += d[k] * wBottom;
+            to[k] = static_cast<unsigned char>(static_cast<int>(value));
+        }
+    }
+
+  private:
+    // Makes `slot` hold the weighted old row, taking it from `other` when
+    // that has it: by a swap when `other` is refetched next (`otherIsStale`),
+    // else by a copy (an old side of 1, both neighbours the same row).
+    void fetch(int oldRow, WeightedRow& slot, WeightedRow& other, bool otherIsStale) {
+        if (slot.oldRow == oldRow) {
+            return;
+        }
+        if (other.oldRow == oldRow) {
+            if (otherIsStale) {
+                std::swap(slot, other);
+            } else {
+                slot = other;
             }
-            for (int y = rowBegin; y < rowEnd; ++y) {
-                const SamplePoint& row = rows[static_cast<std::size_t>(y)];
-                fetchRow(image.data(), width, channels, columns, row.first, top, bottom, true);
-                fetchRow(image.data(), width, channels, columns, row.second, bottom, top, false);
-                const float wTop = row.weightFirst;
-                const float wBottom = row.weightSecond;
-                const float* a = top.first.data();
-                const float* b = top.second.data();
-                const float* c = bottom.first.data();
-                const float* d = bottom.second.data();
-                unsigned char* to = out.data() + newRowBytes * static_cast<std::size_t>(y);
-                for (std::size_t k = 0; k < newRowBytes; ++k) {
-                    float value = 0.5f;
-                    value += a[k] * wTop;
-                    value += b[k] * wTop;
-                    value += c[k] * wBottom;
-                    value += d[k] * wBottom;
-                    to[k] = static_cast<unsigned char>(static_cast<int>(value));
-                }
+            return;
+        }
+        old_.make(oldRow, oldRow_.data());
+        std::size_t k = 0;
+        for (const SamplePoint& column : columns_) {
+            const unsigned char* a =
+                oldRow_.data() + static_cast<std::size_t>(column.first) * channels;
+            const unsigned char* b =
+                oldRow_.data() + static_cast<std::size_t>(column.second) * channels;
+            for (int c = 0; c < channels; ++c, ++k) {
+                slot.first[k] = static_cast<float>(a[c]) * column.weightFirst;
+                slot.second[k] = static_cast<float>(b[c]) * column.weightSecond;
             }
-        });
-    return out;
-}
+        }
+        slot.oldRow = oldRow;
+    }
+
+    const SafeRows<channels>& old_;
+    std::vector<SamplePoint> columns_;
+    std::vector<SamplePoint> rows_;
+    std::size_t rowBytes_;
+    Bytes oldRow_;
+    WeightedRow top_, bottom_;
+};
 
 // ---------------------------------------------------------------------------
 // Box averages. A texel of a reduced image is the sum of a block of the
@@ -235,11 +276,11 @@ unsigned char blockAverage(std::uint32_t sum, std::uint32_t area) {
 // The image reduced by whole blocks of blockX x blockY texels, each block
 // summed straight from the image. Used only to fit an image into the largest
 // texture the driver takes.
-std::vector<unsigned char> reducedByBlocks(const std::vector<unsigned char>& image, int width,
-                                           int height, int channels, int blockX, int blockY) {
+Bytes reducedByBlocks(const Bytes& image, int width, int height, int channels, int blockX,
+                      int blockY) {
     const int newWidth = std::max(1, width / blockX);
     const int newHeight = std::max(1, height / blockY);
-    std::vector<unsigned char> out(static_cast<std::size_t>(newWidth) * newHeight * channels);
+    Bytes out(static_cast<std::size_t>(newWidth) * newHeight * channels);
     for (int j = 0; j < newHeight; ++j) {
         for (int i = 0; i < newWidth; ++i) {
             // A block that runs past the image is cut at its edge.
@@ -270,48 +311,50 @@ std::vector<unsigned char> reducedByBlocks(const std::vector<unsigned char>& ima
 // Sums of the mipmap pyramid. Level L's texel averages a block of 2^L x 2^L
 // texels of level 0 (cut to the image where a side is shorter), so its sum is
 // the sum of the sums of its (up to) four children at level L - 1.
-template <class Sum, class Child>
-std::vector<Sum> childSums(const std::vector<Child>& children, int childWidth, int childHeight,
-                           int channels) {
+// One row of sums from one row of children (`lower` null when the children
+// are a single row).
+template <int channels, class Child, class Sum>
+void sumChildRow(const Child* upper, const Child* lower, int childWidth, Sum* to) {
+    if (childWidth < 2) {
+        for (int c = 0; c < channels; ++c) {
+            to[c] = static_cast<Sum>(lower != nullptr ? upper[c] + lower[c] : upper[c]);
+        }
+        return;
+    }
+    const int width = childWidth / 2;
+    const std::size_t count = static_cast<std::size_t>(width) * channels;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t left = (k / channels) * 2 * channels + k % channels;
+        Sum sum = static_cast<Sum>(upper[left] + upper[left + channels]);
+        if (lower != nullptr) {
+            sum = static_cast<Sum>(sum + lower[left] + lower[left + channels]);
+        }
+        to[k] = sum;
+    }
+}
+
+template <class Sum, int channels, class Children>
+Buffer<Sum> childSums(const Children& children, int childWidth, int childHeight) {
     const int width = std::max(1, childWidth / 2);
     const int height = std::max(1, childHeight / 2);
-    const int stepX = childWidth >= 2 ? 1 : 0;
-    const int stepY = childHeight >= 2 ? 1 : 0;
-    std::vector<Sum> sums(static_cast<std::size_t>(width) * height * channels);
+    Buffer<Sum> sums(static_cast<std::size_t>(width) * height * channels);
     const std::size_t childRow = static_cast<std::size_t>(childWidth) * channels;
-    forEachInTwoHalves(
-        height, static_cast<std::int64_t>(sums.size() * sizeof(Sum)),
-        [&](int rowBegin, int rowEnd) {
-            for (int j = rowBegin; j < rowEnd; ++j) {
-                const Child* upper =
-                    children.data() + childRow * static_cast<std::size_t>(j * (1 + stepY));
-                const Child* lower = upper + childRow * static_cast<std::size_t>(stepY);
-                Sum* to = sums.data() + static_cast<std::size_t>(j) * width * channels;
-                for (int i = 0; i < width; ++i) {
-                    const std::size_t left = static_cast<std::size_t>(i * (1 + stepX)) * channels;
-                    const std::size_t right = left + static_cast<std::size_t>(stepX) * channels;
-                    for (int c = 0; c < channels; ++c) {
-                        Sum sum = static_cast<Sum>(upper[left + c]);
-                        if (stepX != 0) {
-                            sum = static_cast<Sum>(sum + upper[right + c]);
-                        }
-                        if (stepY != 0) {
-                            sum = static_cast<Sum>(sum + lower[left + c]);
-                            if (stepX != 0) {
-                                sum = static_cast<Sum>(sum + lower[right + c]);
-                            }
-                        }
-                        to[static_cast<std::size_t>(i) * channels + c] = sum;
-                    }
-                }
-            }
-        });
+    forEachInTwoHalves(height, static_cast<std::int64_t>(sums.size() * sizeof(Sum)),
+                       [&](int rowBegin, int rowEnd) {
+                           for (int j = rowBegin; j < rowEnd; ++j) {
+                               const auto* upper =
+                                   children.data() + childRow * static_cast<std::size_t>(
+                                                                    childHeight >= 2 ? 2 * j : j);
+                               sumChildRow<channels>(
+                                   upper, childHeight >= 2 ? upper + childRow : nullptr, childWidth,
+                                   sums.data() + static_cast<std::size_t>(j) * width * channels);
+                           }
+                       });
     return sums;
 }
 
-template <class Sum>
-std::vector<unsigned char> averagesOf(const std::vector<Sum>& sums, std::uint32_t area) {
-    std::vector<unsigned char> out(sums.size());
+template <class Sums> Bytes averagesOf(const Sums& sums, std::uint32_t area) {
+    Bytes out(sums.size());
     for (std::size_t k = 0; k < sums.size(); ++k) {
         out[k] = blockAverage(static_cast<std::uint32_t>(sums[k]), area);
     }
@@ -350,7 +393,7 @@ void rgbFrom565(int packed, int rgb[3]) {
 }
 
 // Mean colour and principal axis of a block of 16 texels `stride` bytes apart.
-void colourLine(const unsigned char* block, int stride, float mean[3], float axis[3]) {
+template <int stride> void colourLine(const unsigned char* block, float mean[3], float axis[3]) {
     const float inverse16 = 1.0f / 16.0f;
     float sumR = 0.0f, sumG = 0.0f, sumB = 0.0f;
     float sumRR = 0.0f, sumGG = 0.0f, sumBB = 0.0f;
@@ -396,9 +439,9 @@ void colourLine(const unsigned char* block, int stride, float mean[3], float axi
 }
 
 // The two end colours in 5:6:5, the larger first.
-std::pair<int, int> endColours(const unsigned char* block, int stride) {
+template <int stride> std::pair<int, int> endColours(const unsigned char* block) {
     float mean[3], axis[3];
-    colourLine(block, stride, mean, axis);
+    colourLine<stride>(block, mean, axis);
     const float inverseLength2 =
         1.0f / (0.00001f + axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
     auto project = [&axis](const unsigned char* t) {
@@ -430,10 +473,10 @@ std::pair<int, int> endColours(const unsigned char* block, int stride) {
     return a > b ? std::pair{a, b} : std::pair{b, a};
 }
 
-void compressColourBlock(const unsigned char* block, int stride, unsigned char out[8]) {
+template <int stride> void compressColourBlock(const unsigned char* block, unsigned char out[8]) {
     // Index of the colour at 0, 1/3, 2/3 and 1 along the segment.
     constexpr int kOrder[4] = {0, 2, 3, 1};
-    const auto [first, second] = endColours(block, stride);
+    const auto [first, second] = endColours<stride>(block);
     out[0] = static_cast<unsigned char>(first & 255);
     out[1] = static_cast<unsigned char>((first >> 8) & 255);
     out[2] = static_cast<unsigned char>(second & 255);
@@ -501,10 +544,11 @@ void compressAlphaBlock(const unsigned char* block, unsigned char out[8]) {
 // A 4 x 4 block of RGB (3 bytes a texel) or RGBA (4) taken from the image at
 // (x, y); texels past the image's edge repeat the block's first texel. Grey
 // images give R = G = B; images without alpha give alpha 255.
-void gatherBlock(const unsigned char* image, int width, int height, int channels, int x, int y,
-                 int blockStride, unsigned char* block) {
-    const int colourStep = channels < 3 ? 0 : 1;
-    const bool hasAlpha = channels % 2 == 0;
+template <int channels, int blockStride>
+void gatherBlock(const unsigned char* image, int width, int height, int x, int y,
+                 unsigned char* block) {
+    constexpr int colourStep = channels < 3 ? 0 : 1;
+    constexpr bool hasAlpha = channels % 2 == 0;
     const int spanX = std::min(4, width - x);
     const int spanY = std::min(4, height - y);
     int k = 0;
@@ -520,7 +564,7 @@ void gatherBlock(const unsigned char* image, int width, int height, int channels
             block[k] = t[0];
             block[k + 1] = t[colourStep];
             block[k + 2] = t[2 * colourStep];
-            if (blockStride == 4) {
+            if constexpr (blockStride == 4) {
                 block[k + 3] = hasAlpha ? t[channels - 1] : 255;
             }
         }
@@ -528,33 +572,30 @@ void gatherBlock(const unsigned char* image, int width, int height, int channels
 }
 
 // DXT1 for images without alpha, DXT5 for images with.
-std::vector<unsigned char> compressed(const std::vector<unsigned char>& image, int width,
-                                      int height, int channels) {
-    const bool withAlpha = channels % 2 == 0;
-    const std::size_t blockBytes = withAlpha ? kDxt5BlockBytes : kDxt1BlockBytes;
+template <int channels, class Image>
+std::vector<unsigned char> compressed(const Image& image, int width, int height) {
+    constexpr bool withAlpha = channels % 2 == 0;
+    constexpr std::size_t blockBytes = withAlpha ? kDxt5BlockBytes : kDxt1BlockBytes;
     const int blocksX = (width + 3) / 4;
     const int blocksY = (height + 3) / 4;
     std::vector<unsigned char> out(static_cast<std::size_t>(blocksX) * blocksY * blockBytes);
-    forEachInTwoHalves(blocksY, static_cast<std::int64_t>(out.size()),
-                       [&](int rowBegin, int rowEnd) {
-                           unsigned char block[16 * 4];
-                           for (int by = rowBegin; by < rowEnd; ++by) {
-                               unsigned char* to =
-                                   out.data() + static_cast<std::size_t>(by) * blocksX * blockBytes;
-                               for (int bx = 0; bx < blocksX; ++bx, to += blockBytes) {
-                                   if (withAlpha) {
-                                       gatherBlock(image.data(), width, height, channels, bx * 4,
-                                                   by * 4, 4, block);
-                                       compressAlphaBlock(block, to);
-                                       compressColourBlock(block, 4, to + 8);
-                                   } else {
-                                       gatherBlock(image.data(), width, height, channels, bx * 4,
-                                                   by * 4, 3, block);
-                                       compressColourBlock(block, 3, to);
-                                   }
-                               }
-                           }
-                       });
+    auto blockRows = [&](int rowBegin, int rowEnd) {
+        unsigned char block[16 * 4];
+        for (int by = rowBegin; by < rowEnd; ++by) {
+            unsigned char* to = out.data() + static_cast<std::size_t>(by) * blocksX * blockBytes;
+            for (int bx = 0; bx < blocksX; ++bx, to += blockBytes) {
+                if constexpr (withAlpha) {
+                    gatherBlock<channels, 4>(image.data(), width, height, bx * 4, by * 4, block);
+                    compressAlphaBlock(block, to);
+                    compressColourBlock<4>(block, to + 8);
+                } else {
+                    gatherBlock<channels, 3>(image.data(), width, height, bx * 4, by * 4, block);
+                    compressColourBlock<3>(block, to);
+                }
+            }
+        }
+    };
+    forEachInTwoHalves(blocksY, static_cast<std::int64_t>(out.size()), blockRows);
     return out;
 }
 
@@ -581,12 +622,13 @@ GLenum uncompressedFormat(int channels) {
     }
 }
 
-TextureLevel levelOf(std::vector<unsigned char> texels, int width, int height, int channels,
-                     bool compress) {
+template <int channels>
+TextureLevel levelOf(const Bytes& texels, int width, int height, bool compress) {
     TextureLevel level;
     level.width = width;
     level.height = height;
-    level.bytes = compress ? compressed(texels, width, height, channels) : std::move(texels);
+    level.bytes = compress ? compressed<channels>(texels, width, height)
+                           : std::vector<unsigned char>(texels.begin(), texels.end());
     return level;
 }
 
@@ -602,55 +644,168 @@ TextureCaps queryTextureCaps() {
     return caps;
 }
 
-PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
-                               const TextureCaps& caps) {
+namespace {
+
+// Level 0 and the sums of level 1, four rows of level 0 at a time: the rows
+// are made (flipped, made safe, rescaled), compressed and summed, and never
+// kept whole. `makerFor()` gives each thread its own row maker, called as
+// make(row, destination).
+template <int channels, class MakerFor>
+void firstLevel(MakerFor makerFor, int width, int height, bool compress, TextureLevel& level,
+                Buffer<std::uint16_t>& firstSums) {
+    constexpr bool withAlpha = channels % 2 == 0;
+    constexpr std::size_t blockBytes = withAlpha ? kDxt5BlockBytes : kDxt1BlockBytes;
+    constexpr int kBandRows = 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+    const int blocksX = (width + 3) / 4;
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    level.width = width;
+    level.height = height;
+    level.bytes.resize(compress ? static_cast<std::size_t>(blocksX) * bands * blockBytes
+                                : rowBytes * static_cast<std::size_t>(height));
+    const int sumWidth = std::max(1, width / 2);
+    const std::size_t sumRow = static_cast<std::size_t>(sumWidth) * channels;
+    const bool hasSums = width >= 2 || height >= 2;
+    if (hasSums) {
+        firstSums.resize(sumRow * static_cast<std::size_t>(std::max(1, height / 2)));
+    }
+    forEachInTwoHalves(
+        bands, static_cast<std::int64_t>(rowBytes) * height, [&](int begin, int end) {
+            auto maker = makerFor();
+            Bytes band(rowBytes * kBandRows);
+            unsigned char block[16 * 4];
+            for (int b = begin; b < end; ++b) {
+                const int top = b * kBandRows;
+                const int rows = std::min(kBandRows, height - top);
+                for (int r = 0; r < rows; ++r) {
+                    maker.make(top + r, band.data() + rowBytes * static_cast<std::size_t>(r));
+                }
+                if (compress) {
+                    unsigned char* to =
+                        level.bytes.data() + static_cast<std::size_t>(b) * blocksX * blockBytes;
+                    for (int bx = 0; bx < blocksX; ++bx, to += blockBytes) {
+                        if constexpr (withAlpha) {
+                            gatherBlock<channels, 4>(band.data(), width, rows, bx * 4, 0, block);
+                            compressAlphaBlock(block, to);
+                            compressColourBlock<4>(block, to + 8);
+                        } else {
+                            gatherBlock<channels, 3>(band.data(), width, rows, bx * 4, 0, block);
+                            compressColourBlock<3>(block, to);
+                        }
+                    }
+                } else {
+                    std::memcpy(level.bytes.data() + rowBytes * static_cast<std::size_t>(top),
+                                band.data(), rowBytes * static_cast<std::size_t>(rows));
+                }
+                if (!hasSums) {
+                    continue;
+                }
+                if (height < 2) {
+                    sumChildRow<channels>(band.data(), static_cast<const unsigned char*>(nullptr),
+                                          width, firstSums.data());
+                    continue;
+                }
+                for (int r = 0; r + 1 < rows; r += 2) {
+                    const unsigned char* upper =
+                        band.data() + rowBytes * static_cast<std::size_t>(r);
+                    sumChildRow<channels>(upper, upper + rowBytes, width,
+                                          firstSums.data() +
+                                              sumRow * static_cast<std::size_t>((top + r) / 2));
+                }
+            }
+        });
+}
+
+template <int channels>
+PreparedTexture prepareWith(const unsigned char* pixels, int width, int height,
+                            const TextureCaps& caps) {
     PreparedTexture texture;
     texture.channels = channels;
     texture.compressed = caps.s3tc;
-    std::vector<unsigned char> image = flippedSafeColours(pixels, width, height, channels);
+    const SafeRows<channels> safe{pixels, width, height};
     // Mipmaps need power-of-two sides.
     const int potWidth = nextPowerOfTwo(width);
     const int potHeight = nextPowerOfTwo(height);
-    if (potWidth != width || potHeight != height) {
-        image = rescaled(image, width, height, channels, potWidth, potHeight);
+    const bool rescale = potWidth != width || potHeight != height;
+    const int maxSize = caps.maxTextureSize;
+    TextureLevel first;
+    Buffer<std::uint16_t> firstSums;
+    if (potWidth <= maxSize && potHeight <= maxSize) {
         width = potWidth;
         height = potHeight;
+        if (rescale) {
+            firstLevel<channels>([&] { return RescaledRows<channels>(safe, width, height); }, width,
+                                 height, caps.s3tc, first, firstSums);
+        } else {
+            firstLevel<channels>([&] { return safe; }, width, height, caps.s3tc, first, firstSums);
+        }
+    } else {
+        // Too large for the driver: made whole, then shrunk by whole blocks.
+        Bytes image(static_cast<std::size_t>(potWidth) * potHeight * channels);
+        RescaledRows<channels> rows(safe, potWidth, potHeight);
+        for (int y = 0; y < potHeight; ++y) {
+            if (rescale) {
+                rows.make(y, image.data() + static_cast<std::size_t>(y) * potWidth * channels);
+            } else {
+                safe.make(y, image.data() + static_cast<std::size_t>(y) * potWidth * channels);
+            }
+        }
+        const int blockX = potWidth > maxSize ? potWidth / maxSize : 1;
+        const int blockY = potHeight > maxSize ? potHeight / maxSize : 1;
+        image = reducedByBlocks(image, potWidth, potHeight, channels, blockX, blockY);
+        width = potWidth / blockX;
+        height = potHeight / blockY;
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+        struct CopiedRows {
+            const Bytes* image;
+            std::size_t rowBytes;
+            void make(int y, unsigned char* to) const {
+                std::memcpy(to, image->data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
+            }
+        };
+        firstLevel<channels>(
+            [&] {
+                return CopiedRows{&image, rowBytes};
+            },
+            width, height, caps.s3tc, first, firstSums);
     }
-    const int maxSize = caps.maxTextureSize;
-    if (width > maxSize || height > maxSize) {
-        const int blockX = width > maxSize ? width / maxSize : 1;
-        const int blockY = height > maxSize ? height / maxSize : 1;
-        image = reducedByBlocks(image, width, height, channels, blockX, blockY);
-        width /= blockX;
-        height /= blockY;
-    }
+    texture.levels.push_back(std::move(first));
 
-    // Level 1 sums fit 16 bits (4 x 255); deeper ones wrap in 32 as noted.
-    std::vector<std::uint16_t> firstSums;
-    std::vector<std::uint32_t> sums;
+    // Deeper sums wrap in 32 bits, as noted at blockAverage.
+    Buffer<std::uint32_t> sums;
     int sumWidth = width;
     int sumHeight = height;
-    if (width >= 2 || height >= 2) {
-        firstSums = childSums<std::uint16_t>(image, width, height, channels);
-    }
-    texture.levels.push_back(levelOf(std::move(image), width, height, channels, caps.s3tc));
     for (int level = 1; (1 << level) <= width || (1 << level) <= height; ++level) {
         if (level == 2) {
-            sums = childSums<std::uint32_t>(firstSums, sumWidth, sumHeight, channels);
+            sums = childSums<std::uint32_t, channels>(firstSums, sumWidth, sumHeight);
             firstSums = {};
         } else if (level > 2) {
-            sums = childSums<std::uint32_t>(sums, sumWidth, sumHeight, channels);
+            sums = childSums<std::uint32_t, channels>(sums, sumWidth, sumHeight);
         }
         sumWidth = std::max(1, sumWidth / 2);
         sumHeight = std::max(1, sumHeight / 2);
         const auto area = static_cast<std::uint32_t>(std::min(1 << level, width)) *
                           static_cast<std::uint32_t>(std::min(1 << level, height));
-        std::vector<unsigned char> texels =
-            level == 1 ? averagesOf(firstSums, area) : averagesOf(sums, area);
-        texture.levels.push_back(
-            levelOf(std::move(texels), sumWidth, sumHeight, channels, caps.s3tc));
+        const Bytes texels = level == 1 ? averagesOf(firstSums, area) : averagesOf(sums, area);
+        texture.levels.push_back(levelOf<channels>(texels, sumWidth, sumHeight, caps.s3tc));
     }
     return texture;
+}
+
+} // namespace
+
+PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
+                               const TextureCaps& caps) {
+    switch (channels) {
+    case 1:
+        return prepareWith<1>(pixels, width, height, caps);
+    case 2:
+        return prepareWith<2>(pixels, width, height, caps);
+    case 3:
+        return prepareWith<3>(pixels, width, height, caps);
+    default:
+        return prepareWith<4>(pixels, width, height, caps);
+    }
 }
 
 GLuint uploadTexture(const PreparedTexture& texture) {
