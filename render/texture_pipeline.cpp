@@ -395,23 +395,35 @@ void rgbFrom565(int packed, int rgb[3]) {
 // Mean colour and principal axis of a block of 16 texels `stride` bytes apart.
 template <int stride> void colourLine(const unsigned char* block, float mean[3], float axis[3]) {
     const float inverse16 = 1.0f / 16.0f;
-    float sumR = 0.0f, sumG = 0.0f, sumB = 0.0f;
-    float sumRR = 0.0f, sumGG = 0.0f, sumBB = 0.0f;
-    float sumRG = 0.0f, sumRB = 0.0f, sumGB = 0.0f;
+    // Sums of 16 bytes and of 16 products of bytes stay below 2^24, so
+    // adding them up as whole numbers and converting once gives the same
+    // floats as adding them up in floats.
+    int wholeR = 0, wholeG = 0, wholeB = 0;
+    int wholeRR = 0, wholeGG = 0, wholeBB = 0;
+    int wholeRG = 0, wholeRB = 0, wholeGB = 0;
     for (int i = 0; i < 16 * stride; i += stride) {
         const int r = block[i];
         const int g = block[i + 1];
         const int b = block[i + 2];
-        sumR += static_cast<float>(r);
-        sumRR += static_cast<float>(r * r);
-        sumG += static_cast<float>(g);
-        sumGG += static_cast<float>(g * g);
-        sumB += static_cast<float>(b);
-        sumBB += static_cast<float>(b * b);
-        sumRG += static_cast<float>(r * g);
-        sumRB += static_cast<float>(r * b);
-        sumGB += static_cast<float>(g * b);
+        wholeR += r;
+        wholeG += g;
+        wholeB += b;
+        wholeRR += r * r;
+        wholeGG += g * g;
+        wholeBB += b * b;
+        wholeRG += r * g;
+        wholeRB += r * b;
+        wholeGB += g * b;
     }
+    float sumR = static_cast<float>(wholeR);
+    float sumG = static_cast<float>(wholeG);
+    float sumB = static_cast<float>(wholeB);
+    float sumRR = static_cast<float>(wholeRR);
+    float sumGG = static_cast<float>(wholeGG);
+    float sumBB = static_cast<float>(wholeBB);
+    float sumRG = static_cast<float>(wholeRG);
+    float sumRB = static_cast<float>(wholeRB);
+    float sumGB = static_cast<float>(wholeGB);
     sumR *= inverse16;
     sumG *= inverse16;
     sumB *= inverse16;
@@ -451,12 +463,11 @@ template <int stride> std::pair<int, int> endColours(const unsigned char* block)
     float dotMax = project(block);
     float dotMin = dotMax;
     for (int i = 1; i < 16; ++i) {
+        // As "if below the least, else if above the greatest": a value below
+        // the least is never above the greatest, and NaN moves neither.
         const float dot = project(block + i * stride);
-        if (dot < dotMin) {
-            dotMin = dot;
-        } else if (dot > dotMax) {
-            dotMax = dot;
-        }
+        dotMin = dot < dotMin ? dot : dotMin;
+        dotMax = dot > dotMax ? dot : dotMax;
     }
     const float offset = axis[0] * mean[0] + axis[1] * mean[1] + axis[2] * mean[2];
     dotMin -= offset;
