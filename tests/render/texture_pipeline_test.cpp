@@ -76,10 +76,12 @@ TEST_F(TexturePipelineTest, PixelsGiveSoilsTexelsAtEveryLevel) {
 }
 
 // A bright image rescaled to 4096 x 4096: the sum behind its 1 x 1 level
-// passes 2^31 and wraps.
+// passes 2^31 and wraps, which makes that texel 177 where the plain average is
+// 176 (grey 187 after the NTSC-safe scaling); the two differ in 5:6:5 too.
 TEST_F(TexturePipelineTest, BrightLargeImageGivesSoilsTexelsAtEveryLevel) {
     const int side = 2049;
-    const std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * side, 250);
+    const unsigned char grey = 187;
+    const std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * side, grey);
     const TextureLoad ours = createTextureFromPixels(pixels.data(), side, side, 1, runInPlace);
     const GLuint soils =
         SOIL_create_OGL_texture(pixels.data(), side, side, 1, SOIL_CREATE_NEW_ID, kSoilFlags);
