@@ -1,8 +1,8 @@
 #include <string>
 
 #include "app/cloth_window.h"
-#include "render/texture_library.h"
 #include "ui/force_panel.h"
+#include "ui/texture_loading.h"
 #include "ui/texture_name.h"
 
 namespace {
@@ -106,7 +106,7 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
         const std::string name = textureNameFromPath(path);
         // The palette is current here; every window shares one GL context,
         // so the texture is the main window's as well.
-        TextureLibrary::instance().load(path, name);
+        loadTextureKeepingWindowsAlive(path, name);
         cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(name, path);
         texturePopup->appendItem(name.c_str());
     } else if (message.widget == createForceButton) {

@@ -26,30 +26,6 @@ void reportLoadError(const char* reason) {
     std::fflush(stdout);
 }
 
-// SOIL hands GL tightly packed rows from the first byte of its pixels, which
-// GL reads through the unpack state; every window draws with one context,
-// and another may have left that state otherwise. So a load runs with a new
-// context's unpack state, and puts back what it found. (Compressed uploads,
-// where the driver offers DXT, ignore it; uncompressed ones do not.)
-class NewContextUnpackState {
-  public:
-    NewContextUnpackState() {
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, kNewContextAlignment);
-    }
-    ~NewContextUnpackState() { glPopClientAttrib(); }
-    NewContextUnpackState(const NewContextUnpackState&) = delete;
-    NewContextUnpackState& operator=(const NewContextUnpackState&) = delete;
-
-  private:
-    static constexpr GLint kNewContextAlignment = 4;
-};
-
 } // namespace
 
 TextureLibrary& TextureLibrary::instance() {
@@ -62,6 +38,11 @@ bool TextureLibrary::contains(const std::string& name) const {
 }
 
 GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
+    return load(path, name, runInPlace);
+}
+
+GLuint TextureLibrary::load(const std::string& path, const std::string& name,
+                            const CpuStageRunner& runStage) {
     GLuint& id = textures[name];
     if (id != 0) {
         return id;
@@ -74,13 +55,13 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
         reportLoadError(rejection.c_str());
         return 0;
     }
-    const NewContextUnpackState unpack;
-    GLuint created =
-        SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, kLoadFlags);
+    // SOIL decodes; the texture is the one SOIL makes with kLoadFlags.
+    const TextureLoad loaded = loadTextureFile(path, runStage);
+    GLuint created = loaded.id;
     if (created == 0) {
         // A valid variant SOIL does not read goes through the second decoder;
-        // SOIL still makes the texture, with the same flags.
-        const std::string soilReason = SOIL_last_result() != nullptr ? SOIL_last_result() : "";
+        // the texture is still made as SOIL makes it, with the same flags.
+        const std::string soilReason = loaded.failure;
         const FallbackImage image = decodeFallbackFile(path);
         if (!image.attempted) {
             reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str());
@@ -90,12 +71,13 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
             reportLoadError(image.reason.c_str());
             return 0;
         }
-        created = SOIL_create_OGL_texture(image.pixels.data(), image.width, image.height,
-                                          image.channels, SOIL_CREATE_NEW_ID, kLoadFlags);
-        if (created == 0) {
-            reportLoadError(SOIL_last_result());
+        const TextureLoad made = createTextureFromPixels(image.pixels.data(), image.width,
+                                                         image.height, image.channels, runStage);
+        if (made.id == 0) {
+            reportLoadError(made.failure.c_str());
             return 0;
         }
+        created = made.id;
     }
     id = created;
     glDisable(GL_TEXTURE_2D);

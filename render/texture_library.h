@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "render/texture_pipeline.h"
+
 // The process-wide registry of OpenGL texture objects, keyed by texture name.
 // An id of 0 means the name was looked up but has no texture (never loaded, or
 // its last load failed). Entries are never removed and a non-zero id never
@@ -26,6 +28,9 @@ struct TextureLibrary {
     // is made). Returns the id now stored; 0 after a failure, which prints one
     // "SOIL loading error: '<reason>'" line on standard output.
     GLuint load(const std::string& path, const std::string& name);
+    // The same, with the decoding and the arithmetic of the load (no GL) run
+    // through `runStage`, which may hand them to another thread.
+    GLuint load(const std::string& path, const std::string& name, const CpuStageRunner& runStage);
 
     // Binds the name's texture (0 when it has none, creating the entry) and sets
     // the texturing parameters on it: modulate, trilinear minification, linear
