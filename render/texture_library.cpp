@@ -61,8 +61,12 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
             reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str());
             return 0;
         }
-        if (!image.decoded()) {
-            reportLoadError(image.reason.c_str());
+        // Pixels past the size limits are never uploaded, whichever decoder made them.
+        const std::string reason =
+            image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                            : image.reason;
+        if (!reason.empty()) {
+            reportLoadError(reason.c_str());
             return 0;
         }
         created = SOIL_create_OGL_texture(image.pixels.data(), image.width, image.height,
