@@ -11,6 +11,8 @@
 #include "physics/vec3.h"
 #include "render/scene_draw.h"
 #include "ui/file_dialog.h"
+#include "ui/message_dialog.h"
+#include "ui/texture_name.h"
 
 class ForcePanel;
 
@@ -62,6 +64,8 @@ class ClothWindow : public glow::GlowWindow,
     void onMessage(const glow::GlowPushButtonMessage& message) override;
     void onMessage(const glow::GlowPopupMenuMessage& message) override;
     using glow::TReceiver<const glow::GlowCheckBoxMessage&>::onMessage;
+    // "Load Texture": the open-file dialog, the load, the cloth and the menu.
+    void loadTexture();
 
     // GLUT number of the button last pressed or released here; meaningless
     // until the first press, and read only while a button is down.
@@ -104,6 +108,10 @@ class ClothWindow : public glow::GlowWindow,
     std::vector<Cloth*> cloths;
     // The open-file dialog "Load Texture" runs; tests put a stand-in here.
     std::function<std::string()> chooseFile = chooseImageFile;
+    // The message window a failed "Load Texture" shows; tests put a stand-in here.
+    std::function<void(const std::string&)> showError = showErrorMessage;
+    // The files the "Texture :" menu lists, and their items' names.
+    TextureMenuNames textureNames;
 
   protected:
     void onEndPaint() override;

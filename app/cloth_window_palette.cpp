@@ -1,9 +1,9 @@
 #include <string>
 
 #include "app/cloth_window.h"
+#include "render/texture_library.h"
 #include "ui/force_panel.h"
 #include "ui/texture_loading.h"
-#include "ui/texture_name.h"
 
 namespace {
 
@@ -98,17 +98,7 @@ void ClothWindow::onMessage(const glow::GlowSliderMessage& message) {
 
 void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
     if (message.widget == loadTextureButton) {
-        // The dialog is modal: this handler returns once it has closed.
-        const std::string path = chooseFile();
-        if (path.empty()) {
-            return;
-        }
-        const std::string name = textureNameFromPath(path);
-        // The palette is current here; every window shares one GL context,
-        // so the texture is the main window's as well.
-        loadTextureKeepingWindowsAlive(path, name);
-        cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(name, path);
-        texturePopup->appendItem(name.c_str());
+        loadTexture();
     } else if (message.widget == createForceButton) {
         // Creating a window makes it current; give the caller its own back.
         const glow::ScopedCurrentWindow keepCurrent(*palette);
@@ -116,6 +106,33 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
         // A panel closed by the user leaves the list before it is destroyed.
         panel->onDestroyed = [this](ForcePanel* gone) { std::erase(forcePanels, gone); };
         forcePanels.push_back(panel);
+    }
+}
+
+// The cloth shows the chosen file. A file loaded before switches back to its
+// item; a file that cannot be loaded changes nothing, and the reason shows in
+// a message window as well as on standard output.
+void ClothWindow::loadTexture() {
+    // The dialogs are modal: each returns once it has closed.
+    const std::string path = chooseFile();
+    if (path.empty()) {
+        return;
+    }
+    TextureLibrary& library = TextureLibrary::instance();
+    const TextureChoice choice = textureNames.choose(path, [&library](const std::string& name) {
+        const auto entry = library.textures.find(name);
+        return entry != library.textures.end() && entry->second != 0;
+    });
+    // The palette is current here; every window shares one GL context, so the
+    // texture is the main window's as well.
+    if (loadTextureKeepingWindowsAlive(path, choice.name) == 0) {
+        showError("Veldrune could not load the image\n" + path + "\n\n" + lastTextureLoadError());
+        return;
+    }
+    cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(choice.name, path);
+    if (!choice.listed) {
+        textureNames.add(path, choice.name);
+        texturePopup->appendItem(choice.name.c_str());
     }
 }
 

@@ -48,8 +48,8 @@ const char* loaderType(const unsigned char* head, std::size_t size) {
 // must lie inside the file. An uncompressed BMP (plain or with colour masks)
 // must also hold every row it declares: the decoder fills the rows of a
 // file cut short with whatever its buffer held. Run-length data has no such
-// size; rows it leaves out stay transparent. The image check has already
-// bounded the sides. "" when the file may be decoded.
+// size; rows it leaves out stay transparent. The sides are judged first, as
+// the image check does. "" when the file may be decoded.
 std::string bmpRejection(const unsigned char* head, std::size_t headSize, std::uint64_t total) {
     constexpr std::uint64_t kPixelOffsetAt = 10;
     constexpr std::uint64_t kInfo = images::kBmpInfoHeaderOffset + 4;
@@ -80,11 +80,22 @@ std::string bmpRejection(const unsigned char* head, std::size_t headSize, std::u
         width = field(kInfo, 2);
         height = field(kInfo + 2, 2);
         bits = field(kInfo + 6, 2);
+        std::string size = images::sizeRejection(static_cast<std::int64_t>(width),
+                                                 static_cast<std::int64_t>(height));
+        if (!size.empty()) {
+            return size;
+        }
     } else {
         const auto signedWidth = static_cast<std::int32_t>(field(kInfo, 4));
         const auto signedHeight = static_cast<std::int32_t>(field(kInfo + 4, 4));
-        width = static_cast<std::uint64_t>(std::abs(std::int64_t{signedWidth}));
-        height = static_cast<std::uint64_t>(std::abs(std::int64_t{signedHeight}));
+        // The height's sign gives the row order.
+        const std::int64_t rows = std::abs(std::int64_t{signedHeight});
+        std::string size = images::sizeRejection(signedWidth, rows);
+        if (!size.empty()) {
+            return size;
+        }
+        width = static_cast<std::uint64_t>(signedWidth);
+        height = static_cast<std::uint64_t>(rows);
         bits = field(kInfo + 10, 2);
         compression = field(kInfo + 12, 4);
         const std::uint64_t colours = field(kInfo + 28, 4);
@@ -104,27 +115,114 @@ std::string bmpRejection(const unsigned char* head, std::size_t headSize, std::u
     return total < pixelOffset + rowBytes * height ? truncated : "";
 }
 
-// Follows the markers of a JPEG stream as it is fed: a stream whose last
-// marker is not the end of image was cut short.
+// Follows the markers of a JPEG stream as it is fed, the way libjpeg reads
+// them: segments are skipped by their length, entropy-coded data after a scan
+// header up to the next marker that is neither a stuffed zero nor a restart.
+// A stream that stops before its end-of-image marker was cut short; bytes
+// after that marker (cameras and editors leave some) are not part of it.
 class JpegEndTracker {
   public:
-    void feed(const unsigned char* data, std::size_t size) {
-        constexpr unsigned char kStuffedZero = 0x00;
+    // How many of the bytes belong to the stream: all of them, or those up to
+    // and including the end-of-image marker.
+    std::size_t feed(const unsigned char* data, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) {
-            const unsigned char byte = data[i];
-            if (afterFill_ && byte != 0xFF && byte != kStuffedZero) {
-                last_ = byte;
+            if (state_ == State::Ended) {
+                return i;
             }
-            afterFill_ = byte == 0xFF;
+            step(data[i]);
         }
+        return size;
     }
-    bool reachedEnd() const { return last_ == kEndOfImage; }
+    bool reachedEnd() const { return state_ == State::Ended; }
 
   private:
+    enum class State { Marker, Code, LengthHigh, LengthLow, Payload, Entropy, EntropyFill, Ended };
+    static constexpr unsigned char kFill = 0xFF;
+    static constexpr unsigned char kStuffedZero = 0x00;
     static constexpr unsigned char kEndOfImage = 0xD9;
-    bool afterFill_ = false;
-    unsigned char last_ = 0;
+    static constexpr unsigned char kStartOfScan = 0xDA;
+    // The two length bytes count themselves.
+    static constexpr std::uint32_t kLengthBytes = 2;
+
+    static bool isRestart(unsigned char code) { return code >= 0xD0 && code <= 0xD7; }
+    // Markers with no length: stuffed zero, TEM, restarts, start of image.
+    static bool isStandalone(unsigned char code) {
+        return code == kStuffedZero || code == 0x01 || isRestart(code) || code == 0xD8;
+    }
+
+    void step(unsigned char byte) {
+        switch (state_) {
+        case State::Marker:
+            // Bytes between segments are skipped, as libjpeg does (with a warning).
+            if (byte == kFill) {
+                state_ = State::Code;
+            }
+            break;
+        case State::Code:
+            startMarker(byte);
+            break;
+        case State::LengthHigh:
+            remaining_ = std::uint32_t{byte} << 8;
+            state_ = State::LengthLow;
+            break;
+        case State::LengthLow:
+            remaining_ |= byte;
+            remaining_ = remaining_ > kLengthBytes ? remaining_ - kLengthBytes : 0;
+            state_ = remaining_ > 0 ? State::Payload : afterSegment();
+            break;
+        case State::Payload:
+            if (--remaining_ == 0) {
+                state_ = afterSegment();
+            }
+            break;
+        case State::Entropy:
+            if (byte == kFill) {
+                state_ = State::EntropyFill;
+            }
+            break;
+        case State::EntropyFill:
+            if (byte == kStuffedZero || isRestart(byte)) {
+                state_ = State::Entropy;
+            } else {
+                startMarker(byte);
+            }
+            break;
+        case State::Ended:
+            break;
+        }
+    }
+
+    void startMarker(unsigned char code) {
+        if (code == kFill) {
+            return;
+        }
+        if (code == kEndOfImage) {
+            state_ = State::Ended;
+        } else if (isStandalone(code)) {
+            state_ = State::Marker;
+        } else {
+            scanHeader_ = code == kStartOfScan;
+            state_ = State::LengthHigh;
+        }
+    }
+
+    State afterSegment() const { return scanHeader_ ? State::Entropy : State::Marker; }
+
+    State state_ = State::Marker;
+    std::uint32_t remaining_ = 0;
+    bool scanHeader_ = false;
 };
+
+// The loader announces the image's size before it allocates any pixels; an
+// image past the limits is stopped there. A size of 0 x 0 makes each of the
+// JPEG, PNG and BMP loaders fail at once.
+void refuseLargeImage(GdkPixbufLoader* loader, gint width, gint height, gpointer reason) {
+    std::string& text = *static_cast<std::string*>(reason);
+    text = images::sizeRejection(width, height);
+    if (!text.empty()) {
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
+}
 
 // GLib's text on one line.
 std::string errorText(GError* error, const char* fallback) {
@@ -175,14 +273,20 @@ FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, st
         g_clear_error(&error);
         return image;
     }
+    std::string sizeReason;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuseLargeImage), &sizeReason);
     JpegEndTracker end;
     std::vector<unsigned char> buffer;
     const unsigned char* chunk = first;
     std::size_t chunkSize = firstSize;
     bool written = true;
     while (chunkSize > 0 && written) {
-        end.feed(chunk, chunkSize);
-        written = gdk_pixbuf_loader_write(loader, chunk, chunkSize, &error) != FALSE;
+        // A JPEG's bytes after its end are not handed to the decoder.
+        const std::size_t used = jpeg ? end.feed(chunk, chunkSize) : chunkSize;
+        written = gdk_pixbuf_loader_write(loader, chunk, used, &error) != FALSE;
+        if (jpeg && end.reachedEnd()) {
+            break;
+        }
         if (buffer.empty()) {
             buffer.resize(kFeedBytes);
         }
@@ -192,13 +296,20 @@ FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, st
     // The loader must be closed before it is released, even after a failed write.
     const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (jpeg && !end.reachedEnd()) {
+    if (!sizeReason.empty()) {
+        image.reason = sizeReason;
+    } else if (jpeg && !end.reachedEnd()) {
         // The decoder shows what arrived of a JPEG cut short (grey below it,
         // or the blur of the first progressive scans), or fails with words
         // about its own state.
         image.reason = "truncated JPEG data";
     } else if (!written || !closed || pixbuf == nullptr) {
         image.reason = errorText(error, "image could not be decoded");
+    } else if (const std::string size =
+                   decodedSizeRejection(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+                                        gdk_pixbuf_get_n_channels(pixbuf));
+               !size.empty()) {
+        image.reason = size;
     } else if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
                gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
         image.reason = "unsupported decoded pixel format";

@@ -7,6 +7,9 @@
 // loader type named by the file's signature, so that no other GdkPixbuf
 // format or module can be reached from a file.
 //
+// An image whose announced size is past kMaxImageSide or kMaxImagePixels is
+// refused before any pixels are allocated, and so is a decoded one.
+//
 // Use: only after imageFileRejection() has accepted the file and SOIL has
 // refused it; the pixels go to SOIL_create_OGL_texture with the flags of
 // SOIL's own load, which makes size, mipmaps, row order, premultiplied alpha,

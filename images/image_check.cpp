@@ -58,6 +58,14 @@ std::string sizeRejection(std::int64_t width, std::int64_t height) {
 
 } // namespace images
 
+std::string decodedSizeRejection(int width, int height, int channels) {
+    constexpr int kMaxChannels = 4;
+    if (channels < 1 || channels > kMaxChannels) {
+        return "bad channel count: " + std::to_string(channels);
+    }
+    return images::sizeRejection(width, height);
+}
+
 std::string imageDataRejection(const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) {
         return "";

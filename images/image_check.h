@@ -8,7 +8,9 @@
 // content and never from the file name, and refuse what would crash it,
 // hang it or exhaust memory. Everything SOIL turns down safely on its own
 // (missing file, unknown type, unsupported variants) is let through so that
-// SOIL's own text reaches the user.
+// SOIL's own text reaches the user, except a declared size past the limits
+// below: the size of every JPEG, PNG and BMP is judged whatever variant it
+// is, since the second decoder reads the variants SOIL refuses.
 //
 // Use: call imageFileRejection(path); when it returns a non-empty reason,
 // report it in place of SOIL_last_result() and do not call SOIL.
@@ -49,3 +51,8 @@ std::string imageFileRejection(const std::string& path);
 // SOIL_load_image_from_memory, which reads past the end of a buffer whose
 // declared lengths outrun it.
 std::string imageDataRejection(const unsigned char* data, std::size_t size);
+
+// "" when a decoder's output lies inside the limits: sides of 1 to
+// kMaxImageSide, at most kMaxImagePixels, 1 to 4 channels; otherwise the
+// reason. Checked on whatever a decoder returns, before it is uploaded.
+std::string decodedSizeRejection(int width, int height, int channels);

@@ -3,6 +3,9 @@
 // steps backwards and loops forever, wherever that segment sits. The tables are
 // followed too: SOIL keeps them in an uninitialised structure, so a scan that
 // uses a table no DQT or DHT defined decodes with stack garbage as indices.
+// The size of every frame is judged, in files SOIL refuses as well, since the
+// second decoder (libjpeg) reads 16-bit tables, extended, progressive and
+// arithmetic-coded frames and four-component colour.
 
 #include "images/format_checks.h"
 
@@ -37,9 +40,13 @@ bool isJpegStandalone(int marker) {
            marker == kJpegSoi;
 }
 
-// What the segments so far have defined. Any field SOIL itself would refuse
-// (a table slot above 3, a fifth component) ends the walk with no verdict.
+// What the segments so far have defined. A field SOIL itself refuses (a
+// 16-bit quantisation table, a table slot above 3, a fifth component) ends
+// the judging of tables, which only SOIL's decoder trusts, but not the walk:
+// the second decoder reads many of those files, so every frame's size is
+// still judged.
 struct JpegTables {
+    bool soilRefuses = false;
     std::array<bool, kJpegTableSlots> quant{};
     std::array<std::array<bool, kJpegTableSlots>, 2> huffman{};
     // The start-of-frame marker: it says which tables a scan reads.
@@ -56,7 +63,12 @@ struct JpegVerdict {
 };
 
 const JpegVerdict kJpegContinue{};
-const JpegVerdict kJpegAccept{true, ""};
+
+// SOIL stops at the field just read: its tables no longer matter.
+JpegVerdict leaveToOtherDecoders(JpegTables& tables) {
+    tables.soilRefuses = true;
+    return kJpegContinue;
+}
 
 JpegVerdict refuseJpeg(std::string reason) {
     return {true, std::move(reason)};
@@ -69,7 +81,7 @@ JpegVerdict readJpegQuantTables(ByteReader& in, std::int64_t left, JpegTables& t
         std::uint32_t precisionAndSlot = 0;
         if (!in.uintBE(1, precisionAndSlot) || (precisionAndSlot >> 4) != 0 ||
             precisionAndSlot >= kJpegTableSlots) {
-            return kJpegAccept;
+            return leaveToOtherDecoders(tables);
         }
         tables.quant[precisionAndSlot] = true;
         in.skip(kTableBytes - 1);
@@ -88,7 +100,7 @@ JpegVerdict readJpegHuffmanTables(ByteReader& in, std::int64_t left, JpegTables&
         std::uint32_t classAndSlot = 0;
         if (!in.uintBE(1, classAndSlot) || (classAndSlot >> 4) > 1 ||
             (classAndSlot & 15) >= kJpegTableSlots) {
-            return kJpegAccept;
+            return leaveToOtherDecoders(tables);
         }
         std::uint32_t symbols = 0;
         for (std::uint32_t i = 0; i < kCodeLengths; ++i) {
@@ -113,14 +125,14 @@ JpegVerdict readJpegFrame(ByteReader& in, int marker, JpegTables& tables) {
     std::uint32_t width = 0;
     std::uint32_t components = 0;
     if (!in.uintBE(1, precision) || !in.uintBE(2, height) || !in.uintBE(2, width)) {
-        return kJpegAccept;
+        return leaveToOtherDecoders(tables);
     }
     const std::string size = sizeRejection(width, height);
     if (!size.empty()) {
         return refuseJpeg(size);
     }
     if (!in.uintBE(1, components) || components == 0 || components > kJpegMaxComponents) {
-        return kJpegAccept;
+        return leaveToOtherDecoders(tables);
     }
     tables.frame = marker;
     tables.components = components;
@@ -129,7 +141,7 @@ JpegVerdict readJpegFrame(ByteReader& in, int marker, JpegTables& tables) {
         if (!in.uintBE(1, tables.componentId[i]) || !in.uintBE(1, sampling) ||
             !in.uintBE(1, tables.componentQuant[i]) ||
             tables.componentQuant[i] >= kJpegTableSlots) {
-            return kJpegAccept;
+            return leaveToOtherDecoders(tables);
         }
     }
     return kJpegContinue;
@@ -193,11 +205,14 @@ bool jpegScanTablesDefined(const JpegTables& tables, const JpegScanNeeds& needs,
 // sequential Huffman frame each component is judged as it is read, since
 // SOIL reads it; other frames are judged once the scan's spectral fields
 // tell which tables it reads.
-JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
+JpegVerdict readJpegScan(ByteReader& in, JpegTables& tables) {
     const std::string undefined = "JPEG scan uses an undefined table";
     std::uint32_t count = 0;
+    if (tables.soilRefuses) {
+        return kJpegContinue;
+    }
     if (tables.components == 0 || !in.uintBE(1, count) || count == 0 || count > tables.components) {
-        return kJpegAccept;
+        return leaveToOtherDecoders(tables);
     }
     const bool sequential = tables.frame == 0xC0 || tables.frame == 0xC1;
     const JpegScanNeeds sequentialNeeds;
@@ -207,14 +222,14 @@ JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
         std::uint32_t id = 0;
         if (!in.uintBE(1, id) || !in.uintBE(1, slots[i]) || (slots[i] >> 4) >= kJpegTableSlots ||
             (slots[i] & 15) >= kJpegTableSlots) {
-            return kJpegAccept;
+            return leaveToOtherDecoders(tables);
         }
         std::uint32_t c = 0;
         while (c < tables.components && tables.componentId[c] != id) {
             ++c;
         }
         if (c == tables.components) {
-            return kJpegAccept;
+            return leaveToOtherDecoders(tables);
         }
         if (sequential && !jpegScanTablesDefined(tables, sequentialNeeds, c, slots[i])) {
             return refuseJpeg(undefined);
@@ -222,8 +237,11 @@ JpegVerdict readJpegScan(ByteReader& in, const JpegTables& tables) {
         component[i] = c;
     }
     JpegScanNeeds needs;
-    if (sequential || !readJpegScanNeeds(in, tables.frame, needs)) {
-        return sequential ? kJpegContinue : kJpegAccept;
+    if (sequential) {
+        return kJpegContinue;
+    }
+    if (!readJpegScanNeeds(in, tables.frame, needs)) {
+        return leaveToOtherDecoders(tables);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!jpegScanTablesDefined(tables, needs, component[i], slots[i])) {

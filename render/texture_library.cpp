@@ -18,15 +18,26 @@ constexpr unsigned int kLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA
                                     SOIL_FLAG_NTSC_SAFE_RGB;
 static_assert(kLoadFlags == 0xBA, "texture load flags changed");
 
+// The reason of the last failed load, for lastTextureLoadError().
+std::string& lastLoadError() {
+    static std::string* reason = new std::string();
+    return *reason;
+}
+
 // Flushed at once so that the line is seen in order even when standard output
 // is a pipe (block-buffered). SOIL leaves its text null after some corrupt
 // JPEG streams, and a null %s is undefined.
 void reportLoadError(const char* reason) {
-    std::printf("SOIL loading error: '%s'\n", reason != nullptr ? reason : "unknown error");
+    lastLoadError() = reason != nullptr ? reason : "unknown error";
+    std::printf("SOIL loading error: '%s'\n", lastLoadError().c_str());
     std::fflush(stdout);
 }
 
 } // namespace
+
+const std::string& lastTextureLoadError() {
+    return lastLoadError();
+}
 
 TextureLibrary& TextureLibrary::instance() {
     static TextureLibrary* library = new TextureLibrary();
@@ -67,8 +78,12 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
             reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str());
             return 0;
         }
-        if (!image.decoded()) {
-            reportLoadError(image.reason.c_str());
+        // Pixels past the size limits are never uploaded, whichever decoder made them.
+        const std::string reason =
+            image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                            : image.reason;
+        if (!reason.empty()) {
+            reportLoadError(reason.c_str());
             return 0;
         }
         const TextureLoad made = createTextureFromPixels(image.pixels.data(), image.width,

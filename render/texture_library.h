@@ -37,3 +37,7 @@ struct TextureLibrary {
     // magnification, GL_CLAMP on both axes.
     void bind(const std::string& name);
 };
+
+// The reason printed by the last load that failed ("" before any): what the
+// "SOIL loading error" line quoted.
+const std::string& lastTextureLoadError();

@@ -131,6 +131,47 @@ TEST(ImageCheck, SecondDecoderRefusesBmpHeadersItWouldTrust) {
     }
 }
 
+// The second decoder reads a JPEG up to its end-of-image marker: bytes after
+// it (cameras and editors leave some) leave the image whole, while a stream
+// cut before it is refused, also when a segment before the cut holds an end
+// marker of its own (an embedded thumbnail's).
+TEST(ImageCheck, SecondDecoderTellsTrailingBytesFromAJpegCutShort) {
+    const Bytes whole = sample("variant-progressive.jpg");
+    const Bytes afterStart(whole.begin() + 2, whole.end());
+    const Bytes app1WithEnd = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD9};
+    Bytes trailing = whole;
+    append(trailing, std::string("\xFF\xE1\x00\x04"
+                                 "ab",
+                                 6));
+    Bytes cut = app1WithEnd + afterStart;
+    cut.resize(cut.size() - 40);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"six bytes after the end", trailing, ""},
+        {"a second image after the end", whole + whole, ""},
+        {"an end marker inside a segment", app1WithEnd + afterStart, ""},
+        {"cut short after a segment holding an end marker", cut, "truncated JPEG data"},
+    };
+    const FallbackImage reference = decodeFallbackData(whole.data(), whole.size());
+    ASSERT_TRUE(reference.decoded()) << reference.reason;
+    TempDir dir;
+    for (const Case& c : cases) {
+        EXPECT_EQ(expectSafe(c.bytes, dir.path / "jpeg", c.name), "") << c.name;
+        writeFile(dir.path / "jpeg", c.bytes);
+        for (const FallbackImage& f : {decodeFallbackData(c.bytes.data(), c.bytes.size()),
+                                       decodeFallbackFile((dir.path / "jpeg").string())}) {
+            EXPECT_EQ(f.reason, c.reason) << c.name;
+            if (f.decoded()) {
+                EXPECT_EQ(f.pixels, reference.pixels) << c.name;
+            }
+        }
+    }
+}
+
 // Every sample cut at many lengths: refused, or decoded (or failed) safely.
 TEST(ImageCheck, CutShortSamplesAreSafe) {
     TempDir dir;

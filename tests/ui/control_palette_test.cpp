@@ -302,6 +302,7 @@ class LoadTexture : public UiWindow {
             answers.erase(answers.begin());
             return answer;
         };
+        window->showError = [this](const std::string& text) { errors.push_back(text); };
         // Textures are made in the default frame's state first.
         frame();
     }
@@ -342,6 +343,8 @@ class LoadTexture : public UiWindow {
 
     fs::path dir;
     std::vector<std::string> answers;
+    // What the message window would have shown.
+    std::vector<std::string> errors;
 };
 
 TEST_F(LoadTexture, CancelChangesNothingAndPrintsNothing) {
@@ -375,33 +378,63 @@ TEST_F(LoadTexture, TextureLoadedWhileAnyWindowIsCurrentDrawsOnTheCloth) {
     }
 }
 
-// The second load of the same name decodes nothing.
-TEST_F(LoadTexture, SameFileTwiceGivesTwoItemsAndOneDecode) {
-    const fs::path red = dir / "red-twice.tga";
+// Each file gets an item of its own: a different file whose name is taken
+// gets a numbered name and shows its own image; the same file again, by any
+// path, switches back to its item without a second item or a second decode.
+TEST_F(LoadTexture, EachFileHasItsOwnItemAndTheSameFileSwitchesBack) {
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const fs::path red = dir / "a" / "cloth.tga";
+    const fs::path blue = dir / "b" / "cloth.tga";
     writeTga(red, 255, 0, 0);
-    EXPECT_EQ(countColours().red, 0);
+    writeTga(blue, 0, 0, 255);
     EXPECT_EQ(load(red.string()), "");
-    EXPECT_EQ(cloth().textureName, "red-twice");
-    EXPECT_EQ(cloth().texturePath, red.string());
-    EXPECT_NE(TextureLibrary::instance().textures.at("red-twice"), 0u);
+    EXPECT_EQ(load(blue.string()), "");
+    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"cloth", "cloth (2)"}));
+    EXPECT_EQ(cloth().textureName, "cloth (2)");
+    EXPECT_EQ(cloth().texturePath, blue.string());
+    Counts n = countColours();
+    EXPECT_GT(n.blue, 1000);
+    EXPECT_EQ(n.red, 0);
 
-    fs::remove(red);
-    EXPECT_EQ(load(red.string()), "");
-    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"red-twice", "red-twice"}));
-    EXPECT_GT(countColours().red, 1000);
+    // The red file, now blue on disk, by another path to it: its item's
+    // texture, loaded once, comes back.
+    writeTga(red, 0, 0, 255);
+    EXPECT_EQ(load((dir / "b" / ".." / "a" / "cloth.tga").string()), "");
+    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"cloth", "cloth (2)"}));
+    EXPECT_EQ(cloth().textureName, "cloth");
+    n = countColours();
+    EXPECT_GT(n.red, 1000);
+    EXPECT_EQ(n.blue, 0);
+
+    window->texturePopup->chooseItem(1);
+    EXPECT_GT(countColours().blue, 1000);
+    EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(LoadTexture, FileThatIsNoImagePrintsOneLineAndStillAppendsItsName) {
+// A failed load prints its line, shows the same reason in a message window
+// and changes nothing; once the file is mended it loads under its name.
+TEST_F(LoadTexture, FailedLoadShowsTheReasonAndChangesNothing) {
+    const fs::path red = dir / "red.tga";
+    writeTga(red, 255, 0, 0);
+    load(red.string());
     const fs::path text = dir / "notes.v2.png";
     std::ofstream(text) << "not an image\n";
     EXPECT_EQ(load(text.string()),
               "SOIL loading error: 'Image not of any known type, or corrupt'\n");
-    EXPECT_EQ(window->texturePopup->items(), std::vector<std::string>{"notes.v2"});
-    EXPECT_EQ(cloth().textureName, "notes.v2");
-    EXPECT_EQ(cloth().texturePath, text.string());
-    EXPECT_EQ(TextureLibrary::instance().textures.at("notes.v2"), 0u);
-    const Counts n = countColours();
-    EXPECT_EQ(n.red + n.blue, 0);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"Veldrune could not load the image\n" + text.string() +
+                                       "\n\nImage not of any known type, or corrupt"});
+    EXPECT_EQ(window->texturePopup->items(), std::vector<std::string>{"red"});
+    EXPECT_EQ(cloth().textureName, "red");
+    EXPECT_EQ(cloth().texturePath, red.string());
+    EXPECT_GT(countColours().red, 1000);
+
+    writeTga(text, 0, 0, 255);
+    EXPECT_EQ(load(text.string()), "");
+    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"red", "notes.v2"}));
+    EXPECT_GT(countColours().blue, 1000);
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(LoadTexture, PopupShowsTheFirstItemAndChoosingAnItemSwitchesTexture) {

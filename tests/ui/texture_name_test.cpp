@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 TEST(TextureName, DropsDirectoryAndLastExtension) {
     struct Case {
         const char* path;
@@ -23,4 +26,17 @@ TEST(TextureName, DropsDirectoryAndLastExtension) {
     for (const Case& c : cases) {
         EXPECT_EQ(textureNameFromPath(c.path), c.name) << c.path;
     }
+}
+
+// Numbered names skip those already taken, whichever file holds them.
+TEST(TextureName, DifferentFileUnderTakenNamesGetsTheFirstFreeNumber) {
+    TextureMenuNames names;
+    names.add("/a/cloth.jpg", "cloth");
+    const std::set<std::string> taken = {"cloth", "cloth (2)", "cloth (4)"};
+    const auto isTaken = [&taken](const std::string& name) { return taken.count(name) > 0; };
+    EXPECT_EQ(names.choose("/c/cloth.png", isTaken).name, "cloth (3)");
+    EXPECT_FALSE(names.choose("/c/cloth.png", isTaken).listed);
+    const TextureChoice again = names.choose("/a/cloth.jpg", isTaken);
+    EXPECT_EQ(again.name, "cloth");
+    EXPECT_TRUE(again.listed);
 }

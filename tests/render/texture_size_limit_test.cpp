@@ -1,0 +1,60 @@
+// Files declaring a size past the limits, one for each JPEG, PNG and BMP
+// variant SOIL refuses and the second decoder reads (made by
+// tools/fuzz/make-size-regressions.sh; the name ends with the declared
+// width x height). Through TextureLibrary::load each is refused with the size
+// in its one error line by the image check and makes no texture; the second decoder alone,
+// without the image check before it, refuses each as well. The harness runs
+// this binary under a time limit and, outside sanitizer builds, a 1 GiB
+// address-space limit (CMakeLists.txt): decoding any of these files takes
+// tens of seconds and gigabytes, so a guard that lets one through fails the
+// run, while a timed assertion would not be needed.
+
+#include "render/texture_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "gl_test_support.h"
+#include "images/fallback_decoder.h"
+#include "images/image_check.h"
+#include "stdout_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRegressions = VELDRUNE_IMAGE_REGRESSIONS;
+
+TEST(TextureSizeLimits, DeclaredSizesPastTheLimitsAreRefusedBeforeDecoding) {
+    makeTestContextCurrent();
+    // "...-9000x9000.jpg"; a BMP's negative height ("9000x-9000") stores its
+    // rows from the top down and is reported by its magnitude.
+    const std::regex sizeInName(R"(-(\d+)x-?(\d+)\.(jpg|png|bmp)$)");
+    TextureLibrary& library = TextureLibrary::instance();
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(kRegressions)) {
+        const std::string file = entry.path().filename().string();
+        std::smatch size;
+        if (!std::regex_search(file, size, sizeInName)) {
+            continue;
+        }
+        ++count;
+        const std::string reason = "image too large: " + size[1].str() + " x " + size[2].str();
+        EXPECT_EQ(imageFileRejection(entry.path().string()), reason) << file;
+        StdoutCapture capture;
+        EXPECT_EQ(library.load(entry.path().string(), file), 0u) << file;
+        EXPECT_EQ(capture.text(), "SOIL loading error: '" + reason + "'\n") << file;
+        const FallbackImage direct = decodeFallbackFile(entry.path().string());
+        EXPECT_TRUE(direct.attempted) << file;
+        EXPECT_EQ(direct.reason, reason) << file;
+        EXPECT_TRUE(direct.pixels.empty()) << file;
+    }
+    // JPEG: 7 files, PNG: 7, BMP: 8.
+    EXPECT_EQ(count, 22);
+}
+
+} // namespace
