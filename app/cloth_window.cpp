@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include "app/session_driver.h"
 #include "physics/constants.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
@@ -47,6 +48,9 @@ ClothWindow::~ClothWindow() {
 }
 
 void ClothWindow::paintFrame() {
+    if (session != nullptr) {
+        session->beforeFrame(*this);
+    }
     camera->applyProjection();
     restoreSceneState(carriedState);
     setupGraphicsState();
@@ -62,6 +66,9 @@ void ClothWindow::paintFrame() {
     glEnable(GL_LIGHTING);
     drawBall(ballCentre, ballRadius);
     keepSceneState(carriedState);
+    if (session != nullptr) {
+        session->afterFrame(*this);
+    }
 
     refresh();
 }
@@ -106,6 +113,9 @@ void ClothWindow::onEndPaint() {
 }
 
 void ClothWindow::onReshape(int width, int height) {
+    if (session != nullptr && session->ownsWindowSize()) {
+        return;
+    }
     handleResize(width, height);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/file_dialog.h"
 
 class ForcePanel;
+class SessionDriver;
 
 // Pointer position at the previous motion event of the main window, in GLUT
 // window pixels (origin top left, y down). Process-wide; (0, 0) at start.
@@ -104,6 +105,8 @@ class ClothWindow : public glow::GlowWindow,
     std::vector<Cloth*> cloths;
     // The open-file dialog "Load Texture" runs; tests put a stand-in here.
     std::function<std::string()> chooseFile = chooseImageFile;
+    // A recording or a replay of this session, or none; not owned.
+    SessionDriver* session = nullptr;
 
   protected:
     void onEndPaint() override;

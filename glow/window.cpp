@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/input_tap.h"
 
 namespace glow {
 
@@ -210,14 +211,18 @@ struct GlowDispatch {
         if (GlowWindow* w = current()) {
             w->width_ = width;
             w->height_ = height;
+            if (GlowInputTap* tap = inputTap())
+                tap->windowResized(*w, width, height);
             w->onReshape(width, height);
         }
     }
     static void mouse(int button, int state, int x, int y) {
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w)
+        if (!w || userInputHeld())
             return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseButton(*w, button, state == GLUT_DOWN, x, y);
         int modifiers = glutGetModifiers();
         if (state == GLUT_DOWN)
             w->onMouseDown(button, x, y, modifiers);
@@ -226,17 +231,26 @@ struct GlowDispatch {
     }
     static void drag(int x, int y) {
         GlowEventScope scope;
-        if (GlowWindow* w = current())
-            w->onMouseDrag(x, y);
+        GlowWindow* w = current();
+        if (!w || userInputHeld())
+            return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseMotion(*w, x, y, true);
+        w->onMouseDrag(x, y);
     }
     static void motion(int x, int y) {
         GlowEventScope scope;
-        if (GlowWindow* w = current())
-            w->onMouseMotion(x, y);
+        GlowWindow* w = current();
+        if (!w || userInputHeld())
+            return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseMotion(*w, x, y, false);
+        w->onMouseMotion(x, y);
     }
     static void keyboard(unsigned char key, int x, int y) {
         GlowEventScope scope;
-        if (GlowWindow* w = current())
+        GlowWindow* w = current();
+        if (w && !userInputHeld())
             w->onKeyboard(key, x, y, glutGetModifiers());
     }
     static void entry(int state) {
@@ -265,6 +279,8 @@ struct GlowDispatch {
             return;
         forget(w->number_);
         w->glutAlive_ = false;
+        if (GlowInputTap* tap = inputTap())
+            tap->windowClosed(*w);
         w->onClose();
     }
 };

@@ -252,13 +252,17 @@ class Fields {
         }
         throw LineError{"bad window '" + text + "'"};
     }
-    std::string widget(int window) {
+    std::string widget(int window, SessionEventKind kind) {
         const std::string text = word("widget");
         const auto& names = window == 0 ? paletteWidgetNames() : panelWidgetNames();
-        for (const std::string_view name : names) {
-            if (name == text) {
-                return text;
+        for (const SessionWidgetName& entry : names) {
+            if (entry.name != text) {
+                continue;
             }
+            if (entry.kind != kind) {
+                throw LineError{"widget '" + text + "' sends no " + kindName(kind) + " message"};
+            }
+            return text;
         }
         throw LineError{"unknown widget '" + text + "' in " + windowName(window)};
     }
@@ -304,21 +308,21 @@ SessionEvent parseEvent(const std::vector<Token>& tokens) {
         break;
     case SessionEventKind::Slider:
         event.window = fields.window();
-        event.widget = fields.widget(event.window);
+        event.widget = fields.widget(event.window, event.kind);
         event.value = fields.hexFloat("slider value");
         break;
     case SessionEventKind::Check:
         event.window = fields.window();
-        event.widget = fields.widget(event.window);
+        event.widget = fields.widget(event.window, event.kind);
         event.a = static_cast<int>(fields.integer("state", 0, 1));
         break;
     case SessionEventKind::Button:
         event.window = fields.window();
-        event.widget = fields.widget(event.window);
+        event.widget = fields.widget(event.window, event.kind);
         break;
     case SessionEventKind::Popup:
         event.window = fields.window();
-        event.widget = fields.widget(event.window);
+        event.widget = fields.widget(event.window, event.kind);
         event.a = static_cast<int>(fields.integer("item", 0, 1 << 30));
         break;
     case SessionEventKind::Close:
@@ -381,17 +385,23 @@ bool SessionEvent::operator==(const SessionEvent& other) const {
            hash == other.hash && ok == other.ok;
 }
 
-const std::vector<std::string_view>& paletteWidgetNames() {
-    static const std::vector<std::string_view> names = {
-        "zoom",       "damping",    "mass",       "radius", "negative-x",
-        "ball-x",     "negative-y", "ball-y",     "negative-z", "ball-z",
-        "load-texture", "texture",  "create-force"};
+const std::vector<SessionWidgetName>& paletteWidgetNames() {
+    using K = SessionEventKind;
+    static const std::vector<SessionWidgetName> names = {
+        {"zoom", K::Slider},        {"damping", K::Slider},      {"mass", K::Slider},
+        {"radius", K::Slider},      {"negative-x", K::Check},    {"ball-x", K::Slider},
+        {"negative-y", K::Check},   {"ball-y", K::Slider},       {"negative-z", K::Check},
+        {"ball-z", K::Slider},      {"load-texture", K::Button}, {"texture", K::Popup},
+        {"create-force", K::Button}};
     return names;
 }
 
-const std::vector<std::string_view>& panelWidgetNames() {
-    static const std::vector<std::string_view> names = {
-        "negative-x", "x", "negative-y", "y", "negative-z", "z", "wind", "enabled"};
+const std::vector<SessionWidgetName>& panelWidgetNames() {
+    using K = SessionEventKind;
+    static const std::vector<SessionWidgetName> names = {
+        {"negative-x", K::Check}, {"x", K::Slider},         {"negative-y", K::Check},
+        {"y", K::Slider},         {"negative-z", K::Check}, {"z", K::Slider},
+        {"wind", K::Check},       {"enabled", K::Check}};
     return names;
 }
 

@@ -61,9 +61,14 @@ struct Session {
     std::uint64_t lastFrame = 0;
 };
 
-// Widget names, in the order the windows build them.
-const std::vector<std::string_view>& paletteWidgetNames();
-const std::vector<std::string_view>& panelWidgetNames();
+// Widget names, in the order the windows build them, each with the kind of
+// event its messages are recorded as.
+struct SessionWidgetName {
+    std::string_view name;
+    SessionEventKind kind;
+};
+const std::vector<SessionWidgetName>& paletteWidgetNames();
+const std::vector<SessionWidgetName>& panelWidgetNames();
 
 // The first line of every session file.
 std::string sessionHeader();

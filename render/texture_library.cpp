@@ -21,8 +21,9 @@ static_assert(kLoadFlags == 0xBA, "texture load flags changed");
 // Flushed at once so that the line is seen in order even when standard output
 // is a pipe (block-buffered). SOIL leaves its text null after some corrupt
 // JPEG streams, and a null %s is undefined.
-void reportLoadError(const char* reason) {
-    std::printf("SOIL loading error: '%s'\n", reason != nullptr ? reason : "unknown error");
+void reportLoadError(const char* reason, std::string& failure) {
+    failure = reason != nullptr ? reason : "unknown error";
+    std::printf("SOIL loading error: '%s'\n", failure.c_str());
     std::fflush(stdout);
 }
 
@@ -38,6 +39,7 @@ bool TextureLibrary::contains(const std::string& name) const {
 }
 
 GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
+    lastFailure.clear();
     GLuint& id = textures[name];
     if (id != 0) {
         return id;
@@ -47,7 +49,7 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
     // exhaust it is refused here, with the reason in place of SOIL's text.
     const std::string rejection = imageFileRejection(path);
     if (!rejection.empty()) {
-        reportLoadError(rejection.c_str());
+        reportLoadError(rejection.c_str(), lastFailure);
         return 0;
     }
     GLuint created =
@@ -58,17 +60,17 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
         const std::string soilReason = SOIL_last_result() != nullptr ? SOIL_last_result() : "";
         const FallbackImage image = decodeFallbackFile(path);
         if (!image.attempted) {
-            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str());
+            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str(), lastFailure);
             return 0;
         }
         if (!image.decoded()) {
-            reportLoadError(image.reason.c_str());
+            reportLoadError(image.reason.c_str(), lastFailure);
             return 0;
         }
         created = SOIL_create_OGL_texture(image.pixels.data(), image.width, image.height,
                                           image.channels, SOIL_CREATE_NEW_ID, kLoadFlags);
         if (created == 0) {
-            reportLoadError(SOIL_last_result());
+            reportLoadError(SOIL_last_result(), lastFailure);
             return 0;
         }
     }

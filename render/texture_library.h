@@ -14,6 +14,9 @@
 struct TextureLibrary {
     // Keys compare byte by byte, case-sensitively.
     std::map<std::string, GLuint> textures;
+    // Why the last call of load() failed, as its error line gives it; empty
+    // when that call succeeded or found the name already loaded.
+    std::string lastFailure;
 
     // Created empty on the first call; never destroyed.
     static TextureLibrary& instance();

@@ -1,7 +1,9 @@
+#include "record/png_file.h"
 #include "record/session.h"
 #include "record/session_hash.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +126,8 @@ TEST(SessionFormat, BadInputNamesTheLine) {
         {header() + "slider 1 palette x 0x1p+0\n" + ok, "line 2: unknown widget 'x' in palette"},
         {header() + "slider 1 panel0 x 0x1p+0\n" + ok, "line 2: bad window 'panel0'"},
         {header() + "check 1 palette negative-x 2\n" + ok, "line 2: bad state '2'"},
+        {header() + "slider 1 palette negative-x 0x1p+0\n" + ok,
+         "line 2: widget 'negative-x' sends no slider message"},
         {header() + "close 1 palette\n" + ok, "line 2: only a force panel's close"},
         {header() + "dialog 1 \"/tmp/a.png 00000000000000aa\n" + ok,
          "line 2: quoted text without its closing quote"},
@@ -186,6 +190,56 @@ TEST(SessionHash, FileHashFollowsTheContent) {
     EXPECT_FALSE(error.empty());
     const float zeros[] = {0.0f, -0.0f};
     EXPECT_NE(hashFloats(zeros, 1, kHashStart), hashFloats(zeros + 1, 1, kHashStart));
+}
+
+} // namespace
+
+namespace {
+
+std::uint32_t bigEndian(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// Every chunk's CRC must hold, the empty IEND's too, and the rows come out
+// top first: a 2 x 2 picture whose bottom row (given first) is red.
+TEST(PngFile, ChunksCheckAndRowsRunTopFirst) {
+    const std::string path = ::testing::TempDir() + "two.png";
+    const std::uint8_t rgb[] = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
+    std::vector<std::uint8_t> scratch;
+    std::string error;
+    ASSERT_TRUE(writePng(path, 2, 2, rgb, scratch, error)) << error;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::remove(path.c_str());
+    std::size_t at = 8;
+    std::vector<std::string> types;
+    std::vector<unsigned char> packed;
+    while (at + 12 <= bytes.size()) {
+        const std::uint32_t size = bigEndian(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        ASSERT_LE(at + 12 + size, bytes.size());
+        const uLong crc = crc32(0L, &bytes[at + 4], 4 + size);
+        EXPECT_EQ(crc, bigEndian(&bytes[at + 8 + size])) << type;
+        if (type == "IDAT") {
+            packed.assign(&bytes[at + 8], &bytes[at + 8 + size]);
+        }
+        types.push_back(type);
+        at += 12 + size;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    std::vector<unsigned char> raw(2 * (1 + 2 * 3));
+    uLongf rawSize = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &rawSize, packed.data(), packed.size()), Z_OK);
+    ASSERT_EQ(rawSize, raw.size());
+    // Filter byte, then the top row: blue.
+    EXPECT_EQ(raw[0], 0);
+    EXPECT_EQ(raw[1], 0);
+    EXPECT_EQ(raw[3], 255);
+    EXPECT_EQ(raw[8], 255);
 }
 
 } // namespace
