@@ -54,8 +54,8 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
                     rowBytes);
     }
     uLongf packedSize = bound;
-    if (compress2(raw + rawSize, &packedSize, raw, static_cast<uLong>(rawSize),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (compress2(raw + rawSize, &packedSize, raw, static_cast<uLong>(rawSize), Z_BEST_SPEED) !=
+        Z_OK) {
         error = path + ": compression failed";
         return false;
     }

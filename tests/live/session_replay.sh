@@ -120,4 +120,14 @@ convert -size 64x64 xc:'#00ff00' "PNG24:$picture"
 expect_refused "$session" "differs from the recorded one"
 rm "$picture"
 expect_refused "$session" "is gone"
+
+# A recording ended by SIGTERM keeps every line written before it and replays.
+(cd "$assets" && exec "$veldrune" --record "$tmp/killed.vrec" -geometry +0+0) >/dev/null 2>&1 &
+pid=$!
+LIVE_PIDS+=("$pid")
+live_until 20 grep -q '^frame 20 ' "$tmp/killed.vrec" || live_fail "no 20 frames recorded"
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+"$veldrune" --replay "$tmp/killed.vrec" -geometry +0+0 2>"$tmp/killed.err" ||
+  live_fail "the recording ended by SIGTERM did not replay: $(cat "$tmp/killed.err")"
 echo "session_replay: all checks passed"
