@@ -9,6 +9,7 @@
 #include "app/cloth_window.h"
 #include "app/session_recorder.h"
 #include "app/session_widgets.h"
+#include "glow/modal.h"
 #include "record/png_file.h"
 #include "record/session_hash.h"
 #include "render/texture_library.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kRgb = 3;
 constexpr int kStatusDiverged = 1;
+// How long a replay waits for the frames recorded while a file dialog was
+// open, before it takes them as lost.
+constexpr auto kDialogFramesWait = std::chrono::seconds(10);
 
 std::string hex(std::uint64_t value) {
     char text[24];
@@ -82,9 +86,21 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
     }
     // "Load Texture" gets the recorded answer of the dialog instead of a dialog.
     window.chooseFile = [this]() -> std::string {
-        const bool recorded = next_ < session_.events.size() &&
-                              session_.events[next_].kind == SessionEventKind::Dialog;
-        if (!recorded) {
+        const auto dialogNext = [this] {
+            return next_ < session_.events.size() &&
+                   session_.events[next_].kind == SessionEventKind::Dialog;
+        };
+        // Frames the program drew while the dialog was open come before its
+        // answer: they are drawn here in the same way, while "waiting".
+        if (!dialogNext() && next_ < session_.events.size() &&
+            session_.events[next_].kind == SessionEventKind::Frame) {
+            awaitingDialog_ = true;
+            const auto deadline = std::chrono::steady_clock::now() + kDialogFramesWait;
+            glow::runModal(
+                [&] { return dialogNext() || std::chrono::steady_clock::now() > deadline; }, false);
+            awaitingDialog_ = false;
+        }
+        if (!dialogNext()) {
             diverged(framesDone_ + 1, "\"Load Texture\" was pressed, but the recording has no "
                                       "answer of the file dialog after it");
         }
@@ -98,7 +114,8 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
 void SessionReplay::beforeFrame(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
     while (next_ < session_.events.size() && session_.events[next_].frame <= frame &&
-           session_.events[next_].kind != SessionEventKind::Frame) {
+           session_.events[next_].kind != SessionEventKind::Frame &&
+           !(awaitingDialog_ && session_.events[next_].kind == SessionEventKind::Dialog)) {
         const SessionEvent& event = session_.events[next_++];
         apply(window, event);
     }

@@ -48,6 +48,9 @@ class SessionReplay : public SessionDriver {
     ReplayOutputs outputs_;
     std::size_t next_ = 0;
     std::uint64_t framesDone_ = 0;
+    // Inside "Load Texture", replaying the frames drawn while its dialog
+    // was open: the dialog's answer is left for the handler.
+    bool awaitingDialog_ = false;
     // The main window's size as recorded, the size frames are read at.
     int width_ = 0;
     int height_ = 0;
