@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include "app/session_driver.h"
 #include "physics/constants.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
@@ -49,6 +50,9 @@ ClothWindow::~ClothWindow() {
 }
 
 void ClothWindow::paintFrame() {
+    if (session != nullptr) {
+        session->beforeFrame(*this);
+    }
     camera->applyProjection();
     restoreSceneState(carriedState);
     setupGraphicsState();
@@ -64,6 +68,9 @@ void ClothWindow::paintFrame() {
     glEnable(GL_LIGHTING);
     drawBall(ballCentre, ballRadius);
     keepSceneState(carriedState);
+    if (session != nullptr) {
+        session->afterFrame(*this);
+    }
 
     refresh();
 }
@@ -108,6 +115,9 @@ void ClothWindow::onEndPaint() {
 }
 
 void ClothWindow::onReshape(int width, int height) {
+    if (session != nullptr && session->ownsWindowSize()) {
+        return;
+    }
     handleResize(width, height);
 }
 

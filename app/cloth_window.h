@@ -15,6 +15,7 @@
 #include "ui/texture_name.h"
 
 class ForcePanel;
+class SessionDriver;
 
 // Pointer position at the previous motion event of the main window, in GLUT
 // window pixels (origin top left, y down). Process-wide; (0, 0) at start.
@@ -112,6 +113,8 @@ class ClothWindow : public glow::GlowWindow,
     std::function<void(const std::string&)> showError = showErrorMessage;
     // The files the "Texture :" menu lists, and their items' names.
     TextureMenuNames textureNames;
+    // A recording or a replay of this session, or none; not owned.
+    SessionDriver* session = nullptr;
 
   protected:
     void onEndPaint() override;

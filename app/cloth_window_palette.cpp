@@ -126,7 +126,7 @@ void ClothWindow::loadTexture() {
     // The palette is current here; every window shares one GL context, so the
     // texture is the main window's as well.
     if (loadTextureKeepingWindowsAlive(path, choice.name) == 0) {
-        showError("Veldrune could not load the image\n" + path + "\n\n" + lastTextureLoadError());
+        showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure);
         return;
     }
     cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(choice.name, path);

@@ -7,14 +7,15 @@
 #include "app/cloth_window.h"
 #include "app/command_line.h"
 #include "app/data_dir.h"
+#include "app/session_start.h"
 #include "app/window_icon.h"
 #include "glow/window_identity.h"
 #include "physics/simd_path.h"
 
 namespace {
 
-// Exit status for an environment the program refuses to start with.
-constexpr int kBadEnvironmentStatus = 2;
+// Exit status for a start the program refuses (environment or session file).
+constexpr int kRefusedStartStatus = 2;
 
 } // namespace
 
@@ -35,7 +36,14 @@ int main(int argc, char** argv) {
     const std::string simdError = chooseSimdPath(std::getenv(kSimdPathVariable));
     if (!simdError.empty()) {
         std::fprintf(stderr, "veldrune: %s\n", simdError.c_str());
-        return kBadEnvironmentStatus;
+        return kRefusedStartStatus;
+    }
+    // A session to replay is read and checked before any window opens.
+    SessionPlan sessionPlan;
+    std::string sessionError;
+    if (!planSession(argc, argv, sessionPlan, sessionError)) {
+        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
+        return kRefusedStartStatus;
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
     if (geometry.refused != nullptr) {
@@ -46,8 +54,15 @@ int main(int argc, char** argv) {
     glow::Glow::init(argc, argv);
     // The desktop entry's StartupWMClass names the class.
     glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});
-    ClothWindow* window = new ClothWindow(
-        mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)));
+    WindowPlacement placement =
+        mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+    placeForSession(sessionPlan, placement);
+    ClothWindow* window = new ClothWindow(placement);
     window->cloths.front()->texturePath = defaultTexturePath();
+    const std::unique_ptr<SessionDriver> session = startSession(sessionPlan, *window, sessionError);
+    if (!sessionError.empty()) {
+        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
+        return kRefusedStartStatus;
+    }
     glow::Glow::mainLoop();
 }

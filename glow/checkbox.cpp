@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "glow/input_tap.h"
 #include "glow/painter.h"
 
 namespace glow {
@@ -26,7 +27,13 @@ GlowSize GlowCheckBoxWidget::measure(const GlowTextMetrics& metrics) const {
 }
 
 void GlowCheckBoxWidget::clicked() {
-    state_ = state_ == on ? off : on;
+    deliver(state_ == on ? off : on);
+}
+
+void GlowCheckBoxWidget::deliver(State s) {
+    setState(s);
+    if (GlowInputTap* tap = inputTap())
+        tap->checkBoxMessage({this, state_});
     sender_.send({this, state_});
 }
 

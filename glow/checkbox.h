@@ -20,6 +20,8 @@ class GlowCheckBoxWidget : public GlowClickWidget {
     TReceiver<const GlowCheckBoxMessage&>* receiver() const { return sender_.receiver(); }
     // Sets the state without sending a message.
     void setState(State s);
+    // Sets the state and sends it, as a click that leads there would.
+    void deliver(State s);
 
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;

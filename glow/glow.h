@@ -4,6 +4,7 @@
 
 #include "glow/checkbox.h"
 #include "glow/geometry.h"
+#include "glow/input_tap.h"
 #include "glow/label.h"
 #include "glow/messages.h"
 #include "glow/palette.h"

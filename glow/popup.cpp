@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "glow/input_tap.h"
 #include "glow/painter.h"
 
 namespace glow {
@@ -43,6 +44,8 @@ void GlowLabeledPopupMenuWidget::chooseItem(int index) {
         return;
     current_ = index;
     requestRepaint();
+    if (GlowInputTap* tap = inputTap())
+        tap->popupMenuMessage({this, index});
     sender_.send({this, index});
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "glow/input_tap.h"
 #include "glow/painter.h"
 
 namespace glow {
@@ -31,6 +32,12 @@ void GlowPushButtonWidget::paint(GlowPainter& painter) const {
     const GlowTextMetrics& m = painter.metrics();
     painter.text(r.x + (r.width - m.textWidth(label_)) / 2 + shift,
                  r.y + (r.height - m.lineHeight()) / 2 + shift, label_, colours::text);
+}
+
+void GlowPushButtonWidget::deliver() {
+    if (GlowInputTap* tap = inputTap())
+        tap->pushButtonMessage({this});
+    sender_.send({this});
 }
 
 } // namespace glow

@@ -18,8 +18,11 @@ class GlowPushButtonWidget : public GlowClickWidget {
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;
 
+    // Sends the message, as a click would.
+    void deliver();
+
   private:
-    void clicked() override { sender_.send({this}); }
+    void clicked() override { deliver(); }
 
     TSender<const GlowPushButtonMessage&> sender_;
 };

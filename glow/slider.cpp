@@ -1,5 +1,7 @@
 #include "glow/slider.h"
 
+#include "glow/input_tap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -122,7 +124,14 @@ void GlowLabeledSliderWidget::trackTo(int x) {
 }
 
 void GlowLabeledSliderWidget::send() {
+    if (GlowInputTap* tap = inputTap())
+        tap->sliderMessage({this, value_});
     sender_.send({this, value_});
+}
+
+void GlowLabeledSliderWidget::deliver(double v) {
+    setValue(v);
+    send();
 }
 
 // Pressing the thumb grabs it where it was pressed, value untouched;

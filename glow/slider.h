@@ -39,6 +39,9 @@ class GlowLabeledSliderWidget : public GlowWidget {
     double value() const { return value_; }
     // Moves the thumb without sending a message; clamped to the range.
     void setValue(double v);
+    // Moves the thumb and sends the message, as a drag to that value would:
+    // input that comes from elsewhere than the pointer (a replay).
+    void deliver(double v);
     double minimum() const { return minimum_; }
     double maximum() const { return maximum_; }
     GlowSliderMapping mapping() const { return mapping_; }

@@ -15,6 +15,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/glx_stand_ins.h"
+#include "glow/input_tap.h"
 #include "glow/window_identity.h"
 
 namespace glow {
@@ -165,6 +166,8 @@ struct GlowDispatch {
         if (GlowWindow* w = current()) {
             w->width_ = width;
             w->height_ = height;
+            if (GlowInputTap* tap = inputTap())
+                tap->windowResized(*w, width, height);
             w->onReshape(width, height);
         }
     }
@@ -173,8 +176,10 @@ struct GlowDispatch {
             return;
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w)
+        if (!w || userInputHeld())
             return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseButton(*w, button, state == GLUT_DOWN, x, y);
         int modifiers = glutGetModifiers();
         if (state == GLUT_DOWN)
             w->onMouseDown(button, x, y, modifiers);
@@ -185,21 +190,30 @@ struct GlowDispatch {
         if (glowInputHeld())
             return;
         GlowEventScope scope;
-        if (GlowWindow* w = current())
-            w->onMouseDrag(x, y);
+        GlowWindow* w = current();
+        if (!w || userInputHeld())
+            return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseMotion(*w, x, y, true);
+        w->onMouseDrag(x, y);
     }
     static void motion(int x, int y) {
         if (glowInputHeld())
             return;
         GlowEventScope scope;
-        if (GlowWindow* w = current())
-            w->onMouseMotion(x, y);
+        GlowWindow* w = current();
+        if (!w || userInputHeld())
+            return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseMotion(*w, x, y, false);
+        w->onMouseMotion(x, y);
     }
     static void keyboard(unsigned char key, int x, int y) {
         if (glowInputHeld())
             return;
         GlowEventScope scope;
-        if (GlowWindow* w = current())
+        GlowWindow* w = current();
+        if (w && !userInputHeld())
             w->onKeyboard(key, x, y, glutGetModifiers());
     }
     static void entry(int state) {
@@ -230,6 +244,8 @@ struct GlowDispatch {
             return;
         forget(w->number_);
         w->glutAlive_ = false;
+        if (GlowInputTap* tap = inputTap())
+            tap->windowClosed(*w);
         w->onClose();
     }
 };

@@ -18,26 +18,16 @@ constexpr unsigned int kLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA
                                     SOIL_FLAG_NTSC_SAFE_RGB;
 static_assert(kLoadFlags == 0xBA, "texture load flags changed");
 
-// The reason of the last failed load, for lastTextureLoadError().
-std::string& lastLoadError() {
-    static std::string* reason = new std::string();
-    return *reason;
-}
-
 // Flushed at once so that the line is seen in order even when standard output
 // is a pipe (block-buffered). SOIL leaves its text null after some corrupt
 // JPEG streams, and a null %s is undefined.
-void reportLoadError(const char* reason) {
-    lastLoadError() = reason != nullptr ? reason : "unknown error";
-    std::printf("SOIL loading error: '%s'\n", lastLoadError().c_str());
+void reportLoadError(const char* reason, std::string& failure) {
+    failure = reason != nullptr ? reason : "unknown error";
+    std::printf("SOIL loading error: '%s'\n", failure.c_str());
     std::fflush(stdout);
 }
 
 } // namespace
-
-const std::string& lastTextureLoadError() {
-    return lastLoadError();
-}
 
 TextureLibrary& TextureLibrary::instance() {
     static TextureLibrary* library = new TextureLibrary();
@@ -54,6 +44,7 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
 
 GLuint TextureLibrary::load(const std::string& path, const std::string& name,
                             const CpuStageRunner& runStage) {
+    lastFailure.clear();
     GLuint& id = textures[name];
     if (id != 0) {
         return id;
@@ -63,7 +54,7 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
     // exhaust it is refused here, with the reason in place of SOIL's text.
     const std::string rejection = imageFileRejection(path);
     if (!rejection.empty()) {
-        reportLoadError(rejection.c_str());
+        reportLoadError(rejection.c_str(), lastFailure);
         return 0;
     }
     // SOIL decodes; the texture is the one SOIL makes with kLoadFlags.
@@ -75,7 +66,7 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
         const std::string soilReason = loaded.failure;
         const FallbackImage image = decodeFallbackFile(path);
         if (!image.attempted) {
-            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str());
+            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str(), lastFailure);
             return 0;
         }
         // Pixels past the size limits are never uploaded, whichever decoder made them.
@@ -83,13 +74,13 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
             image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
                             : image.reason;
         if (!reason.empty()) {
-            reportLoadError(reason.c_str());
+            reportLoadError(reason.c_str(), lastFailure);
             return 0;
         }
         const TextureLoad made = createTextureFromPixels(image.pixels.data(), image.width,
                                                          image.height, image.channels, runStage);
         if (made.id == 0) {
-            reportLoadError(made.failure.c_str());
+            reportLoadError(made.failure.c_str(), lastFailure);
             return 0;
         }
         created = made.id;

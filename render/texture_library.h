@@ -16,6 +16,9 @@
 struct TextureLibrary {
     // Keys compare byte by byte, case-sensitively.
     std::map<std::string, GLuint> textures;
+    // Why the last call of load() failed, as its error line gives it; empty
+    // when that call succeeded or found the name already loaded.
+    std::string lastFailure;
 
     // Created empty on the first call; never destroyed.
     static TextureLibrary& instance();
@@ -37,7 +40,3 @@ struct TextureLibrary {
     // magnification, GL_CLAMP on both axes.
     void bind(const std::string& name);
 };
-
-// The reason printed by the last load that failed ("" before any): what the
-// "SOIL loading error" line quoted.
-const std::string& lastTextureLoadError();

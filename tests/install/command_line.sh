@@ -30,10 +30,30 @@ for args in "--help" "-geometry 800x600+50+620 --help" "-display :99 --help --ve
   [ "$status" -eq 0 ] || fail "$args: exit status $status"
   [ -z "$err" ] || fail "$args wrote on standard error: $err"
   [ "$(head -n1 <<<"$out")" = "Usage: veldrune [OPTION]..." ] || fail "$args: first line '$(head -n1 <<<"$out")'"
-  for option in --help --version -display -geometry -iconic -direct -sync -gldebug; do
+  for option in --help --version --record --replay --frames --video --fps -display -geometry \
+    -iconic -direct -sync -gldebug; do
     grep -q -- "^  $option " <<<"$out" || fail "$args: help does not list $option"
   done
 done
+
+# Session options and the session to replay are checked before any window
+# opens: each mistake is one line on standard error and status 2.
+printf 'veldrune-session 1\nframe 1 00000000000000aa' >"$tmp/cut.vrec"
+printf 'veldrune-session 1\nframe 1 00000000000000aa\n' >"$tmp/ok.vrec"
+while IFS='|' read -r args expected; do
+  # shellcheck disable=SC2086
+  run $args
+  [ "$status" -eq 2 ] || fail "$args: exit status $status"
+  [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$args: standard error is not one line: $err"
+  grep -qF -- "$expected" <<<"$err" || fail "$args: expected '$expected', got '$err'"
+done <<EOF_CASES
+--replay $tmp/cut.vrec|cut.vrec: line 2: truncated
+--replay $tmp/missing.vrec|missing.vrec: No such file or directory
+--frames $tmp/f|--frames, --video and --fps go with --replay
+--record $tmp/r.vrec --replay $tmp/ok.vrec|--record and --replay cannot go together
+--replay $tmp/ok.vrec --fps 0|--fps takes a whole number
+--replay|--replay needs a value
+EOF_CASES
 
 # Without a display and without our options, GLUT ends the program.
 run -geometry 800x600

@@ -20,7 +20,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = science ] || fail "Section: $(field Section)"
-[ "$(field Recommends)" = "zenity | kdialog" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "zenity | kdialog, ffmpeg" ] || fail "Recommends: $(field Recommends)"
 [ "$(dpkg-deb -f "$deb" Description | head -n1)" = "real-time cloth simulator" ] ||
   fail "Description: $(field Description)"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"

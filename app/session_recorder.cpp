@@ -1,0 +1,185 @@
+#include "app/session_recorder.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/cloth_window.h"
+#include "app/session_widgets.h"
+#include "record/session_hash.h"
+#include "render/texture_library.h"
+
+std::uint64_t positionsHash(const ClothWindow& window) {
+    std::uint64_t hash = kHashStart;
+    for (const Cloth* cloth : window.cloths) {
+        for (const Particle& particle : cloth->particles) {
+            const float xyz[] = {particle.position.x, particle.position.y, particle.position.z};
+            hash = hashFloats(xyz, sizeof xyz / sizeof xyz[0], hash);
+        }
+    }
+    return hash;
+}
+
+namespace {
+
+// A replay may run in another folder: files are recorded by absolute path
+// (as they are when they exist; others as given).
+std::string absolutePath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+} // namespace
+
+SessionRecorder::~SessionRecorder() {
+    if (glow::inputTap() == this) {
+        glow::setInputTap(nullptr);
+    }
+}
+
+bool SessionRecorder::start(const std::string& path, ClothWindow& window, std::string& error) {
+    if (!writer_.open(path, error)) {
+        return false;
+    }
+    window_ = &window;
+    window.session = this;
+    glow::setInputTap(this);
+
+    // The cloth's first texture, so that a replay elsewhere uses the same file.
+    SessionEvent texture = event(SessionEventKind::DefaultTexture);
+    texture.text = absolutePath(window.cloths.front()->texturePath);
+    std::string unreadable;
+    texture.ok = hashFile(texture.text, texture.hash, unreadable);
+    write(texture);
+
+    // The dialog's answer is part of the session; the load that follows is
+    // recorded once the handler has run.
+    const std::function<std::string()> choose = window.chooseFile;
+    window.chooseFile = [this, choose]() {
+        const std::string chosen = choose();
+        SessionEvent answer = event(SessionEventKind::Dialog);
+        answer.ok = !chosen.empty();
+        answer.text = answer.ok ? absolutePath(chosen) : chosen;
+        std::string failure;
+        if (answer.ok && !hashFile(chosen, answer.hash, failure)) {
+            std::fprintf(stderr, "veldrune: cannot read %s to record it: %s\n", chosen.c_str(),
+                         failure.c_str());
+        }
+        write(answer);
+        loadPending_ = answer.ok;
+        return chosen;
+    };
+    return true;
+}
+
+SessionEvent SessionRecorder::event(SessionEventKind kind) {
+    SessionEvent e;
+    e.kind = kind;
+    e.frame = framesDone_ + 1;
+    return e;
+}
+
+void SessionRecorder::write(const SessionEvent& e) {
+    if (e.kind != SessionEventKind::Load) {
+        writeLoadOutcome();
+    }
+    writer_.write(e);
+    if (!writer_.good() && !reportedFailure_) {
+        reportedFailure_ = true;
+        std::fputs("veldrune: the recording can no longer be written\n", stderr);
+    }
+}
+
+void SessionRecorder::writeLoadOutcome() {
+    if (!loadPending_) {
+        return;
+    }
+    loadPending_ = false;
+    SessionEvent outcome = event(SessionEventKind::Load);
+    const std::string& failure = TextureLibrary::instance().lastFailure;
+    outcome.ok = failure.empty();
+    outcome.text = failure;
+    write(outcome);
+}
+
+void SessionRecorder::beforeFrame(ClothWindow&) {
+    writeLoadOutcome();
+}
+
+void SessionRecorder::afterFrame(ClothWindow& window) {
+    SessionEvent frame = event(SessionEventKind::Frame);
+    frame.hash = positionsHash(window);
+    write(frame);
+    ++framesDone_;
+}
+
+void SessionRecorder::mouseButton(glow::GlowWindow& w, int button, bool down, int x, int y) {
+    if (&w != window_) {
+        return;
+    }
+    SessionEvent e = event(down ? SessionEventKind::Press : SessionEventKind::Release);
+    e.a = button;
+    e.b = x;
+    e.c = y;
+    write(e);
+}
+
+void SessionRecorder::mouseMotion(glow::GlowWindow& w, int x, int y, bool drag) {
+    if (&w != window_) {
+        return;
+    }
+    SessionEvent e = event(drag ? SessionEventKind::Drag : SessionEventKind::Motion);
+    e.b = x;
+    e.c = y;
+    write(e);
+}
+
+void SessionRecorder::windowResized(glow::GlowWindow& w, int width, int height) {
+    if (&w != window_) {
+        return;
+    }
+    SessionEvent e = event(SessionEventKind::Size);
+    e.a = width;
+    e.b = height;
+    write(e);
+}
+
+void SessionRecorder::windowClosed(glow::GlowWindow& w) {
+    const int panel = forcePanelIndex(*window_, w);
+    if (panel < 0) {
+        return;
+    }
+    SessionEvent e = event(SessionEventKind::Close);
+    e.window = panel;
+    write(e);
+}
+
+void SessionRecorder::widgetEvent(SessionEventKind kind, const glow::GlowWidget* widget,
+                                  double value, int number) {
+    const SessionWidgetPlace place = findSessionWidget(*window_, widget);
+    if (place.window < 0) {
+        return;
+    }
+    SessionEvent e = event(kind);
+    e.window = place.window;
+    e.widget = place.name;
+    e.value = value;
+    e.a = number;
+    write(e);
+}
+
+void SessionRecorder::sliderMessage(const glow::GlowSliderMessage& message) {
+    widgetEvent(SessionEventKind::Slider, message.widget, message.value, 0);
+}
+
+void SessionRecorder::checkBoxMessage(const glow::GlowCheckBoxMessage& message) {
+    widgetEvent(SessionEventKind::Check, message.widget, 0.0, message.state);
+}
+
+void SessionRecorder::pushButtonMessage(const glow::GlowPushButtonMessage& message) {
+    widgetEvent(SessionEventKind::Button, message.widget, 0.0, 0);
+}
+
+void SessionRecorder::popupMenuMessage(const glow::GlowPopupMenuMessage& message) {
+    widgetEvent(SessionEventKind::Popup, message.widget, 0.0, message.item);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/session_driver.h"
+#include "glow/glow.h"
+#include "record/session.h"
+
+class ClothWindow;
+
+// `veldrune --record FILE`: an ordinary session whose input is written to
+// FILE as it arrives (main window sizes, drags and motion; every message of
+// the palette's and the panels' widgets; panels closed; the file dialog's
+// answers and the loads that follow), with a hash of the cloth after every
+// frame. Each line is flushed at once, so a signal leaves a usable file.
+class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
+  public:
+    SessionRecorder() = default;
+    ~SessionRecorder() override;
+    // Opens FILE (emptied) and starts taking the window's input.
+    bool start(const std::string& path, ClothWindow& window, std::string& error);
+
+    void beforeFrame(ClothWindow& window) override;
+    void afterFrame(ClothWindow& window) override;
+    bool ownsWindowSize() const override { return false; }
+
+    void mouseButton(glow::GlowWindow& w, int button, bool down, int x, int y) override;
+    void mouseMotion(glow::GlowWindow& w, int x, int y, bool drag) override;
+    void windowResized(glow::GlowWindow& w, int width, int height) override;
+    void windowClosed(glow::GlowWindow& w) override;
+    void sliderMessage(const glow::GlowSliderMessage& message) override;
+    void checkBoxMessage(const glow::GlowCheckBoxMessage& message) override;
+    void pushButtonMessage(const glow::GlowPushButtonMessage& message) override;
+    void popupMenuMessage(const glow::GlowPopupMenuMessage& message) override;
+
+  private:
+    // An event arriving now: before the next frame.
+    SessionEvent event(SessionEventKind kind);
+    // A widget's message, named by where the widget is; others are dropped.
+    void widgetEvent(SessionEventKind kind, const glow::GlowWidget* widget, double value,
+                     int number);
+    void write(const SessionEvent& event);
+    // The outcome of the texture load that followed a dialog's answer.
+    void writeLoadOutcome();
+
+    ClothWindow* window_ = nullptr;
+    SessionWriter writer_;
+    std::uint64_t framesDone_ = 0;
+    bool loadPending_ = false;
+    bool reportedFailure_ = false;
+};
+
+// 64-bit FNV-1a over every particle position of every cloth, in order.
+std::uint64_t positionsHash(const ClothWindow& window);

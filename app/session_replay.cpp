@@ -1,0 +1,295 @@
+#include "app/session_replay.h"
+
+#include <GL/gl.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/cloth_window.h"
+#include "app/session_recorder.h"
+#include "app/session_widgets.h"
+#include "glow/modal.h"
+#include "record/png_file.h"
+#include "record/session_hash.h"
+#include "render/texture_library.h"
+#include "ui/force_panel.h"
+
+namespace {
+
+constexpr int kRgb = 3;
+constexpr int kStatusDiverged = 1;
+// How long a replay waits for the frames recorded while a file dialog was
+// open, before it takes them as lost.
+constexpr auto kDialogFramesWait = std::chrono::seconds(10);
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+std::string at(const SessionEvent& event) {
+    return "line " + std::to_string(event.line) + ": ";
+}
+
+} // namespace
+
+bool checkSessionFiles(const Session& session, std::string& error) {
+    for (const SessionEvent& event : session.events) {
+        const bool named = (event.kind == SessionEventKind::Dialog && event.ok) ||
+                           (event.kind == SessionEventKind::DefaultTexture && event.ok);
+        if (!named) {
+            continue;
+        }
+        std::uint64_t hash = 0;
+        std::string reason;
+        if (!hashFile(event.text, hash, reason)) {
+            error = at(event) + "texture file '" + event.text + "' is gone (" + reason + ")";
+            return false;
+        }
+        if (hash != event.hash) {
+            error = at(event) + "texture file '" + event.text +
+                    "' differs from the recorded one (content hash " + hex(hash) + ", recorded " +
+                    hex(event.hash) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool firstWindowSize(const Session& session, int& width, int& height) {
+    for (const SessionEvent& event : session.events) {
+        if (event.kind == SessionEventKind::Size) {
+            width = event.a;
+            height = event.b;
+            return true;
+        }
+    }
+    return false;
+}
+
+SessionReplay::SessionReplay(Session session, ReplayOutputs outputs)
+    : session_(std::move(session)), outputs_(std::move(outputs)) {}
+
+SessionReplay::~SessionReplay() {
+    glow::holdUserInput(false);
+}
+
+bool SessionReplay::start(ClothWindow& window, std::string&) {
+    window.session = this;
+    glow::holdUserInput(true);
+    for (const SessionEvent& event : session_.events) {
+        if (event.kind == SessionEventKind::DefaultTexture) {
+            window.cloths.front()->texturePath = event.text;
+        }
+    }
+    // "Load Texture" gets the recorded answer of the dialog instead of a dialog.
+    window.chooseFile = [this]() -> std::string {
+        const auto dialogNext = [this] {
+            return next_ < session_.events.size() &&
+                   session_.events[next_].kind == SessionEventKind::Dialog;
+        };
+        // Frames the program drew while the dialog was open come before its
+        // answer: they are drawn here in the same way, while "waiting".
+        if (!dialogNext() && next_ < session_.events.size() &&
+            session_.events[next_].kind == SessionEventKind::Frame) {
+            awaitingDialog_ = true;
+            const auto deadline = std::chrono::steady_clock::now() + kDialogFramesWait;
+            glow::runModal(
+                [&] { return dialogNext() || std::chrono::steady_clock::now() > deadline; }, false);
+            awaitingDialog_ = false;
+        }
+        if (!dialogNext()) {
+            diverged(framesDone_ + 1, "\"Load Texture\" was pressed, but the recording has no "
+                                      "answer of the file dialog after it");
+        }
+        const SessionEvent& answer = session_.events[next_++];
+        return answer.ok ? answer.text : std::string();
+    };
+    started_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+void SessionReplay::beforeFrame(ClothWindow& window) {
+    const std::uint64_t frame = framesDone_ + 1;
+    while (next_ < session_.events.size() && session_.events[next_].frame <= frame &&
+           session_.events[next_].kind != SessionEventKind::Frame &&
+           !(awaitingDialog_ && session_.events[next_].kind == SessionEventKind::Dialog)) {
+        const SessionEvent& event = session_.events[next_++];
+        apply(window, event);
+    }
+}
+
+void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
+    const std::uint64_t frame = framesDone_ + 1;
+    switch (event.kind) {
+    case SessionEventKind::Size:
+        width_ = event.a;
+        height_ = event.b;
+        window.handleResize(width_, height_);
+        if (window.width() != width_ || window.height() != height_) {
+            window.resize(width_, height_);
+        }
+        return;
+    case SessionEventKind::Press:
+        window.handleButtonPress(event.a, event.b, event.c, 0);
+        return;
+    case SessionEventKind::Release:
+        window.handleButtonRelease(event.a, event.b, event.c, 0);
+        return;
+    case SessionEventKind::Motion:
+        window.handlePointerMotion(event.b, event.c);
+        return;
+    case SessionEventKind::Drag:
+        window.handlePointerDrag(event.b, event.c);
+        return;
+    case SessionEventKind::DefaultTexture:
+        return; // set at the start
+    case SessionEventKind::Dialog:
+    case SessionEventKind::Load:
+        diverged(frame, at(event) + "a file dialog's answer with no \"Load Texture\" before it");
+    case SessionEventKind::Close: {
+        glow::GlowWindow* panel = sessionWindow(window, event.window);
+        if (panel == nullptr) {
+            diverged(frame, at(event) + "there is no force panel " + std::to_string(event.window) +
+                                " to close");
+        }
+        // At once, not at the end of this paint: the recorded close came
+        // before this frame, so this frame's step must not see the panel.
+        delete panel;
+        return;
+    }
+    case SessionEventKind::Frame:
+    case SessionEventKind::Slider:
+    case SessionEventKind::Check:
+    case SessionEventKind::Button:
+    case SessionEventKind::Popup:
+        break;
+    }
+
+    glow::GlowWidget* widget = sessionWidget(window, event.window, event.widget);
+    glow::GlowWindow* owner = sessionWindow(window, event.window);
+    if (widget == nullptr || owner == nullptr) {
+        diverged(frame, at(event) + "there is no force panel " + std::to_string(event.window));
+    }
+    // The widget's window is current, as it is when the user works it.
+    const glow::ScopedCurrentWindow current(*owner);
+    if (event.kind == SessionEventKind::Slider) {
+        dynamic_cast<glow::GlowLabeledSliderWidget&>(*widget).deliver(event.value);
+    } else if (event.kind == SessionEventKind::Check) {
+        dynamic_cast<glow::GlowCheckBoxWidget&>(*widget).deliver(
+            static_cast<glow::GlowCheckBoxWidget::State>(event.a));
+    } else if (event.kind == SessionEventKind::Button) {
+        dynamic_cast<glow::GlowPushButtonWidget&>(*widget).deliver();
+        checkLoadOutcome();
+    } else if (event.kind == SessionEventKind::Popup) {
+        auto& popup = dynamic_cast<glow::GlowLabeledPopupMenuWidget&>(*widget);
+        if (event.a >= popup.numItems()) {
+            diverged(frame, at(event) + "the texture menu has no item " + std::to_string(event.a));
+        }
+        popup.chooseItem(event.a);
+    }
+}
+
+// The load after a dialog's answer must end as it did when recorded.
+void SessionReplay::checkLoadOutcome() {
+    if (next_ >= session_.events.size() || session_.events[next_].kind != SessionEventKind::Load) {
+        return;
+    }
+    const SessionEvent& outcome = session_.events[next_++];
+    const std::string& failure = TextureLibrary::instance().lastFailure;
+    if (outcome.ok != failure.empty() || outcome.text != failure) {
+        const auto describe = [](bool ok, const std::string& reason) {
+            return ok ? std::string("loaded") : "failed ('" + reason + "')";
+        };
+        diverged(framesDone_ + 1,
+                 at(outcome) + "the texture load " + describe(failure.empty(), failure) +
+                     ", the recording says it " + describe(outcome.ok, outcome.text));
+    }
+}
+
+void SessionReplay::afterFrame(ClothWindow& window) {
+    const std::uint64_t frame = framesDone_ + 1;
+    if (next_ < session_.events.size() && session_.events[next_].kind == SessionEventKind::Frame &&
+        session_.events[next_].frame == frame) {
+        const SessionEvent& recorded = session_.events[next_++];
+        const std::uint64_t hash = positionsHash(window);
+        if (hash != recorded.hash) {
+            diverged(frame, "the cloth's positions hash to " + hex(hash) + ", the recording has " +
+                                hex(recorded.hash) + " (line " + std::to_string(recorded.line) +
+                                ")");
+        }
+    }
+    capture(frame);
+    framesDone_ = frame;
+    if (frame >= session_.lastFrame) {
+        finish();
+    }
+}
+
+// The frame just drawn, from the back buffer before the swap, at the
+// recorded size.
+void SessionReplay::capture(std::uint64_t frame) {
+    if (outputs_.framesDir.empty() && outputs_.videoPath.empty()) {
+        return;
+    }
+    if (!outputs_.videoPath.empty() && videoWidth_ == 0) {
+        videoWidth_ = width_;
+        videoHeight_ = height_;
+        std::string error;
+        if (!video_.start(outputs_.ffmpeg, outputs_.videoPath, videoWidth_, videoHeight_,
+                          outputs_.fps, error)) {
+            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+            std::exit(kStatusDiverged + 1);
+        }
+    }
+    GLint packAlignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    std::string error;
+    if (!outputs_.framesDir.empty()) {
+        pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kRgb);
+        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
+        if (!writePng(outputs_.framesDir + name, width_, height_, pixels_.data(), pngScratch_,
+                      error)) {
+            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+            std::exit(kStatusDiverged + 1);
+        }
+    }
+    if (!outputs_.videoPath.empty()) {
+        // A video keeps the size of its first frame.
+        pixels_.resize(static_cast<std::size_t>(videoWidth_) *
+                       static_cast<std::size_t>(videoHeight_) * kRgb);
+        glReadPixels(0, 0, videoWidth_, videoHeight_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+        if (!video_.write(pixels_.data(), error)) {
+            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+            std::exit(kStatusDiverged + 1);
+        }
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+}
+
+void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
+    std::fprintf(stderr, "replay diverged at frame %" PRIu64 ": %s\n", frame, what.c_str());
+    std::string ignored;
+    video_.finish(ignored);
+    std::exit(kStatusDiverged);
+}
+
+void SessionReplay::finish() {
+    std::string error;
+    if (!video_.finish(error)) {
+        std::fprintf(stderr, "veldrune: %s\n", error.c_str());
+        std::exit(kStatusDiverged + 1);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::fprintf(
+        stderr, "veldrune: replay matched all %" PRIu64 " frames in %.2f s (%.1f frames/s)\n",
+        framesDone_, seconds, seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
+    std::exit(0);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/session_driver.h"
+#include "record/session.h"
+#include "record/video_pipe.h"
+
+class ClothWindow;
+
+struct ReplayOutputs {
+    // Every frame as DIR/frame-NNNNNN.png, numbered from 1; empty: none.
+    std::string framesDir;
+    // Every frame into a video through ffmpeg (found at `ffmpeg`); empty: none.
+    std::string videoPath;
+    std::string ffmpeg;
+    int fps = 60;
+};
+
+// `veldrune --replay FILE`: plays a recorded session in the same windows.
+// Before each frame it applies the events recorded before that frame, through
+// the widgets (which show the recorded values) and the main window's hooks;
+// the user's input is held meanwhile. After each frame it compares the
+// cloth's hash with the recording's: on the first difference it prints
+// "replay diverged at frame N" with what differed and ends the program with
+// status 1; after the last recorded frame, with status 0.
+class SessionReplay : public SessionDriver {
+  public:
+    SessionReplay(Session session, ReplayOutputs outputs);
+    ~SessionReplay() override;
+    bool start(ClothWindow& window, std::string& error);
+
+    void beforeFrame(ClothWindow& window) override;
+    void afterFrame(ClothWindow& window) override;
+    bool ownsWindowSize() const override { return true; }
+
+  private:
+    void apply(ClothWindow& window, const SessionEvent& event);
+    void checkLoadOutcome();
+    void capture(std::uint64_t frame);
+    [[noreturn]] void diverged(std::uint64_t frame, const std::string& what);
+    [[noreturn]] void finish();
+
+    Session session_;
+    ReplayOutputs outputs_;
+    std::size_t next_ = 0;
+    std::uint64_t framesDone_ = 0;
+    // Inside "Load Texture", replaying the frames drawn while its dialog
+    // was open: the dialog's answer is left for the handler.
+    bool awaitingDialog_ = false;
+    // The main window's size as recorded, the size frames are read at.
+    int width_ = 0;
+    int height_ = 0;
+    int videoWidth_ = 0;
+    int videoHeight_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> pngScratch_;
+    VideoPipe video_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// Before any window opens: every texture file the session names must be
+// there with the content it had when it was recorded.
+bool checkSessionFiles(const Session& session, std::string& error);
+// The first recorded size of the main window; false when none is recorded.
+bool firstWindowSize(const Session& session, int& width, int& height);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Replay and render speed of the real program, in frames a second: records
+# an idle session of SECONDS (default 10) on a private Xvfb, with one rotation
+# at its start, then replays it ROUNDS times (default 3) each way, alternating
+# so that a change of machine load hits both alike: a plain replay (the
+# hashes checked, nothing written) and a replay writing every frame as a PNG
+# (--frames). Prints the recording's frame rate and size, and the median of
+# each kind of replay.
+#   bench/replay_speed.sh VELDRUNE [SECONDS] [ROUNDS]
+# Run it from a folder holding 20-carpet-texture.jpg (assets/).
+set -euo pipefail
+veldrune=$(realpath "$1")
+seconds=${2:-10}
+rounds=${3:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tests/live/lib.sh"
+live_begin
+
+"$veldrune" --record "$tmp/bench.vrec" -geometry 640x480+0+0 >/dev/null 2>&1 &
+pid=$!
+LIVE_PIDS+=("$pid")
+win=$(live_wait_window Veldrune)
+xdotool mousemove --window "$win" 200 100 mousedown 1 mousemove --window "$win" 420 180 mouseup 1
+sleep "$seconds"
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+frames=$(grep -c '^frame ' "$tmp/bench.vrec")
+bytes=$(wc -c <"$tmp/bench.vrec")
+echo "recorded: $frames frames in about $seconds s ($((frames / seconds)) frames/s), $bytes bytes" \
+  "($((bytes * 60 / seconds / 1024)) KiB a minute at that rate)"
+
+speed() {  # ARGS...: frames a second of one replay, from its closing line
+  "$veldrune" --replay "$tmp/bench.vrec" -geometry +0+0 "$@" 2>&1 >/dev/null |
+    sed -n 's/.*(\([0-9.]*\) frames\/s).*/\1/p'
+}
+median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+plain=()
+png=()
+for ((round = 1; round <= rounds; round++)); do
+  plain+=("$(speed)")
+  rm -rf "$tmp/frames"
+  png+=("$(speed --frames "$tmp/frames")")
+done
+echo "replay, hashes only:      ${plain[*]} frames/s, median $(printf '%s\n' "${plain[@]}" | median)"
+echo "replay, PNG every frame:  ${png[*]} frames/s, median $(printf '%s\n' "${png[@]}" | median)"

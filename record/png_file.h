@@ -1,0 +1,14 @@
+#pragma once
+// Writes 8-bit RGB pictures as PNG files, with zlib: the same pixels always
+// give the same bytes (with the same zlib), so two renders can be compared
+// file by file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// `rgb` holds height rows of width * 3 bytes, the bottom row first (as
+// OpenGL reads them); the file has the top row first. `scratch` keeps its
+// memory from one call to the next.
+bool writePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
+              std::vector<std::uint8_t>& scratch, std::string& error);

@@ -1,0 +1,599 @@
+#include "record/session.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kMagic = "veldrune-session";
+constexpr int kHashDigits = 16;
+constexpr const char* kPaletteWindow = "palette";
+constexpr const char* kPanelWindow = "panel";
+// Sizes beyond any screen are taken as damage, not as a window.
+constexpr int kMaximumSide = 1 << 15;
+
+struct KindName {
+    SessionEventKind kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {
+    {SessionEventKind::Size, "size"},
+    {SessionEventKind::Press, "press"},
+    {SessionEventKind::Release, "release"},
+    {SessionEventKind::Motion, "motion"},
+    {SessionEventKind::Drag, "drag"},
+    {SessionEventKind::Slider, "slider"},
+    {SessionEventKind::Check, "check"},
+    {SessionEventKind::Button, "button"},
+    {SessionEventKind::Popup, "popup"},
+    {SessionEventKind::Close, "close"},
+    {SessionEventKind::Dialog, "dialog"},
+    {SessionEventKind::Load, "load"},
+    {SessionEventKind::DefaultTexture, "default-texture"},
+    {SessionEventKind::Frame, "frame"},
+};
+
+const char* kindName(SessionEventKind kind) {
+    for (const KindName& entry : kKindNames) {
+        if (entry.kind == kind) {
+            return entry.name;
+        }
+    }
+    return "?";
+}
+
+// Quoted text: backslash, double quote and control bytes escaped; other
+// bytes (UTF-8 included) as they are.
+std::string quote(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '\\' || ch == '"') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string hexHash(std::uint64_t hash) {
+    char text[kHashDigits + 1];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string windowName(int window) {
+    return window == 0 ? kPaletteWindow : kPanelWindow + std::to_string(window);
+}
+
+// One line cut into tokens; a token that began with a quote is unquoted.
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+class LineError {
+  public:
+    std::string message;
+};
+
+int hexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') {
+        return ch - '0';
+    }
+    if (ch >= 'a' && ch <= 'f') {
+        return ch - 'a' + 10;
+    }
+    if (ch >= 'A' && ch <= 'F') {
+        return ch - 'A' + 10;
+    }
+    return -1;
+}
+
+bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error) {
+    tokens.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (line[i] == '"') {
+            token.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char ch = line[i++];
+                if (ch == '"') {
+                    closed = true;
+                    break;
+                }
+                if (ch != '\\') {
+                    if (static_cast<unsigned char>(ch) < 0x20) {
+                        error = "control byte inside quoted text";
+                        return false;
+                    }
+                    token.text += ch;
+                    continue;
+                }
+                if (i >= line.size()) {
+                    break;
+                }
+                const char escaped = line[i++];
+                if (escaped == '\\' || escaped == '"') {
+                    token.text += escaped;
+                } else if (escaped == 'x' && i + 1 < line.size() && hexDigit(line[i]) >= 0 &&
+                           hexDigit(line[i + 1]) >= 0) {
+                    token.text += static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
+                    i += 2;
+                } else {
+                    error = "unknown escape in quoted text";
+                    return false;
+                }
+            }
+            if (!closed) {
+                error = "quoted text without its closing quote";
+                return false;
+            }
+            if (i < line.size() && line[i] != ' ') {
+                error = "no space after quoted text";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ') {
+                const auto byte = static_cast<unsigned char>(line[i]);
+                if (byte < 0x21 || byte >= 0x7f) {
+                    char text[48];
+                    std::snprintf(text, sizeof text, "unexpected byte 0x%02x", byte);
+                    error = text;
+                    return false;
+                }
+                token.text += line[i++];
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    return true;
+}
+
+// Reads the tokens of one line in order, throwing LineError at the first fault.
+class Fields {
+  public:
+    explicit Fields(const std::vector<Token>& tokens) : tokens_(tokens) {}
+
+    const Token& next(const char* what) {
+        if (index_ >= tokens_.size()) {
+            throw LineError{std::string("missing ") + what};
+        }
+        return tokens_[index_++];
+    }
+    std::string word(const char* what) {
+        const Token& token = next(what);
+        if (token.quoted) {
+            throw LineError{std::string("expected ") + what + ", found quoted text"};
+        }
+        return token.text;
+    }
+    std::string quoted(const char* what) {
+        const Token& token = next(what);
+        if (!token.quoted) {
+            throw LineError{std::string("expected ") + what + " in double quotes"};
+        }
+        return token.text;
+    }
+    long long integer(const char* what, long long minimum, long long maximum) {
+        const std::string text = word(what);
+        long long value = 0;
+        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status != std::errc() || end != text.data() + text.size() || value < minimum ||
+            value > maximum) {
+            throw LineError{std::string("bad ") + what + " '" + text + "'"};
+        }
+        return value;
+    }
+    std::uint64_t frame() {
+        const std::string text = word("frame number");
+        std::uint64_t value = 0;
+        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status != std::errc() || end != text.data() + text.size() || value == 0) {
+            throw LineError{"bad frame number '" + text + "'"};
+        }
+        return value;
+    }
+    // A 64-bit float written in C's hexadecimal form (%a), exact to the bit.
+    double hexFloat(const char* what) {
+        const std::string text = word(what);
+        const bool hex = text.rfind("0x", 0) == 0 || text.rfind("-0x", 0) == 0;
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        if (!hex || end != text.c_str() + text.size() || !std::isfinite(value)) {
+            throw LineError{std::string("bad ") + what + " '" + text + "'"};
+        }
+        return value;
+    }
+    std::uint64_t hash() {
+        const std::string text = word("hash");
+        std::uint64_t value = 0;
+        const auto [end, status] =
+            std::from_chars(text.data(), text.data() + text.size(), value, 16);
+        if (text.size() != kHashDigits || status != std::errc() ||
+            end != text.data() + text.size()) {
+            throw LineError{"bad hash '" + text + "'"};
+        }
+        return value;
+    }
+    int window() {
+        const std::string text = word("window");
+        if (text == kPaletteWindow) {
+            return 0;
+        }
+        const std::size_t prefix = std::strlen(kPanelWindow);
+        int number = 0;
+        if (text.rfind(kPanelWindow, 0) == 0 && text.size() > prefix) {
+            const char* first = text.data() + prefix;
+            const auto [end, status] = std::from_chars(first, text.data() + text.size(), number);
+            if (status == std::errc() && end == text.data() + text.size() && number >= 1 &&
+                first[0] != '0') {
+                return number;
+            }
+        }
+        throw LineError{"bad window '" + text + "'"};
+    }
+    std::string widget(int window, SessionEventKind kind) {
+        const std::string text = word("widget");
+        const auto& names = window == 0 ? paletteWidgetNames() : panelWidgetNames();
+        for (const SessionWidgetName& entry : names) {
+            if (entry.name != text) {
+                continue;
+            }
+            if (entry.kind != kind) {
+                throw LineError{"widget '" + text + "' sends no " + kindName(kind) + " message"};
+            }
+            return text;
+        }
+        throw LineError{"unknown widget '" + text + "' in " + windowName(window)};
+    }
+    void end() {
+        if (index_ < tokens_.size()) {
+            throw LineError{"unexpected '" + tokens_[index_].text + "' at the end of the line"};
+        }
+    }
+
+  private:
+    const std::vector<Token>& tokens_;
+    std::size_t index_ = 0;
+};
+
+SessionEvent parseEvent(const std::vector<Token>& tokens) {
+    Fields fields(tokens);
+    const std::string kind = fields.word("event");
+    SessionEvent event;
+    bool known = false;
+    for (const KindName& entry : kKindNames) {
+        if (kind == entry.name) {
+            event.kind = entry.kind;
+            known = true;
+        }
+    }
+    if (!known) {
+        throw LineError{"unknown event '" + kind + "'"};
+    }
+    event.frame = fields.frame();
+    switch (event.kind) {
+    case SessionEventKind::Size:
+        event.a = static_cast<int>(fields.integer("width", 0, kMaximumSide));
+        event.b = static_cast<int>(fields.integer("height", 0, kMaximumSide));
+        break;
+    case SessionEventKind::Press:
+    case SessionEventKind::Release:
+        event.a = static_cast<int>(fields.integer("button", 0, kMaximumSide));
+        [[fallthrough]];
+    case SessionEventKind::Motion:
+    case SessionEventKind::Drag:
+        event.b = static_cast<int>(fields.integer("x", -kMaximumSide, kMaximumSide));
+        event.c = static_cast<int>(fields.integer("y", -kMaximumSide, kMaximumSide));
+        break;
+    case SessionEventKind::Slider:
+        event.window = fields.window();
+        event.widget = fields.widget(event.window, event.kind);
+        event.value = fields.hexFloat("slider value");
+        break;
+    case SessionEventKind::Check:
+        event.window = fields.window();
+        event.widget = fields.widget(event.window, event.kind);
+        event.a = static_cast<int>(fields.integer("state", 0, 1));
+        break;
+    case SessionEventKind::Button:
+        event.window = fields.window();
+        event.widget = fields.widget(event.window, event.kind);
+        break;
+    case SessionEventKind::Popup:
+        event.window = fields.window();
+        event.widget = fields.widget(event.window, event.kind);
+        event.a = static_cast<int>(fields.integer("item", 0, 1 << 30));
+        break;
+    case SessionEventKind::Close:
+        event.window = fields.window();
+        if (event.window == 0) {
+            throw LineError{"only a force panel's close is recorded"};
+        }
+        break;
+    case SessionEventKind::Dialog: {
+        const Token& answer = fields.next("path or 'cancelled'");
+        if (!answer.quoted && answer.text == "cancelled") {
+            event.ok = false;
+        } else if (answer.quoted) {
+            event.text = answer.text;
+            event.hash = fields.hash();
+        } else {
+            throw LineError{"expected a path in double quotes or 'cancelled'"};
+        }
+        break;
+    }
+    case SessionEventKind::Load: {
+        const std::string outcome = fields.word("'ok' or 'failed'");
+        if (outcome == "failed") {
+            event.ok = false;
+            event.text = fields.quoted("reason");
+        } else if (outcome != "ok") {
+            throw LineError{"expected 'ok' or 'failed', found '" + outcome + "'"};
+        }
+        break;
+    }
+    case SessionEventKind::DefaultTexture: {
+        event.text = fields.quoted("path");
+        const Token& hash = fields.next("hash");
+        if (!hash.quoted && hash.text == "none") {
+            event.ok = false;
+        } else {
+            event.hash = Fields(std::vector<Token>{hash}).hash();
+        }
+        break;
+    }
+    case SessionEventKind::Frame:
+        event.hash = fields.hash();
+        break;
+    }
+    fields.end();
+    return event;
+}
+
+std::string lineError(int line, const std::string& message) {
+    return "line " + std::to_string(line) + ": " + message;
+}
+
+} // namespace
+
+bool SessionEvent::operator==(const SessionEvent& other) const {
+    // Values compare by their bits, so that -0 and 0 differ.
+    return kind == other.kind && frame == other.frame && window == other.window &&
+           widget == other.widget && a == other.a && b == other.b && c == other.c &&
+           std::memcmp(&value, &other.value, sizeof value) == 0 && text == other.text &&
+           hash == other.hash && ok == other.ok;
+}
+
+const std::vector<SessionWidgetName>& paletteWidgetNames() {
+    using K = SessionEventKind;
+    static const std::vector<SessionWidgetName> names = {
+        {"zoom", K::Slider},        {"damping", K::Slider},      {"mass", K::Slider},
+        {"radius", K::Slider},      {"negative-x", K::Check},    {"ball-x", K::Slider},
+        {"negative-y", K::Check},   {"ball-y", K::Slider},       {"negative-z", K::Check},
+        {"ball-z", K::Slider},      {"load-texture", K::Button}, {"texture", K::Popup},
+        {"create-force", K::Button}};
+    return names;
+}
+
+const std::vector<SessionWidgetName>& panelWidgetNames() {
+    using K = SessionEventKind;
+    static const std::vector<SessionWidgetName> names = {
+        {"negative-x", K::Check}, {"x", K::Slider},         {"negative-y", K::Check},
+        {"y", K::Slider},         {"negative-z", K::Check}, {"z", K::Slider},
+        {"wind", K::Check},       {"enabled", K::Check}};
+    return names;
+}
+
+std::string sessionHeader() {
+    return std::string(kMagic) + " " + std::to_string(kSessionFormatVersion) + "\n";
+}
+
+std::string formatSessionEvent(const SessionEvent& event) {
+    std::string line = kindName(event.kind);
+    line += ' ';
+    line += std::to_string(event.frame);
+    const auto add = [&line](const std::string& field) {
+        line += ' ';
+        line += field;
+    };
+    switch (event.kind) {
+    case SessionEventKind::Size:
+        add(std::to_string(event.a));
+        add(std::to_string(event.b));
+        break;
+    case SessionEventKind::Press:
+    case SessionEventKind::Release:
+        add(std::to_string(event.a));
+        [[fallthrough]];
+    case SessionEventKind::Motion:
+    case SessionEventKind::Drag:
+        add(std::to_string(event.b));
+        add(std::to_string(event.c));
+        break;
+    case SessionEventKind::Slider: {
+        add(windowName(event.window));
+        add(event.widget);
+        char value[40];
+        std::snprintf(value, sizeof value, "%a", event.value);
+        add(value);
+        break;
+    }
+    case SessionEventKind::Check:
+    case SessionEventKind::Popup:
+        add(windowName(event.window));
+        add(event.widget);
+        add(std::to_string(event.a));
+        break;
+    case SessionEventKind::Button:
+        add(windowName(event.window));
+        add(event.widget);
+        break;
+    case SessionEventKind::Close:
+        add(windowName(event.window));
+        break;
+    case SessionEventKind::Dialog:
+        if (event.ok) {
+            add(quote(event.text));
+            add(hexHash(event.hash));
+        } else {
+            add("cancelled");
+        }
+        break;
+    case SessionEventKind::Load:
+        if (event.ok) {
+            add("ok");
+        } else {
+            add("failed");
+            add(quote(event.text));
+        }
+        break;
+    case SessionEventKind::DefaultTexture:
+        add(quote(event.text));
+        add(event.ok ? hexHash(event.hash) : "none");
+        break;
+    case SessionEventKind::Frame:
+        add(hexHash(event.hash));
+        break;
+    }
+    return line + "\n";
+}
+
+bool parseSession(std::string_view text, Session& session, std::string& error) {
+    session = Session();
+    int lineNumber = 0;
+    std::uint64_t latest = 0; // the highest frame number seen so far
+    std::vector<Token> tokens;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        ++lineNumber;
+        const std::size_t newline = text.find('\n', start);
+        if (newline == std::string_view::npos) {
+            error = lineError(lineNumber, "truncated: the last line has no end");
+            return false;
+        }
+        const std::string_view line = text.substr(start, newline - start);
+        start = newline + 1;
+        if (lineNumber == 1) {
+            const std::string magic = std::string(kMagic) + " ";
+            if (line.rfind(magic, 0) != 0) {
+                error = lineError(1, "not a Veldrune session (it must begin with \"" +
+                                         std::string(kMagic) + " " +
+                                         std::to_string(kSessionFormatVersion) + "\")");
+                return false;
+            }
+            const std::string_view version = line.substr(magic.size());
+            if (version != std::to_string(kSessionFormatVersion)) {
+                error = lineError(1, "session format version '" + std::string(version) +
+                                         "' is not supported (this Veldrune reads version " +
+                                         std::to_string(kSessionFormatVersion) + ")");
+                return false;
+            }
+            continue;
+        }
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        try {
+            std::string tokenError;
+            if (!tokenize(line, tokens, tokenError)) {
+                throw LineError{tokenError};
+            }
+            SessionEvent event = parseEvent(tokens);
+            event.line = lineNumber;
+            // Events come in the order they arrived: none before a frame
+            // already hashed, and a frame hashed only after its events.
+            if (event.frame <= session.lastFrame || event.frame < latest) {
+                throw LineError{"frame " + std::to_string(event.frame) + " is out of order"};
+            }
+            latest = event.frame;
+            if (event.kind == SessionEventKind::Frame) {
+                session.lastFrame = event.frame;
+            }
+            session.events.push_back(std::move(event));
+        } catch (const LineError& fault) {
+            error = lineError(lineNumber, fault.message);
+            return false;
+        }
+    }
+    if (lineNumber == 0) {
+        error = lineError(1, "the file is empty");
+        return false;
+    }
+    if (session.lastFrame == 0) {
+        error = lineError(lineNumber, "the session ends before its first frame");
+        return false;
+    }
+    return true;
+}
+
+bool readSessionFile(const std::string& path, Session& session, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = path + ": read error";
+        return false;
+    }
+    if (!parseSession(text, session, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+SessionWriter::~SessionWriter() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+bool SessionWriter::open(const std::string& path, std::string& error) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (file_ == nullptr) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    put(sessionHeader());
+    if (!good_) {
+        error = path + ": cannot write";
+    }
+    return good_;
+}
+
+void SessionWriter::write(const SessionEvent& event) {
+    put(formatSessionEvent(event));
+}
+
+// One line at a time, handed to the system at once: a signal ends the
+// program between two whole lines.
+void SessionWriter::put(const std::string& line) {
+    if (file_ == nullptr || !good_) {
+        return;
+    }
+    good_ = std::fputs(line.c_str(), file_) >= 0 && std::fflush(file_) == 0;
+}

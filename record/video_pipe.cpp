@@ -1,0 +1,127 @@
+#include "record/video_pipe.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+constexpr int kChannels = 3;
+} // namespace
+
+std::string findFfmpeg() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return "";
+    }
+    const std::string folders(path);
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        const std::string folder = folders.substr(start, end - start);
+        // An empty entry or a relative one would depend on the working folder.
+        if (!folder.empty() && folder[0] == '/') {
+            const std::string candidate = folder + "/ffmpeg";
+            struct stat info;
+            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+VideoPipe::~VideoPipe() {
+    std::string ignored;
+    finish(ignored);
+}
+
+bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int width, int height,
+                      int fps, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A path beginning with '-' would read as an option.
+    const std::string output = path[0] == '-' ? "./" + path : path;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string rate = std::to_string(fps);
+    std::vector<std::string> args = {
+        ffmpeg,     "-hide_banner",  "-loglevel", "error",       "-nostdin", "-y",         "-f",
+        "rawvideo", "-pixel_format", "rgb24",     "-video_size", size,       "-framerate", rate,
+        "-i",       "pipe:0",        "-vf",       "vflip",       "-pix_fmt", "yuv420p",    output};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const int status =
+        posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (status != 0) {
+        close(fds[1]);
+        child_ = -1;
+        error = "cannot run " + ffmpeg + ": " + std::strerror(status);
+        return false;
+    }
+    input_ = fds[1];
+    frameBytes_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kChannels;
+    // A write to an ffmpeg that has ended is reported as an error, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+bool VideoPipe::write(const std::uint8_t* rgb, std::string& error) {
+    std::size_t done = 0;
+    while (done < frameBytes_) {
+        const ssize_t n = ::write(input_, rgb + done, frameBytes_ - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = "ffmpeg stopped taking frames";
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool VideoPipe::finish(std::string& error) {
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+    if (child_ < 0) {
+        return true;
+    }
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "ffmpeg failed (see its message above)";
+        return false;
+    }
+    return true;
+}
