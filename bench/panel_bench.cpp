@@ -1,7 +1,8 @@
 // What force panels cost: the real main window, palette and panels driven by
-// the toolkit's event loop one turn at a time, panels opened by pressing and
-// releasing "Create Force" and closed by deleting them, as a closed panel
-// is. Prints one line per figure:
+// the toolkit's event loop one turn at a time, panels opened by clicking
+// "Create Force" with real X input (XTest: GLUT delivers the press and the
+// release to the palette as it does a user's, palette current) and closed by
+// deleting them, as a closed panel is. Prints one line per figure:
 //
 //   rss_kb panels=N         resident memory with N panels open (after the
 //                           loop has run a while, so that every window has
@@ -20,6 +21,8 @@
 // Needs $DISPLAY and the carpet image in the working folder:
 //   cd assets && ../build/bench/veldrune-panel-bench [turns for the frame rate]
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,14 +91,35 @@ void turns(int n) {
         glutMainLoopEvent();
 }
 
-// Press and release in the middle of the button, as the pointer would.
+// A click in the middle of the button through the X server, then loop turns
+// until the panel it opens exists.
 void pressCreateForce(BenchWindow& window) {
+    const std::size_t panels = window.forcePanels.size();
     const glow::GlowRect r = window.createForceButton->rect();
-    window.createForceButton->mouseDown(r.x + r.width / 2, r.y + r.height / 2);
-    window.createForceButton->mouseUp(r.x + r.width / 2, r.y + r.height / 2);
+    int paletteX = 0;
+    int paletteY = 0;
+    {
+        const glow::ScopedCurrentWindow palette(*window.palette);
+        paletteX = glutGet(GLUT_WINDOW_X);
+        paletteY = glutGet(GLUT_WINDOW_Y);
+    }
+    Display* display = glXGetCurrentDisplay();
+    XTestFakeMotionEvent(display, DefaultScreen(display), paletteX + r.x + r.width / 2,
+                         paletteY + r.y + r.height / 2, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    for (int turn = 0; window.forcePanels.size() == panels; ++turn) {
+        if (turn == kFirstPaintTurnLimit) {
+            std::fprintf(stderr, "a click on Create Force opened no panel\n");
+            std::exit(1);
+        }
+        glutMainLoopEvent();
+    }
 }
 
-// Opens one panel and returns the time to the end of its first paint.
+// Opens one panel and returns the time from the click to the end of its
+// first paint.
 double openPanel(BenchWindow& window) {
     const Clock::time_point press = Clock::now();
     pressCreateForce(window);

@@ -55,7 +55,27 @@ void GlowQuickPaletteWindow::pack() {
 }
 
 void GlowQuickPaletteWindow::requestRepaint() {
-    refresh();
+    if (repaintScheduled_)
+        return;
+    const auto since = std::chrono::steady_clock::now() - lastPaint_;
+    if (since >= minRepaintInterval) {
+        refresh();
+        return;
+    }
+    repaintScheduled_ = true;
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(minRepaintInterval - since).count();
+    glutTimerFunc(static_cast<unsigned>(wait), repaintDue, windowNumber());
+}
+
+// The window may have gone since; a window made later under the same number
+// gets one paint more.
+void GlowQuickPaletteWindow::repaintDue(int windowNumber) {
+    GlowEventScope scope;
+    if (auto* palette = dynamic_cast<GlowQuickPaletteWindow*>(glowFindWindow(windowNumber))) {
+        palette->repaintScheduled_ = false;
+        palette->refresh();
+    }
 }
 
 void GlowQuickPaletteWindow::requestRelayout() {
@@ -66,6 +86,7 @@ void GlowQuickPaletteWindow::requestRelayout() {
 }
 
 void GlowQuickPaletteWindow::onBeginPaint() {
+    lastPaint_ = std::chrono::steady_clock::now();
     if (relayoutPending_)
         pack();
     GlowPainter painter;

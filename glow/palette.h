@@ -1,7 +1,15 @@
 #pragma once
 // A fixed-size top-level window holding a stack of widgets. It is created
 // hidden: add widgets, pack, then show.
+//
+// A widget's change is painted at most minRepaintInterval after the last
+// paint: a dragged slider changes with every motion the mouse sends, far more
+// often than a screen shows pictures, and each paint of the palette is a
+// whole picture put into its window, time taken from the window that paints
+// all the time. A change sooner is painted when the interval is up (a GLUT
+// timer); exposes are painted at once.
 
+#include <chrono>
 #include <map>
 
 #include "glow/panel.h"
@@ -44,6 +52,9 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
     // Lays out every widget and resizes the window to fit them.
     void pack();
 
+    // A 60 Hz screen's picture interval.
+    static constexpr std::chrono::milliseconds minRepaintInterval{16};
+
   protected:
     void onBeginPaint() override;
     void onMouseDown(int button, int x, int y, int modifiers) override;
@@ -61,10 +72,13 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
     void trackMenu(int x, int y);
     void syncMenu(GlowLabeledPopupMenuWidget* popup);
     static void menuChosen(int value);
+    static void repaintDue(int windowNumber);
 
     GlowWidgetRoot root_;
     bool packed_ = false;
     bool relayoutPending_ = false;
+    bool repaintScheduled_ = false;
+    std::chrono::steady_clock::time_point lastPaint_{};
     GlowLabeledPopupMenuWidget* attached_ = nullptr;
     struct Menu {
         int id;

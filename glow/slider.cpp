@@ -119,7 +119,11 @@ GlowWidget* GlowLabeledSliderWidget::hit(int x, int y) {
 
 void GlowLabeledSliderWidget::trackTo(int x) {
     double t = static_cast<double>(x - track_.x) / track_.width;
-    value_ = sliderValueAt(minimum_, maximum_, mapping_, t);
+    const double value = sliderValueAt(minimum_, maximum_, mapping_, t);
+    // Past the track's ends the value stays; the picture too.
+    if (value == value_)
+        return;
+    value_ = value;
     requestRepaint();
 }
 

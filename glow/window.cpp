@@ -79,6 +79,31 @@ void forget(int windowNumber) {
 
 void nothingToPaint() {}
 
+// Whether a later pointer motion for this window already waits in the queue
+// that GLUT reads. A drag superseded before the next paint changes nothing
+// any frame shows; skipping it spares the handlers and a paint (a mouse
+// sends a motion every few milliseconds).
+bool laterMotionQueued(int windowNumber) {
+    const auto it = xWindows().find(windowNumber);
+    if (it == xWindows().end() || shared.display == nullptr ||
+        XEventsQueued(shared.display, QueuedAlready) == 0)
+        return false;
+    struct Search {
+        Window window;
+        bool found;
+    } search{it->second, false};
+    // The predicate only looks: it never takes an event out of the queue.
+    const auto look = [](Display*, XEvent* event, XPointer arg) -> Bool {
+        auto* s = reinterpret_cast<Search*>(arg);
+        if (event->type == MotionNotify && event->xmotion.window == s->window)
+            s->found = true;
+        return False;
+    };
+    XEvent unused;
+    XCheckIfEvent(shared.display, &unused, look, reinterpret_cast<XPointer>(&search));
+    return search.found;
+}
+
 int eventDepth = 0;
 bool menusOpen = false;
 // Set once the process is exiting: GLUT then fires the close callback of
@@ -110,14 +135,19 @@ GlowEventScope::~GlowEventScope() {
             delete w;
         --eventDepth;
     }
-    // Between events the context rests on the oldest window, the one that
-    // paints all the time: moving the context to another window makes the
-    // driver set up that window's buffers again (Mesa frees a window's
-    // buffers when the context leaves it), and GLUT moves it back to the
-    // window current before each paint once the paint is done.
+    // After an event in a window whose buffers are not kept, the context
+    // rests on the oldest window, the one that paints all the time: GLUT
+    // moves the context back to the window current before each paint once
+    // the paint is done, and Mesa would set up and free the other window's
+    // buffers at every such move. A window with kept buffers stays current:
+    // moving the context costs a bind each way, and the next of its events
+    // then finds it current.
     if (!registry().empty() && !exiting) {
         const int home = registry().begin()->first;
-        if (glutGetWindow() != home)
+        const int current = glutGetWindow();
+        const auto it = xWindows().find(current);
+        const bool kept = it != xWindows().end() && isDrawableKept(it->second);
+        if (current != home && !kept)
             glutSetWindow(home);
     }
     if (inMainLoop && registry().empty())
@@ -191,7 +221,7 @@ struct GlowDispatch {
             return;
         GlowEventScope scope;
         GlowWindow* w = current();
-        if (!w || userInputHeld())
+        if (!w || userInputHeld() || laterMotionQueued(w->number_))
             return;
         if (GlowInputTap* tap = inputTap())
             tap->mouseMotion(*w, x, y, true);

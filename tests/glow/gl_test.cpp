@@ -16,6 +16,7 @@
 
 #include "glow/modal.h"
 #include "glow/painter.h"
+#include "glow/palette.h"
 #include "glow/window.h"
 
 namespace {
@@ -368,6 +369,28 @@ TEST(Window, ForeignSwapsRedrawOnlyMenuWindows) {
     XDestroyWindow(display, menu);
     glXDestroyContext(display, foreign);
     XSync(display, False);
+}
+
+// A change right after a paint is not painted at once but is not lost: the
+// palette paints it when its interval since the last paint is up.
+TEST(Palette, ChangeSoonAfterAPaintIsPaintedLater) {
+    initOnce();
+    glow::GlowQuickPaletteWindow palette("palette");
+    glow::GlowLabeledSliderWidget* slider = palette.addSlider(
+        1, 100, 10, glow::GlowLabeledSliderWidget::logarithmic, 1, "%.0f", "Value:\n%.0f", nullptr);
+    palette.pack();
+    palette.show();
+    runUntilPainted(palette);
+    palette.refresh();
+    const unsigned long painted = palette.paintCount();
+    runUntilPainted(palette, painted);
+    const unsigned long paints = palette.paintCount();
+    const glow::GlowRect thumb = slider->thumbRect();
+    slider->mouseDown(thumb.x + thumb.width / 2, thumb.y + 1);
+    slider->mouseDrag(slider->trackRect().x, thumb.y + 1);
+    slider->mouseUp(slider->trackRect().x, thumb.y + 1);
+    runUntilPainted(palette, paints);
+    EXPECT_GT(palette.paintCount(), paints);
 }
 
 TEST(Window, ScopedCurrentWindowRestores) {
