@@ -61,6 +61,10 @@ void setIdentity(Display* display, Window window) {
     }
 }
 
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 void setWindowIdentity(GlowWindowIdentity newIdentity) {
@@ -75,14 +79,21 @@ void identifyNewWindow() {
     if (!pending) {
         return;
     }
+    pending = false;
     // The map went past the stand-in. GLUT leaves the new window current by
-    // its X window.
+    // its X window; should the current drawable be another kind (a GLX
+    // window), X refuses the properties, and that error, fatal under Xlib's
+    // default handler, is dropped here instead.
     Display* display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
-    if (display != nullptr && window != 0) {
-        setIdentity(display, window);
+    if (display == nullptr || window == 0) {
+        return;
     }
-    pending = false;
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    setIdentity(display, window);
+    XSync(display, False);
+    XSetErrorHandler(previous);
 }
 
 } // namespace glow
