@@ -2,10 +2,12 @@
 // window drawn as the main window draws its frame (lights, camera, the lit and
 // textured cloth, one line per force panel, the ball), the plain physics and
 // per-corner normals against the fast ones, with 0 and 10 wind panels. Needs
-// $DISPLAY (Xvfb will do). Prints frames per second of each variant:
+// $DISPLAY (Xvfb will do). Prints frames per second of each variant and the
+// main thread's CPU time per frame:
 //   veldrune-frame-bench [frames]
 
 #include <GL/freeglut.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -76,7 +78,21 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball) {
     glutSwapBuffers();
 }
 
-double framesPerSecond(bool plain, int panels, int frames) {
+// CPU time of the calling thread, in seconds: the main thread's share of a
+// frame, without llvmpipe's rasteriser threads.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct FrameRate {
+    double framesPerSecond;
+    // Main-thread CPU time per frame, in milliseconds.
+    double mainThreadMs;
+};
+
+FrameRate measure(bool plain, int panels, int frames) {
     scenario::SettledCloth settled;
     Cloth& cloth = settled.cloth;
     if (plain) {
@@ -88,13 +104,15 @@ double framesPerSecond(bool plain, int panels, int frames) {
     frame(cloth, plain, panels, ball);
     glFinish();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (int i = 0; i < frames; ++i) {
         frame(cloth, plain, panels, ball);
     }
     glFinish();
+    const double cpu = threadCpuSeconds() - cpuStart;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return frames / seconds;
+    return FrameRate{frames / seconds, cpu * 1e3 / frames};
 }
 
 } // namespace
@@ -111,10 +129,13 @@ int main(int argc, char** argv) {
     std::printf("Whole frames (physics and drawing), %d frames each, %s path for fast:\n", frames,
                 simdPathName(fastestSimdPath()));
     for (int panels : kPanelCounts) {
-        const double plain = framesPerSecond(true, panels, frames);
-        const double fast = framesPerSecond(false, panels, frames);
-        std::printf("  %3d wind panels: plain %7.1f fps, fast %7.1f fps (x%.2f)\n", panels, plain,
-                    fast, fast / plain);
+        const FrameRate plain = measure(true, panels, frames);
+        const FrameRate fast = measure(false, panels, frames);
+        std::printf("  %3d wind panels: plain %7.1f fps, fast %7.1f fps (x%.2f); main thread "
+                    "%.3f ms a frame plain, %.3f ms fast\n",
+                    panels, plain.framesPerSecond, fast.framesPerSecond,
+                    fast.framesPerSecond / plain.framesPerSecond, plain.mainThreadMs,
+                    fast.mainThreadMs);
     }
     return 0;
 }

@@ -1,7 +1,11 @@
 #include "render/scene_draw.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 
+#include <vector>
+
+#include "physics/cloth_triangle.h"
 #include "render/texture_library.h"
 
 namespace {
@@ -15,6 +19,28 @@ constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
 
 constexpr int kBallSlices = 20;
 constexpr int kBallStacks = 20;
+
+// One cloth corner as the arrays hand it to GL: texture coordinate, unit
+// normal, position.
+struct ClothVertex {
+    GLfloat texCoord[2];
+    GLfloat normal[3];
+    GLfloat position[3];
+};
+constexpr int kCornersPerTriangle = 3;
+
+// The cloth's vertices, refilled every frame; grown, never shrunk, so frames
+// at rest allocate nothing.
+std::vector<ClothVertex> clothVertices;
+
+// The ball's sphere, recorded once as a display list of GLUT's own calls and
+// replayed; recorded again for another radius or another GL context.
+struct BallList {
+    GLXContext context = nullptr;
+    GLuint list = 0;
+    float radius = 0.0f;
+};
+BallList ballList;
 
 } // namespace
 
@@ -127,11 +153,40 @@ void drawClothMesh(const Cloth& cloth, const std::string& textureName) {
     glEnable(GL_TEXTURE_2D);
     glColor3f(1.0f, 1.0f, 1.0f);
     TextureLibrary::instance().bind(textureName);
-    glBegin(GL_TRIANGLES);
+    // The triangles' corners in drawing order, with what ClothTriangle::emit
+    // would send for each, handed to GL in one call instead of three per corner.
+    clothVertices.resize(cloth.triangles.size() * kCornersPerTriangle);
+    std::size_t v = 0;
     for (const auto& triangle : cloth.triangles) {
-        triangle->emit();
+        for (int k = 0; k < kCornersPerTriangle; ++k) {
+            const Particle& corner = *triangle->corners[k];
+            const Vec3 normal = triangle->owner != nullptr
+                                    ? triangle->owner->vertexNormal(corner)
+                                    : Vec3::normalized(corner.averagedNormal());
+            clothVertices[v++] =
+                ClothVertex{{triangle->texCoords[k][0], triangle->texCoords[k][1]},
+                            {normal.x, normal.y, normal.z},
+                            {corner.position.x, corner.position.y, corner.position.z}};
+        }
     }
-    glEnd();
+    if (!clothVertices.empty()) {
+        const GLsizei stride = sizeof(ClothVertex);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, clothVertices.front().texCoord);
+        glNormalPointer(GL_FLOAT, stride, clothVertices.front().normal);
+        glVertexPointer(3, GL_FLOAT, stride, clothVertices.front().position);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(clothVertices.size()));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        // Corner by corner, the last corner's normal and texture coordinate
+        // stayed current, and the force lines drawn next are lit with them;
+        // after an array draw GL leaves the current values undefined.
+        glTexCoord2fv(clothVertices.back().texCoord);
+        glNormal3fv(clothVertices.back().normal);
+    }
     glDisable(GL_TEXTURE_2D);
 }
 
@@ -158,7 +213,18 @@ void drawBall(const Vec3& centre, float radius) {
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_TEXTURE_2D);
     glTranslatef(centre.x, centre.y, centre.z);
-    glutSolidSphere(static_cast<double>(radius), kBallSlices, kBallStacks);
+    const GLXContext context = glXGetCurrentContext();
+    if (ballList.list == 0 || ballList.context != context || ballList.radius != radius ||
+        glIsList(ballList.list) != GL_TRUE) {
+        if (ballList.list != 0 && ballList.context == context) {
+            glDeleteLists(ballList.list, 1);
+        }
+        ballList = BallList{context, glGenLists(1), radius};
+        glNewList(ballList.list, GL_COMPILE);
+        glutSolidSphere(static_cast<double>(radius), kBallSlices, kBallStacks);
+        glEndList();
+    }
+    glCallList(ballList.list);
     glColor3f(1.0f, 1.0f, 1.0f);
     glPopMatrix();
 }
