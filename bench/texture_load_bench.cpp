@@ -5,7 +5,8 @@
 //   convert -size 4000x3000 -seed 7 plasma:fractal photo.jpg
 //   veldrune-load-bench photo.jpg --benchmark_repetitions=3
 //       --benchmark_enable_random_interleaving=true (one line)
-// Times are wall-clock (the load spreads over two threads).
+// Times are wall-clock (the load spreads over two threads); CPU is that of
+// the whole process, every thread.
 
 #include <GL/freeglut.h>
 #include <SOIL/SOIL.h>
@@ -58,9 +59,9 @@ void BM_TwoStageLoad(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SoilLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SoilDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TwoStageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoilLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SoilDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_TwoStageLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

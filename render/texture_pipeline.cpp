@@ -322,14 +322,19 @@ void sumChildRow(const Child* upper, const Child* lower, int childWidth, Sum* to
         return;
     }
     const int width = childWidth / 2;
-    const std::size_t count = static_cast<std::size_t>(width) * channels;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t left = (k / channels) * 2 * channels + k % channels;
-        Sum sum = static_cast<Sum>(upper[left] + upper[left + channels]);
-        if (lower != nullptr) {
-            sum = static_cast<Sum>(sum + lower[left] + lower[left + channels]);
+    if (lower == nullptr) {
+        for (int i = 0; i < width; ++i, upper += 2 * channels, to += channels) {
+            for (int c = 0; c < channels; ++c) {
+                to[c] = static_cast<Sum>(upper[c] + upper[c + channels]);
+            }
         }
-        to[k] = sum;
+        return;
+    }
+    for (int i = 0; i < width; ++i, upper += 2 * channels, lower += 2 * channels, to += channels) {
+        for (int c = 0; c < channels; ++c) {
+            to[c] =
+                static_cast<Sum>(upper[c] + upper[c + channels] + lower[c] + lower[c + channels]);
+        }
     }
 }
 
@@ -353,10 +358,19 @@ Buffer<Sum> childSums(const Children& children, int childWidth, int childHeight)
     return sums;
 }
 
+// The areas of mipmap blocks are powers of two: a sum that did not wrap is
+// divided by a shift, which truncates as the division does.
 template <class Sums> Bytes averagesOf(const Sums& sums, std::uint32_t area) {
     Bytes out(sums.size());
+    int shift = 0;
+    while ((1u << shift) < area) {
+        ++shift;
+    }
+    const std::uint32_t half = area >> 1;
     for (std::size_t k = 0; k < sums.size(); ++k) {
-        out[k] = blockAverage(static_cast<std::uint32_t>(sums[k]), area);
+        const auto rounded = static_cast<std::uint32_t>(sums[k]) + half;
+        out[k] = rounded < 0x80000000u ? static_cast<unsigned char>(rounded >> shift)
+                                       : blockAverage(static_cast<std::uint32_t>(sums[k]), area);
     }
     return out;
 }
@@ -451,21 +465,22 @@ template <int stride> void colourLine(const unsigned char* block, float mean[3],
 }
 
 // The two end colours in 5:6:5, the larger first.
-template <int stride> std::pair<int, int> endColours(const unsigned char* block) {
+// `colours` holds the block's R, G, B as floats, three a texel.
+template <int stride>
+std::pair<int, int> endColours(const unsigned char* block, const float* colours) {
     float mean[3], axis[3];
     colourLine<stride>(block, mean, axis);
     const float inverseLength2 =
         1.0f / (0.00001f + axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-    auto project = [&axis](const unsigned char* t) {
-        return axis[0] * static_cast<float>(t[0]) + axis[1] * static_cast<float>(t[1]) +
-               axis[2] * static_cast<float>(t[2]);
+    auto project = [&axis](const float* t) {
+        return axis[0] * t[0] + axis[1] * t[1] + axis[2] * t[2];
     };
-    float dotMax = project(block);
+    float dotMax = project(colours);
     float dotMin = dotMax;
     for (int i = 1; i < 16; ++i) {
         // As "if below the least, else if above the greatest": a value below
         // the least is never above the greatest, and NaN moves neither.
-        const float dot = project(block + i * stride);
+        const float dot = project(colours + 3 * i);
         dotMin = dot < dotMin ? dot : dotMin;
         dotMax = dot > dotMax ? dot : dotMax;
     }
@@ -487,7 +502,13 @@ template <int stride> std::pair<int, int> endColours(const unsigned char* block)
 template <int stride> void compressColourBlock(const unsigned char* block, unsigned char out[8]) {
     // Index of the colour at 0, 1/3, 2/3 and 1 along the segment.
     constexpr int kOrder[4] = {0, 2, 3, 1};
-    const auto [first, second] = endColours<stride>(block);
+    float colours[16 * 3];
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            colours[3 * i + c] = static_cast<float>(block[i * stride + c]);
+        }
+    }
+    const auto [first, second] = endColours<stride>(block, colours);
     out[0] = static_cast<unsigned char>(first & 255);
     out[1] = static_cast<unsigned char>((first >> 8) & 255);
     out[2] = static_cast<unsigned char>(second & 255);
@@ -512,9 +533,8 @@ template <int stride> void compressColourBlock(const unsigned char* block, unsig
                          line[2] * static_cast<float>(c0[2]);
     int bit = 32;
     for (int i = 0; i < 16; ++i) {
-        const unsigned char* t = block + i * stride;
-        const float dot = line[0] * static_cast<float>(t[0]) + line[1] * static_cast<float>(t[1]) +
-                          line[2] * static_cast<float>(t[2]) - offset;
+        const float* t = colours + 3 * i;
+        const float dot = line[0] * t[0] + line[1] * t[1] + line[2] * t[2] - offset;
         const int step = std::clamp(truncateToInt(dot * 3.0f + 0.5f), 0, 3);
         out[bit >> 3] = static_cast<unsigned char>(out[bit >> 3] | (kOrder[step] << (bit & 7)));
         bit += 2;
