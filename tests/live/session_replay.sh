@@ -125,7 +125,7 @@ expect_refused "$session" "is gone"
 (cd "$assets" && exec "$veldrune" --record "$tmp/killed.vrec" -geometry +0+0) >/dev/null 2>&1 &
 pid=$!
 LIVE_PIDS+=("$pid")
-live_until 20 grep -q '^frame 20 ' "$tmp/killed.vrec" || live_fail "no 20 frames recorded"
+live_until 20 grep -qs '^frame 20 ' "$tmp/killed.vrec" || live_fail "no 20 frames recorded"
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 "$veldrune" --replay "$tmp/killed.vrec" -geometry +0+0 2>"$tmp/killed.err" ||
