@@ -8,6 +8,8 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -236,9 +238,14 @@ bool keepAboveOwner(long processId, unsigned long owner) {
 
 // GLUT reads X events with XNextEvent and acts on a close request at once;
 // during a modal wait this definition, found before libX11's, holds them back.
-extern "C" int XNextEvent(Display* display, XEvent* event) {
+// Exported whatever the build's visibility, like the GLX stand-ins.
+extern "C" __attribute__((visibility("default"))) int XNextEvent(Display* display, XEvent* event) {
     using Next = int (*)(Display*, XEvent*);
     static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "XNextEvent"));
+    if (next == nullptr) {
+        std::fputs("glow: libX11 has no XNextEvent\n", stderr);
+        std::abort();
+    }
     const int result = next(display, event);
     glow::holdCloseRequest(display, *event);
     return result;
