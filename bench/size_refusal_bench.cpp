@@ -9,8 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/fuzz/size_regressions.h"
+
 #include <filesystem>
-#include <regex>
 #include <string>
 
 namespace {
@@ -30,10 +31,10 @@ void decodeFile(benchmark::State& state, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::regex sizeInName(R"(-\d+x-?\d+\.(jpg|png|bmp)$)");
     for (const auto& entry : std::filesystem::directory_iterator(VELDRUNE_IMAGE_REGRESSIONS)) {
         const std::string file = entry.path().filename().string();
-        if (!std::regex_search(file, sizeInName)) {
+        sizeregression::DeclaredSize size;
+        if (!sizeregression::declaredSize(entry.path(), size)) {
             continue;
         }
         const std::string path = entry.path().string();

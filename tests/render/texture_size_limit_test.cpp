@@ -15,13 +15,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "gl_test_support.h"
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
 #include "stdout_capture.h"
+#include "tests/fuzz/size_regressions.h"
 
 namespace {
 
@@ -31,19 +31,16 @@ const fs::path kRegressions = VELDRUNE_IMAGE_REGRESSIONS;
 
 TEST(TextureSizeLimits, DeclaredSizesPastTheLimitsAreRefusedBeforeDecoding) {
     makeTestContextCurrent();
-    // "...-9000x9000.jpg"; a BMP's negative height ("9000x-9000") stores its
-    // rows from the top down and is reported by its magnitude.
-    const std::regex sizeInName(R"(-(\d+)x-?(\d+)\.(jpg|png|bmp)$)");
     TextureLibrary& library = TextureLibrary::instance();
     int count = 0;
     for (const auto& entry : fs::directory_iterator(kRegressions)) {
         const std::string file = entry.path().filename().string();
-        std::smatch size;
-        if (!std::regex_search(file, size, sizeInName)) {
+        sizeregression::DeclaredSize size;
+        if (!sizeregression::declaredSize(entry.path(), size)) {
             continue;
         }
         ++count;
-        const std::string reason = "image too large: " + size[1].str() + " x " + size[2].str();
+        const std::string reason = "image too large: " + size.width + " x " + size.height;
         EXPECT_EQ(imageFileRejection(entry.path().string()), reason) << file;
         StdoutCapture capture;
         EXPECT_EQ(library.load(entry.path().string(), file), 0u) << file;
