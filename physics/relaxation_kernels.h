@@ -28,7 +28,9 @@ struct RelaxationGroups {
 };
 
 // Groups a vector kernel interleaves: the schedule's groupsPerBlock for them.
-inline constexpr int kVectorGroupsPerBlock = 2;
+// Measured on a Zen 4 processor: blocks of 2 ran slower than single groups
+// (their padding and register spills cost more than the overlap gave).
+inline constexpr int kVectorGroupsPerBlock = 1;
 
 // One lane at a time; any width and block.
 void relaxGroupsScalar(const RelaxationGroups& groups, float* positions);
