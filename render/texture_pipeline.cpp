@@ -602,6 +602,194 @@ void gatherBlock(const unsigned char* image, int width, int height, int x, int y
     }
 }
 
+#if defined(__SSE2__)
+// compressColourBlock for four blocks at once, one block a lane: the same
+// single-precision operations in the same order in every lane (packed
+// min/max pick as "dot < least ? dot : least" does; packed truncation gives
+// INT_MIN for NaN as truncateToInt does).
+template <int stride>
+void compressColourBlocks4(const unsigned char* const blocks[4], unsigned char* const outs[4]) {
+    alignas(16) float sums[9][4];
+    for (int lane = 0; lane < 4; ++lane) {
+        int whole[9] = {};
+        const unsigned char* block = blocks[lane];
+        for (int i = 0; i < 16 * stride; i += stride) {
+            const int r = block[i];
+            const int g = block[i + 1];
+            const int b = block[i + 2];
+            whole[0] += r;
+            whole[1] += g;
+            whole[2] += b;
+            whole[3] += r * r;
+            whole[4] += g * g;
+            whole[5] += b * b;
+            whole[6] += r * g;
+            whole[7] += r * b;
+            whole[8] += g * b;
+        }
+        for (int k = 0; k < 9; ++k) {
+            sums[k][lane] = static_cast<float>(whole[k]);
+        }
+    }
+    const __m128 inverse16 = _mm_set1_ps(1.0f / 16.0f);
+    const __m128 sixteen = _mm_set1_ps(16.0f);
+    const __m128 sumR = _mm_mul_ps(_mm_load_ps(sums[0]), inverse16);
+    const __m128 sumG = _mm_mul_ps(_mm_load_ps(sums[1]), inverse16);
+    const __m128 sumB = _mm_mul_ps(_mm_load_ps(sums[2]), inverse16);
+    auto centred = [&](int k, __m128 u, __m128 v) {
+        return _mm_sub_ps(_mm_load_ps(sums[k]), _mm_mul_ps(_mm_mul_ps(sixteen, u), v));
+    };
+    const __m128 sumRR = centred(3, sumR, sumR);
+    const __m128 sumGG = centred(4, sumG, sumG);
+    const __m128 sumBB = centred(5, sumB, sumB);
+    const __m128 sumRG = centred(6, sumR, sumG);
+    const __m128 sumRB = centred(7, sumR, sumB);
+    const __m128 sumGB = centred(8, sumG, sumB);
+    auto dot3 = [](__m128 a, __m128 x, __m128 b, __m128 y, __m128 c, __m128 z) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y)), _mm_mul_ps(c, z));
+    };
+    __m128 x = _mm_set1_ps(1.0f);
+    __m128 y = _mm_set1_ps(2.718281828f);
+    __m128 z = _mm_set1_ps(3.141592654f);
+    constexpr int kPowerSteps = 3;
+    for (int step = 0; step < kPowerSteps; ++step) {
+        const __m128 a0 = dot3(x, sumRR, y, sumRG, z, sumRB);
+        const __m128 a1 = dot3(x, sumRG, y, sumGG, z, sumGB);
+        const __m128 a2 = dot3(x, sumRB, y, sumGB, z, sumBB);
+        x = a0;
+        y = a1;
+        z = a2;
+    }
+    const __m128 inverseLength2 =
+        _mm_div_ps(_mm_set1_ps(1.0f),
+                   _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_set1_ps(0.00001f), _mm_mul_ps(x, x)),
+                                         _mm_mul_ps(y, y)),
+                              _mm_mul_ps(z, z)));
+    alignas(16) float colours[16][3][4];
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int i = 0; i < 16; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                colours[i][c][lane] = static_cast<float>(blocks[lane][i * stride + c]);
+            }
+        }
+    }
+    auto texel = [&colours](int i, int c) { return _mm_load_ps(colours[i][c]); };
+    __m128 dotMax = dot3(x, texel(0, 0), y, texel(0, 1), z, texel(0, 2));
+    __m128 dotMin = dotMax;
+    for (int i = 1; i < 16; ++i) {
+        const __m128 dot = dot3(x, texel(i, 0), y, texel(i, 1), z, texel(i, 2));
+        dotMin = _mm_min_ps(dot, dotMin);
+        dotMax = _mm_max_ps(dot, dotMax);
+    }
+    const __m128 offset = dot3(x, sumR, y, sumG, z, sumB);
+    dotMin = _mm_mul_ps(_mm_sub_ps(dotMin, offset), inverseLength2);
+    dotMax = _mm_mul_ps(_mm_sub_ps(dotMax, offset), inverseLength2);
+    const __m128 half = _mm_set1_ps(0.5f);
+    alignas(16) int high[3][4], low[3][4];
+    const __m128 means[3] = {sumR, sumG, sumB};
+    const __m128 axes[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        const __m128 base = _mm_add_ps(half, means[c]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(high[c]),
+                        _mm_cvttps_epi32(_mm_add_ps(base, _mm_mul_ps(dotMax, axes[c]))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(low[c]),
+                        _mm_cvttps_epi32(_mm_add_ps(base, _mm_mul_ps(dotMin, axes[c]))));
+    }
+    constexpr int kOrder[4] = {0, 2, 3, 1};
+    alignas(16) float line[3][4], lineOffset[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const int a = rgbTo565(std::clamp(high[0][lane], 0, 255), std::clamp(high[1][lane], 0, 255),
+                               std::clamp(high[2][lane], 0, 255));
+        const int b = rgbTo565(std::clamp(low[0][lane], 0, 255), std::clamp(low[1][lane], 0, 255),
+                               std::clamp(low[2][lane], 0, 255));
+        const int first = a > b ? a : b;
+        const int second = a > b ? b : a;
+        unsigned char* out = outs[lane];
+        out[0] = static_cast<unsigned char>(first & 255);
+        out[1] = static_cast<unsigned char>((first >> 8) & 255);
+        out[2] = static_cast<unsigned char>(second & 255);
+        out[3] = static_cast<unsigned char>((second >> 8) & 255);
+        out[4] = out[5] = out[6] = out[7] = 0;
+        int c0[3], c1[3];
+        rgbFrom565(first, c0);
+        rgbFrom565(second, c1);
+        float l[3];
+        float length2 = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            l[i] = static_cast<float>(c1[i] - c0[i]);
+            length2 += l[i] * l[i];
+        }
+        if (length2 > 0.0f) {
+            length2 = 1.0f / length2;
+        }
+        for (int i = 0; i < 3; ++i) {
+            l[i] *= length2;
+            line[i][lane] = l[i];
+        }
+        lineOffset[lane] = l[0] * static_cast<float>(c0[0]) + l[1] * static_cast<float>(c0[1]) +
+                           l[2] * static_cast<float>(c0[2]);
+    }
+    const __m128 l0 = _mm_load_ps(line[0]);
+    const __m128 l1 = _mm_load_ps(line[1]);
+    const __m128 l2 = _mm_load_ps(line[2]);
+    const __m128 lOffset = _mm_load_ps(lineOffset);
+    const __m128 three = _mm_set1_ps(3.0f);
+    int bit = 32;
+    for (int i = 0; i < 16; ++i, bit += 2) {
+        const __m128 dot =
+            _mm_sub_ps(dot3(l0, texel(i, 0), l1, texel(i, 1), l2, texel(i, 2)), lOffset);
+        alignas(16) int steps[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(steps),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dot, three), half)));
+        for (int lane = 0; lane < 4; ++lane) {
+            unsigned char* out = outs[lane];
+            const int step = std::clamp(steps[lane], 0, 3);
+            out[bit >> 3] = static_cast<unsigned char>(out[bit >> 3] | (kOrder[step] << (bit & 7)));
+        }
+    }
+}
+#endif
+
+// One row of blocks (block row `by`) of an image, compressed: DXT1 without
+// alpha, DXT5 with; four colour blocks at a time where the CPU has SSE2.
+template <int channels>
+void compressBlockRow(const unsigned char* image, int width, int height, int by,
+                      unsigned char* to) {
+    constexpr bool withAlpha = channels % 2 == 0;
+    constexpr int blockStride = withAlpha ? 4 : 3;
+    constexpr std::size_t blockBytes = withAlpha ? kDxt5BlockBytes : kDxt1BlockBytes;
+    constexpr std::size_t colourAt = withAlpha ? 8 : 0;
+    const int blocksX = (width + 3) / 4;
+    int bx = 0;
+#if defined(__SSE2__)
+    unsigned char group[4][16 * 4];
+    for (; bx + 4 <= blocksX; bx += 4) {
+        const unsigned char* blocks[4];
+        unsigned char* outs[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            gatherBlock<channels, blockStride>(image, width, height, (bx + lane) * 4, by * 4,
+                                               group[lane]);
+            unsigned char* out = to + static_cast<std::size_t>(bx + lane) * blockBytes;
+            if constexpr (withAlpha) {
+                compressAlphaBlock(group[lane], out);
+            }
+            blocks[lane] = group[lane];
+            outs[lane] = out + colourAt;
+        }
+        compressColourBlocks4<blockStride>(blocks, outs);
+    }
+#endif
+    unsigned char block[16 * 4];
+    for (; bx < blocksX; ++bx) {
+        unsigned char* out = to + static_cast<std::size_t>(bx) * blockBytes;
+        gatherBlock<channels, blockStride>(image, width, height, bx * 4, by * 4, block);
+        if constexpr (withAlpha) {
+            compressAlphaBlock(block, out);
+        }
+        compressColourBlock<blockStride>(block, out + colourAt);
+    }
+}
+
 // DXT1 for images without alpha, DXT5 for images with.
 template <int channels, class Image>
 std::vector<unsigned char> compressed(const Image& image, int width, int height) {
@@ -611,19 +799,10 @@ std::vector<unsigned char> compressed(const Image& image, int width, int height)
     const int blocksY = (height + 3) / 4;
     std::vector<unsigned char> out(static_cast<std::size_t>(blocksX) * blocksY * blockBytes);
     auto blockRows = [&](int rowBegin, int rowEnd) {
-        unsigned char block[16 * 4];
         for (int by = rowBegin; by < rowEnd; ++by) {
-            unsigned char* to = out.data() + static_cast<std::size_t>(by) * blocksX * blockBytes;
-            for (int bx = 0; bx < blocksX; ++bx, to += blockBytes) {
-                if constexpr (withAlpha) {
-                    gatherBlock<channels, 4>(image.data(), width, height, bx * 4, by * 4, block);
-                    compressAlphaBlock(block, to);
-                    compressColourBlock<4>(block, to + 8);
-                } else {
-                    gatherBlock<channels, 3>(image.data(), width, height, bx * 4, by * 4, block);
-                    compressColourBlock<3>(block, to);
-                }
-            }
+            compressBlockRow<channels>(image.data(), width, height, by,
+                                       out.data() +
+                                           static_cast<std::size_t>(by) * blocksX * blockBytes);
         }
     };
     forEachInTwoHalves(blocksY, static_cast<std::int64_t>(out.size()), blockRows);
@@ -704,7 +883,6 @@ void firstLevel(MakerFor makerFor, int width, int height, bool compress, Texture
         bands, static_cast<std::int64_t>(rowBytes) * height, [&](int begin, int end) {
             auto maker = makerFor();
             Bytes band(rowBytes * kBandRows);
-            unsigned char block[16 * 4];
             for (int b = begin; b < end; ++b) {
                 const int top = b * kBandRows;
                 const int rows = std::min(kBandRows, height - top);
@@ -712,18 +890,9 @@ void firstLevel(MakerFor makerFor, int width, int height, bool compress, Texture
                     maker.make(top + r, band.data() + rowBytes * static_cast<std::size_t>(r));
                 }
                 if (compress) {
-                    unsigned char* to =
-                        level.bytes.data() + static_cast<std::size_t>(b) * blocksX * blockBytes;
-                    for (int bx = 0; bx < blocksX; ++bx, to += blockBytes) {
-                        if constexpr (withAlpha) {
-                            gatherBlock<channels, 4>(band.data(), width, rows, bx * 4, 0, block);
-                            compressAlphaBlock(block, to);
-                            compressColourBlock<4>(block, to + 8);
-                        } else {
-                            gatherBlock<channels, 3>(band.data(), width, rows, bx * 4, 0, block);
-                            compressColourBlock<3>(block, to);
-                        }
-                    }
+                    compressBlockRow<channels>(band.data(), width, rows, 0,
+                                               level.bytes.data() + static_cast<std::size_t>(b) *
+                                                                        blocksX * blockBytes);
                 } else {
                     std::memcpy(level.bytes.data() + rowBytes * static_cast<std::size_t>(top),
                                 band.data(), rowBytes * static_cast<std::size_t>(rows));
