@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/cloth_window.h"
+#include "app/session_driver.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 #include "ui/texture_loading.h"
@@ -125,7 +126,11 @@ void ClothWindow::loadTexture() {
     });
     // The palette is current here; every window shares one GL context, so the
     // texture is the main window's as well.
-    if (loadTextureKeepingWindowsAlive(path, choice.name) == 0) {
+    const GLuint id = loadTextureKeepingWindowsAlive(path, choice.name);
+    if (session != nullptr) {
+        session->afterTextureLoad(*this);
+    }
+    if (id == 0) {
         showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure);
         return;
     }

@@ -3,7 +3,8 @@
 class ClothWindow;
 
 // What a recording or a replay does at the main window's frame cycle. The
-// main window calls it at three points; the rest of the work is the driver's.
+// main window calls it at three points of its frame and once after each
+// texture load of "Load Texture"; the rest of the work is the driver's.
 class SessionDriver {
   public:
     virtual ~SessionDriver() = default;
@@ -15,4 +16,8 @@ class SessionDriver {
     // True when the main window's size comes from the session, not from the
     // window system.
     virtual bool ownsWindowSize() const = 0;
+    // After "Load Texture" has loaded the chosen file, or failed to, and
+    // before a failure is shown: the texture library's lastFailure tells
+    // which. Frames drawn while the dialog and the load ran come before it.
+    virtual void afterTextureLoad(ClothWindow& window) = 0;
 };

@@ -53,7 +53,7 @@ bool SessionRecorder::start(const std::string& path, ClothWindow& window, std::s
     write(texture);
 
     // The dialog's answer is part of the session; the load that follows is
-    // recorded once the handler has run.
+    // recorded by afterTextureLoad.
     const std::function<std::string()> choose = window.chooseFile;
     window.chooseFile = [this, choose]() {
         const std::string chosen = choose();
@@ -66,7 +66,6 @@ bool SessionRecorder::start(const std::string& path, ClothWindow& window, std::s
                          failure.c_str());
         }
         write(answer);
-        loadPending_ = answer.ok;
         return chosen;
     };
     return true;
@@ -80,9 +79,6 @@ SessionEvent SessionRecorder::event(SessionEventKind kind) {
 }
 
 void SessionRecorder::write(const SessionEvent& e) {
-    if (e.kind != SessionEventKind::Load) {
-        writeLoadOutcome();
-    }
     writer_.write(e);
     if (!writer_.good() && !reportedFailure_) {
         reportedFailure_ = true;
@@ -90,11 +86,7 @@ void SessionRecorder::write(const SessionEvent& e) {
     }
 }
 
-void SessionRecorder::writeLoadOutcome() {
-    if (!loadPending_) {
-        return;
-    }
-    loadPending_ = false;
+void SessionRecorder::afterTextureLoad(ClothWindow&) {
     SessionEvent outcome = event(SessionEventKind::Load);
     const std::string& failure = TextureLibrary::instance().lastFailure;
     outcome.ok = failure.empty();
@@ -102,9 +94,7 @@ void SessionRecorder::writeLoadOutcome() {
     write(outcome);
 }
 
-void SessionRecorder::beforeFrame(ClothWindow&) {
-    writeLoadOutcome();
-}
+void SessionRecorder::beforeFrame(ClothWindow&) {}
 
 void SessionRecorder::afterFrame(ClothWindow& window) {
     SessionEvent frame = event(SessionEventKind::Frame);

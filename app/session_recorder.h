@@ -24,6 +24,7 @@ class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
     bool ownsWindowSize() const override { return false; }
+    void afterTextureLoad(ClothWindow& window) override;
 
     void mouseButton(glow::GlowWindow& w, int button, bool down, int x, int y) override;
     void mouseMotion(glow::GlowWindow& w, int x, int y, bool drag) override;
@@ -41,13 +42,10 @@ class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
     void widgetEvent(SessionEventKind kind, const glow::GlowWidget* widget, double value,
                      int number);
     void write(const SessionEvent& event);
-    // The outcome of the texture load that followed a dialog's answer.
-    void writeLoadOutcome();
 
     ClothWindow* window_ = nullptr;
     SessionWriter writer_;
     std::uint64_t framesDone_ = 0;
-    bool loadPending_ = false;
     bool reportedFailure_ = false;
 };
 

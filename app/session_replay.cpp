@@ -9,7 +9,6 @@
 #include "app/cloth_window.h"
 #include "app/session_recorder.h"
 #include "app/session_widgets.h"
-#include "glow/modal.h"
 #include "record/png_file.h"
 #include "record/session_hash.h"
 #include "render/texture_library.h"
@@ -19,9 +18,6 @@ namespace {
 
 constexpr int kRgb = 3;
 constexpr int kStatusDiverged = 1;
-// How long a replay waits for the frames recorded while a file dialog was
-// open, before it takes them as lost.
-constexpr auto kDialogFramesWait = std::chrono::seconds(10);
 
 std::string hex(std::uint64_t value) {
     char text[24];
@@ -84,29 +80,19 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
             window.cloths.front()->texturePath = event.text;
         }
     }
-    // "Load Texture" gets the recorded answer of the dialog instead of a dialog.
+    // "Load Texture" gets the recorded answer of the dialog instead of a
+    // dialog. While the user chose, the main window went on drawing frames;
+    // here the answer comes at once and those frames follow the load, which
+    // moves no particle. A failure is not shown: nobody is there to close
+    // its window, and the recording says how the load ended.
     window.chooseFile = [this]() -> std::string {
-        const auto dialogNext = [this] {
-            return next_ < session_.events.size() &&
-                   session_.events[next_].kind == SessionEventKind::Dialog;
-        };
-        // Frames the program drew while the dialog was open come before its
-        // answer: they are drawn here in the same way, while "waiting".
-        if (!dialogNext() && next_ < session_.events.size() &&
-            session_.events[next_].kind == SessionEventKind::Frame) {
-            awaitingDialog_ = true;
-            const auto deadline = std::chrono::steady_clock::now() + kDialogFramesWait;
-            glow::runModal(
-                [&] { return dialogNext() || std::chrono::steady_clock::now() > deadline; }, false);
-            awaitingDialog_ = false;
-        }
-        if (!dialogNext()) {
-            diverged(framesDone_ + 1, "\"Load Texture\" was pressed, but the recording has no "
-                                      "answer of the file dialog after it");
-        }
-        const SessionEvent& answer = session_.events[next_++];
+        const SessionEvent answer = takeAhead(
+            SessionEventKind::Dialog,
+            "\"Load Texture\" was pressed, but the recording has no answer of the file dialog "
+            "after it");
         return answer.ok ? answer.text : std::string();
     };
+    window.showError = [](const std::string&) {};
     started_ = std::chrono::steady_clock::now();
     return true;
 }
@@ -114,8 +100,7 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
 void SessionReplay::beforeFrame(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
     while (next_ < session_.events.size() && session_.events[next_].frame <= frame &&
-           session_.events[next_].kind != SessionEventKind::Frame &&
-           !(awaitingDialog_ && session_.events[next_].kind == SessionEventKind::Dialog)) {
+           session_.events[next_].kind != SessionEventKind::Frame) {
         const SessionEvent& event = session_.events[next_++];
         apply(window, event);
     }
@@ -182,7 +167,6 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
             static_cast<glow::GlowCheckBoxWidget::State>(event.a));
     } else if (event.kind == SessionEventKind::Button) {
         dynamic_cast<glow::GlowPushButtonWidget&>(*widget).deliver();
-        checkLoadOutcome();
     } else if (event.kind == SessionEventKind::Popup) {
         auto& popup = dynamic_cast<glow::GlowLabeledPopupMenuWidget&>(*widget);
         if (event.a >= popup.numItems()) {
@@ -192,12 +176,26 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
     }
 }
 
-// The load after a dialog's answer must end as it did when recorded.
-void SessionReplay::checkLoadOutcome() {
-    if (next_ >= session_.events.size() || session_.events[next_].kind != SessionEventKind::Load) {
-        return;
+SessionEvent SessionReplay::takeAhead(SessionEventKind kind, const char* missing) {
+    std::vector<SessionEvent>& events = session_.events;
+    std::size_t i = next_;
+    while (i < events.size() && (events[i].kind == SessionEventKind::Frame ||
+                                 events[i].kind == SessionEventKind::Size)) {
+        ++i;
     }
-    const SessionEvent& outcome = session_.events[next_++];
+    if (i == events.size() || events[i].kind != kind) {
+        diverged(framesDone_ + 1, missing);
+    }
+    SessionEvent taken = events[i];
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+    return taken;
+}
+
+// The load after a dialog's answer must end as it did when recorded.
+void SessionReplay::afterTextureLoad(ClothWindow&) {
+    const SessionEvent outcome =
+        takeAhead(SessionEventKind::Load, "a texture was loaded, but the recording has no outcome "
+                                          "of the load after its file dialog's answer");
     const std::string& failure = TextureLibrary::instance().lastFailure;
     if (outcome.ok != failure.empty() || outcome.text != failure) {
         const auto describe = [](bool ok, const std::string& reason) {

@@ -36,10 +36,14 @@ class SessionReplay : public SessionDriver {
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
     bool ownsWindowSize() const override { return true; }
+    void afterTextureLoad(ClothWindow& window) override;
 
   private:
     void apply(ClothWindow& window, const SessionEvent& event);
-    void checkLoadOutcome();
+    // Takes the next event of `kind` out of the session, found past the
+    // frames and size changes recorded while a dialog or a load ran (they
+    // keep their places); diverges with `missing` when there is none.
+    SessionEvent takeAhead(SessionEventKind kind, const char* missing);
     void capture(std::uint64_t frame);
     [[noreturn]] void diverged(std::uint64_t frame, const std::string& what);
     [[noreturn]] void finish();
@@ -48,9 +52,6 @@ class SessionReplay : public SessionDriver {
     ReplayOutputs outputs_;
     std::size_t next_ = 0;
     std::uint64_t framesDone_ = 0;
-    // Inside "Load Texture", replaying the frames drawn while its dialog
-    // was open: the dialog's answer is left for the handler.
-    bool awaitingDialog_ = false;
     // The main window's size as recorded, the size frames are read at.
     int width_ = 0;
     int height_ = 0;
