@@ -69,6 +69,22 @@ ui_choose_file() {  # PATH
   ui_wait_dialog_gone
 }
 
+# After a load that fails: waits for the error window (zenity, titled
+# "Veldrune"), checks its title and closes it with Return. Prints nothing;
+# fails when no such window comes.
+ui_close_error_window() {
+  local error
+  live_until 10 live_find --onlyvisible --classname '^zenity$' ||
+    live_fail "no error window after a failed load"
+  error=$LIVE_ID
+  [ "$(xdotool getwindowname "$error")" = Veldrune ] ||
+    live_fail "a zenity window named '$(xdotool getwindowname "$error")'"
+  sleep 0.3
+  xdotool windowfocus --sync "$error"
+  xdotool key Return
+  live_wait_gone --onlyvisible --classname '^zenity$'
+}
+
 # Waits until no visible window has this exact name.
 ui_wait_gone() {  # NAME
   live_wait_gone --onlyvisible --name "^$1\$"

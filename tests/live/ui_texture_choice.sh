@@ -65,15 +65,7 @@ red=$(count "$pure_red")
 # "Veldrune" is the error window.
 ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
 ui_choose_file "$tmp/b/green.gif"
-live_until 10 live_find --onlyvisible --classname '^zenity$' ||
-  app_fail_with_state "no error window for the GIF"
-error=$LIVE_ID
-[ "$(xdotool getwindowname "$error")" = Veldrune ] ||
-  live_fail "a zenity window named '$(xdotool getwindowname "$error")'"
-sleep 0.3
-xdotool windowfocus --sync "$error"
-xdotool key Return
-live_wait_gone --onlyvisible --classname '^zenity$'
+ui_close_error_window
 sleep 0.5
 red=$(count "$pure_red")
 [ "$red" -gt 20000 ] || live_fail "after the GIF: $red red pixels"

@@ -84,7 +84,8 @@ sweep() {  # WINDOW Y LEFT RIGHT REST [PAUSE]
 }
 
 # Images for "Load Texture", four kinds SOIL reads and one file that is no
-# image (it prints the library's error line at every load).
+# image (it prints the library's error line at every load and opens the
+# error window, which is closed).
 mkdir "$tmp/pictures"
 convert -size 64x64 xc:'#ff0000' "PNG24:$tmp/pictures/red.png"
 convert -size 128x128 xc:'#00ff00' "$tmp/pictures/green.jpg"
@@ -158,9 +159,12 @@ load_texture() {  # FILE
   bump_dialogs
   ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
   ui_choose_file "$tmp/pictures/$1"
-  bump_dialogs
   loads=$(( loads + 1 ))
-  [ "$1" != broken.png ] || broken_loads=$(( broken_loads + 1 ))
+  if [ "$1" = broken.png ]; then
+    broken_loads=$(( broken_loads + 1 ))
+    ui_close_error_window
+  fi
+  bump_dialogs
 }
 
 # Opens the dialog and cancels it with Escape.
@@ -297,7 +301,7 @@ while [ "$cycle" -lt "$min_cycles" ] || [ "$(elapsed)" -lt "$seconds" ]; do
   resize_down_and_back "${panel_id[${open_panels[0]}]}" "${PANEL_SIZE[@]}"
 
   cancel_dialog
-  choose_texture $(( cycle % 5 ))
+  choose_texture $(( cycle % (loads - broken_loads) ))
   navigate
   sleep 0.5
   take_sample "end$cycle" || live_fail "no report at the end of cycle $cycle"
@@ -340,7 +344,9 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
   live_fail "a particle became non-finite: $exit_line"
 [ "$(field panels "$exit_line")" -eq "${#open_panels[@]}" ] &&
   [ "$(field created "$exit_line")" -eq "$created" ] || live_fail "panels: $exit_line"
-[ "$(field textures "$exit_line")" -eq "$loads" ] || live_fail "popup items: $exit_line"
+# A load that fails adds no item.
+[ "$(field textures "$exit_line")" -eq $(( loads - broken_loads )) ] ||
+  live_fail "popup items: $exit_line"
 [ "$(field yaw "$exit_line")" = 15 ] || live_fail "rotation: $exit_line"
 
 # Standard output: the error line of each load of the broken file, nothing
