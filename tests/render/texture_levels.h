@@ -13,6 +13,7 @@
 struct StoredLevel {
     GLint width = 0, height = 0, format = 0;
     std::vector<unsigned char> bytes;
+    bool operator==(const StoredLevel&) const = default;
 };
 
 inline std::vector<StoredLevel> readLevels(GLuint id) {

@@ -15,6 +15,7 @@
 #include "gl_test_support.h"
 #include "images/image_check.h"
 #include "stdout_capture.h"
+#include "texture_levels.h"
 
 namespace {
 
@@ -23,46 +24,6 @@ const std::string kRedOverBlue = kData + "/red-over-blue.png";
 const std::string kGreen6x3 = kData + "/green-6x3.png";
 const std::string kMissing = kData + "/no-such-file.png";
 const std::string kSamples = VELDRUNE_IMAGE_SAMPLES;
-
-// Everything GL holds for a texture: per mipmap level its size, its internal
-// format and its bytes as stored (the compressed blocks when compressed).
-struct Texels {
-    struct Level {
-        GLint width = 0, height = 0, format = 0;
-        std::vector<unsigned char> bytes;
-        bool operator==(const Level&) const = default;
-    };
-    std::vector<Level> levels;
-    bool operator==(const Texels&) const = default;
-};
-
-Texels readTexels(GLuint id) {
-    Texels texels;
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (GLint level = 0;; ++level) {
-        Texels::Level l;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &l.width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &l.height);
-        if (l.width == 0 || l.height == 0) {
-            return texels;
-        }
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &l.format);
-        GLint compressed = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED, &compressed);
-        if (compressed != 0) {
-            GLint size = 0;
-            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &size);
-            l.bytes.resize(static_cast<std::size_t>(size));
-            glGetCompressedTexImage(GL_TEXTURE_2D, level, l.bytes.data());
-        } else {
-            l.bytes.resize(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height) *
-                           4);
-            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.bytes.data());
-        }
-        texels.levels.push_back(l);
-    }
-}
 
 // Level 0 as RGBA bytes, decompressed.
 std::vector<unsigned char> topLevelRgba(GLuint id) {
@@ -155,9 +116,9 @@ TEST_F(TextureLibraryTest, FilesSoilReadsGiveSoilsOwnTexels) {
         EXPECT_EQ(printed, "");
         const GLuint plain = soilTexture(path);
         ASSERT_NE(plain, 0u);
-        const Texels loaded = readTexels(id);
-        EXPECT_FALSE(loaded.levels.empty());
-        EXPECT_TRUE(loaded == readTexels(plain));
+        const std::vector<StoredLevel> loaded = readLevels(id);
+        EXPECT_FALSE(loaded.empty());
+        EXPECT_TRUE(loaded == readLevels(plain));
     }
 }
 
@@ -195,7 +156,7 @@ TEST_F(TextureLibraryTest, VariantsSoilRefusesLoadWithTheColoursOfTheirPicture) 
         const GLuint reference = soilTexture(kSamples + "/" + c.reference);
         ASSERT_NE(reference, 0u);
         if (c.tolerance < 0) {
-            EXPECT_TRUE(readTexels(id) == readTexels(reference));
+            EXPECT_TRUE(readLevels(id) == readLevels(reference));
             continue;
         }
         const std::vector<unsigned char> got = topLevelRgba(id);
