@@ -81,10 +81,9 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
         }
     }
     // "Load Texture" gets the recorded answer of the dialog instead of a
-    // dialog. While the user chose, the main window went on drawing frames;
-    // here the answer comes at once and those frames follow the load, which
-    // moves no particle. A failure is not shown: nobody is there to close
-    // its window, and the recording says how the load ended.
+    // dialog (the press itself is held until the frame the load ended before:
+    // holdLoadTexture). A failure is not shown: nobody is there to close its
+    // window, and the recording says how the load ended.
     window.chooseFile = [this]() -> std::string {
         const SessionEvent answer = takeAhead(
             SessionEventKind::Dialog,
@@ -99,11 +98,60 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
+    if (heldPress_ && frame >= heldUntil_) {
+        const SessionEvent press = *heldPress_;
+        heldPress_.reset();
+        apply(window, press);
+    }
     while (next_ < session_.events.size() && session_.events[next_].frame <= frame &&
            session_.events[next_].kind != SessionEventKind::Frame) {
+        // Events are only ever taken out after this one, so the reference stays good.
         const SessionEvent& event = session_.events[next_++];
-        apply(window, event);
+        if (!holdLoadTexture(window, event, frame)) {
+            apply(window, event);
+        }
     }
+}
+
+std::size_t SessionReplay::pastFramesAndSizes(std::size_t index) const {
+    const std::vector<SessionEvent>& events = session_.events;
+    while (index < events.size() && (events[index].kind == SessionEventKind::Frame ||
+                                     events[index].kind == SessionEventKind::Size)) {
+        ++index;
+    }
+    return index;
+}
+
+bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& press,
+                                    std::uint64_t frame) {
+    if (press.kind != SessionEventKind::Button ||
+        sessionWidget(window, press.window, press.widget) != window.loadTextureButton) {
+        return false;
+    }
+    std::vector<SessionEvent>& events = session_.events;
+    const std::size_t dialog = pastFramesAndSizes(next_);
+    if (dialog == events.size() || events[dialog].kind != SessionEventKind::Dialog) {
+        return false;
+    }
+    std::size_t last = dialog;
+    if (events[dialog].ok) {
+        const std::size_t load = pastFramesAndSizes(dialog + 1);
+        if (load < events.size() && events[load].kind == SessionEventKind::Load) {
+            last = load;
+        }
+    }
+    if (events[last].frame <= frame) {
+        return false;
+    }
+    heldUntil_ = events[last].frame;
+    heldAnswers_ = {events[dialog]};
+    if (last != dialog) {
+        heldAnswers_.push_back(events[last]);
+        events.erase(events.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(dialog));
+    heldPress_ = press;
+    return true;
 }
 
 void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
@@ -177,6 +225,14 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
 }
 
 SessionEvent SessionReplay::takeAhead(SessionEventKind kind, const char* missing) {
+    if (!heldAnswers_.empty()) {
+        if (heldAnswers_.front().kind != kind) {
+            diverged(framesDone_ + 1, missing);
+        }
+        const SessionEvent taken = heldAnswers_.front();
+        heldAnswers_.erase(heldAnswers_.begin());
+        return taken;
+    }
     std::vector<SessionEvent>& events = session_.events;
     std::size_t i = next_;
     while (i < events.size() && (events[i].kind == SessionEventKind::Frame ||

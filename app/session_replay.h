@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,18 @@ class SessionReplay : public SessionDriver {
 
   private:
     void apply(ClothWindow& window, const SessionEvent& event);
-    // Takes the next event of `kind` out of the session, found past the
-    // frames and size changes recorded while a dialog or a load ran (they
-    // keep their places); diverges with `missing` when there is none.
+    // Takes the next event of `kind`: the first held answer, or else the
+    // next in the session past the frames and size changes recorded while a
+    // dialog or a load ran (they keep their places); diverges with `missing`
+    // when there is none.
     SessionEvent takeAhead(SessionEventKind kind, const char* missing);
+    // The first event at or after `index` that is neither a frame nor a size.
+    std::size_t pastFramesAndSizes(std::size_t index) const;
+    // A "Load Texture" press whose dialog and load ran while frames were
+    // drawn: held until the frame its load ended before, with its answer and
+    // outcome, so that each frame shows the texture the user saw then. False
+    // (nothing held) for any other event.
+    bool holdLoadTexture(ClothWindow& window, const SessionEvent& press, std::uint64_t frame);
     void capture(std::uint64_t frame);
     [[noreturn]] void diverged(std::uint64_t frame, const std::string& what);
     [[noreturn]] void finish();
@@ -52,6 +61,11 @@ class SessionReplay : public SessionDriver {
     ReplayOutputs outputs_;
     std::size_t next_ = 0;
     std::uint64_t framesDone_ = 0;
+    // A held "Load Texture" press, the frame it is applied before, and the
+    // dialog's answer and the load's outcome taken out of the session for it.
+    std::optional<SessionEvent> heldPress_;
+    std::uint64_t heldUntil_ = 0;
+    std::vector<SessionEvent> heldAnswers_;
     // The main window's size as recorded, the size frames are read at.
     int width_ = 0;
     int height_ = 0;
