@@ -64,7 +64,10 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
         // A valid variant SOIL does not read goes through the second decoder;
         // the texture is still made as SOIL makes it, with the same flags.
         const std::string soilReason = loaded.failure;
-        const FallbackImage image = decodeFallbackFile(path);
+        // Decoding a photograph takes as long here as in SOIL: off the event
+        // thread as well.
+        FallbackImage image;
+        runStage([&image, &path] { image = decodeFallbackFile(path); });
         if (!image.attempted) {
             reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str(), lastFailure);
             return 0;

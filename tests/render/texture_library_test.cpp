@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -168,6 +169,24 @@ TEST_F(TextureLibraryTest, VariantsSoilRefusesLoadWithTheColoursOfTheirPicture) 
         }
         EXPECT_LE(worst, c.tolerance);
     }
+}
+
+// Every decoding of a load goes through the runner (which the program runs on
+// a worker thread): SOIL's attempt, and for a variant SOIL refuses, the second
+// decoder and the texture made from its pixels.
+TEST_F(TextureLibraryTest, EveryDecodingRunsThroughTheRunner) {
+    int stages = 0;
+    const CpuStageRunner counting = [&stages](const std::function<void()>& work) {
+        ++stages;
+        work();
+    };
+    StdoutCapture capture;
+    EXPECT_NE(library.load(kGreen6x3, "green", counting), 0u);
+    EXPECT_EQ(stages, 1);
+    stages = 0;
+    EXPECT_NE(library.load(kSamples + "/variant-progressive.jpg", "progressive", counting), 0u);
+    EXPECT_EQ(stages, 3);
+    EXPECT_EQ(capture.text(), "");
 }
 
 // Run-length BMPs: rows the data leaves out would be transparent, so every
