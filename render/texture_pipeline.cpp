@@ -499,6 +499,34 @@ std::pair<int, int> endColours(const unsigned char* block, const float* colours)
     return a > b ? std::pair{a, b} : std::pair{b, a};
 }
 
+// Writes a block's two end colours (5:6:5, the larger first) and clears its
+// indices. `line` becomes the segment from the first end to the second over
+// its squared length, and `offset` the first end's projection on it, so that
+// line . texel - offset is a texel's place along the segment (0 to 1).
+void startColourBlock(int first, int second, unsigned char out[8], float line[3], float& offset) {
+    out[0] = static_cast<unsigned char>(first & 255);
+    out[1] = static_cast<unsigned char>((first >> 8) & 255);
+    out[2] = static_cast<unsigned char>(second & 255);
+    out[3] = static_cast<unsigned char>((second >> 8) & 255);
+    out[4] = out[5] = out[6] = out[7] = 0;
+    int c0[3], c1[3];
+    rgbFrom565(first, c0);
+    rgbFrom565(second, c1);
+    float length2 = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        line[i] = static_cast<float>(c1[i] - c0[i]);
+        length2 += line[i] * line[i];
+    }
+    if (length2 > 0.0f) {
+        length2 = 1.0f / length2;
+    }
+    for (int i = 0; i < 3; ++i) {
+        line[i] *= length2;
+    }
+    offset = line[0] * static_cast<float>(c0[0]) + line[1] * static_cast<float>(c0[1]) +
+             line[2] * static_cast<float>(c0[2]);
+}
+
 template <int stride> void compressColourBlock(const unsigned char* block, unsigned char out[8]) {
     // Index of the colour at 0, 1/3, 2/3 and 1 along the segment.
     constexpr int kOrder[4] = {0, 2, 3, 1};
@@ -509,28 +537,9 @@ template <int stride> void compressColourBlock(const unsigned char* block, unsig
         }
     }
     const auto [first, second] = endColours<stride>(block, colours);
-    out[0] = static_cast<unsigned char>(first & 255);
-    out[1] = static_cast<unsigned char>((first >> 8) & 255);
-    out[2] = static_cast<unsigned char>(second & 255);
-    out[3] = static_cast<unsigned char>((second >> 8) & 255);
-    out[4] = out[5] = out[6] = out[7] = 0;
-    int c0[3], c1[3];
-    rgbFrom565(first, c0);
-    rgbFrom565(second, c1);
     float line[3];
-    float length2 = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        line[i] = static_cast<float>(c1[i] - c0[i]);
-        length2 += line[i] * line[i];
-    }
-    if (length2 > 0.0f) {
-        length2 = 1.0f / length2;
-    }
-    for (float& l : line) {
-        l *= length2;
-    }
-    const float offset = line[0] * static_cast<float>(c0[0]) + line[1] * static_cast<float>(c0[1]) +
-                         line[2] * static_cast<float>(c0[2]);
+    float offset = 0.0f;
+    startColourBlock(first, second, out, line, offset);
     int bit = 32;
     for (int i = 0; i < 16; ++i) {
         const float* t = colours + 3 * i;
@@ -704,30 +713,11 @@ void compressColourBlocks4(const unsigned char* const blocks[4], unsigned char* 
                                std::clamp(low[2][lane], 0, 255));
         const int first = a > b ? a : b;
         const int second = a > b ? b : a;
-        unsigned char* out = outs[lane];
-        out[0] = static_cast<unsigned char>(first & 255);
-        out[1] = static_cast<unsigned char>((first >> 8) & 255);
-        out[2] = static_cast<unsigned char>(second & 255);
-        out[3] = static_cast<unsigned char>((second >> 8) & 255);
-        out[4] = out[5] = out[6] = out[7] = 0;
-        int c0[3], c1[3];
-        rgbFrom565(first, c0);
-        rgbFrom565(second, c1);
         float l[3];
-        float length2 = 0.0f;
+        startColourBlock(first, second, outs[lane], l, lineOffset[lane]);
         for (int i = 0; i < 3; ++i) {
-            l[i] = static_cast<float>(c1[i] - c0[i]);
-            length2 += l[i] * l[i];
-        }
-        if (length2 > 0.0f) {
-            length2 = 1.0f / length2;
-        }
-        for (int i = 0; i < 3; ++i) {
-            l[i] *= length2;
             line[i][lane] = l[i];
         }
-        lineOffset[lane] = l[0] * static_cast<float>(c0[0]) + l[1] * static_cast<float>(c0[1]) +
-                           l[2] * static_cast<float>(c0[2]);
     }
     const __m128 l0 = _mm_load_ps(line[0]);
     const __m128 l1 = _mm_load_ps(line[1]);
