@@ -62,7 +62,10 @@ wm_class=$(xprop -id "$win" -notype WM_CLASS)
 startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ "$wm_class" = "WM_CLASS = \"veldrune\", \"$startup_class\"" ] ||
   live_fail "the window's $wm_class, the entry's StartupWMClass '$startup_class'"
-xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || live_fail "no 64 x 64 window icon"
+# Read whole first: grep -q would end the pipe early, and xprop, killed by
+# SIGPIPE while it still prints the larger icons, would fail the pipeline.
+icons=$(xprop -id "$win" _NET_WM_ICON)
+grep -q 'Icon (64 x 64)' <<<"$icons" || live_fail "no 64 x 64 window icon"
 
 # The carpet's red field, as in the start-up test of the program in assets/.
 sleep 2
