@@ -47,22 +47,27 @@ const char* kindName(SessionEventKind kind) {
     return "?";
 }
 
+// A control byte as \xHH, any other byte as it is: the text stays on its line.
+void appendPrintable(std::string& out, char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7f) {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        out += escaped;
+    } else {
+        out += ch;
+    }
+}
+
 // Quoted text: backslash, double quote and control bytes escaped; other
 // bytes (UTF-8 included) as they are.
 std::string quote(const std::string& text) {
     std::string out = "\"";
     for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
         if (ch == '\\' || ch == '"') {
             out += '\\';
-            out += ch;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += ch;
         }
+        appendPrintable(out, ch);
     }
     return out + "\"";
 }
@@ -371,8 +376,14 @@ SessionEvent parseEvent(const std::vector<Token>& tokens) {
     return event;
 }
 
+// One line whatever the file held: a message may quote a token read from
+// quoted text, which can hold any byte.
 std::string lineError(int line, const std::string& message) {
-    return "line " + std::to_string(line) + ": " + message;
+    std::string text = "line " + std::to_string(line) + ": ";
+    for (const char ch : message) {
+        appendPrintable(text, ch);
+    }
+    return text;
 }
 
 } // namespace
