@@ -74,12 +74,11 @@ replay "$tmp/first" VELDRUNE_SIMD=
 [ -f "$tmp/first/frame-$(printf %06d "$frames").png" ] || live_fail "the last frame is missing"
 # The red image shows from the frame its load ended before, not earlier:
 # the frames drawn while the dialog was open still show the carpet.
-pure_red='r > 0.06 && g < 0.2 * r && b < 0.2 * r'
 pressed=$(sed -n 's/^button \([0-9]*\) palette load-texture$/\1/p' "$session")
 loaded=$(sed -n 's/^load \([0-9]*\) ok$/\1/p' "$session")
 [ "$loaded" -gt "$pressed" ] || live_fail "no frame was drawn during the dialog ($pressed, $loaded)"
-red_before=$(app_count "$tmp/first/frame-$(printf %06d $(( loaded - 1 ))).png" "$pure_red")
-red_after=$(app_count "$tmp/first/frame-$(printf %06d "$loaded").png" "$pure_red")
+red_before=$(app_count "$tmp/first/frame-$(printf %06d $(( loaded - 1 ))).png" "$UI_PURE_RED")
+red_after=$(app_count "$tmp/first/frame-$(printf %06d "$loaded").png" "$UI_PURE_RED")
 [ "$red_before" -lt 100 ] && [ "$red_after" -gt 20000 ] ||
   live_fail "red pixels: $red_before at frame $(( loaded - 1 )), $red_after at frame $loaded"
 

@@ -85,6 +85,18 @@ ui_close_error_window() {
   live_wait_gone --onlyvisible --classname '^zenity$'
 }
 
+# Lit, untinted red or blue, as app_count conditions: one channel well above
+# the other two. The carpet's red field has green and blue in it; the clear
+# colour is bluish grey.
+UI_PURE_RED='r > 0.06 && g < 0.2 * r && b < 0.2 * r'
+UI_PURE_BLUE='b > 0.06 && r < 0.2 * b && g < 0.2 * b'
+
+# Pixels of WINDOW that meet CONDITION now (a screenshot into $tmp).
+ui_count_window() {  # WINDOW CONDITION
+  live_screenshot "$1" "$tmp/shot.png"
+  app_count "$tmp/shot.png" "$2"
+}
+
 # Waits until no visible window has this exact name.
 ui_wait_gone() {  # NAME
   live_wait_gone --onlyvisible --name "^$1\$"

@@ -15,36 +15,29 @@ mkdir "$tmp/my pictures"
 convert -size 64x64 xc:'#ff0000' "PNG24:$tmp/my pictures/plain.red.png"
 convert -size 64x64 xc:'#0000ff' "PNG24:$tmp/my pictures/blue.png"
 
-# Lit, untinted red or blue: one channel well above the other two. The
-# carpet's red field has green and blue in it; the clear colour is bluish grey.
-pure_red='r > 0.06 && g < 0.2 * r && b < 0.2 * r'
-pure_blue='b > 0.06 && r < 0.2 * b && g < 0.2 * b'
-
 app_start "$veldrune" "$assets" "$tmp/out"
 ids=$(app_main_window)
 read -r win pal <<<"$ids"
 sleep 0.5
 
-count() {  # CONDITION: matching pixels of the main window now
-  live_screenshot "$win" "$tmp/shot.png"
-  app_count "$tmp/shot.png" "$1"
-}
+# Pixels of the main window that meet CONDITION now.
+count() { ui_count_window "$win" "$1"; }  # CONDITION
 
-carpet=$(count "$pure_red")
+carpet=$(count "$UI_PURE_RED")
 
 ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
 ui_choose_file "$tmp/my pictures/plain.red.png"
 sleep 0.5
-red=$(count "$pure_red")
+red=$(count "$UI_PURE_RED")
 [ "$red" -gt 20000 ] && [ "$red" -gt $(( 5 * carpet )) ] ||
   live_fail "red image: $red red pixels (carpet: $carpet)"
 
 ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
 ui_choose_file "$tmp/my pictures/blue.png"
 sleep 0.5
-blue=$(count "$pure_blue")
+blue=$(count "$UI_PURE_BLUE")
 [ "$blue" -gt 20000 ] || live_fail "blue image: $blue blue pixels"
-[ "$(count "$pure_red")" -lt 100 ] || live_fail "red left after the blue image"
+[ "$(count "$UI_PURE_RED")" -lt 100 ] || live_fail "red left after the blue image"
 
 # Open the popup and choose its first item, just under the pointer: the
 # menu opens with its corner at the pointer, so the top of its first entry
@@ -56,9 +49,9 @@ live_screenshot "$menu" "$tmp/menu-first.png"
 xdotool mousemove --window "$menu" 20 5 click 1
 live_wait_gone --onlyvisible --name '^freeglut menu$'
 sleep 0.5
-red=$(count "$pure_red")
+red=$(count "$UI_PURE_RED")
 [ "$red" -gt 20000 ] || live_fail "first item chosen: $red red pixels"
-[ "$(count "$pure_blue")" -lt 100 ] || live_fail "blue left after choosing the first item"
+[ "$(count "$UI_PURE_BLUE")" -lt 100 ] || live_fail "blue left after choosing the first item"
 
 # Clicking again without moving the pointer opens the menu again; its second
 # entry brings the blue back.
@@ -77,7 +70,7 @@ eval "$(xdotool getwindowgeometry --shell "$menu")"
 xdotool mousemove --window "$menu" 20 $(( HEIGHT * 3 / 4 )) click 1
 live_wait_gone --onlyvisible --name '^freeglut menu$'
 sleep 0.5
-blue=$(count "$pure_blue")
+blue=$(count "$UI_PURE_BLUE")
 [ "$blue" -gt 20000 ] || live_fail "second item chosen: $blue blue pixels"
 [ ! -s "$tmp/out" ] || live_fail "output: '$(cat "$tmp/out")'"
 echo "PASS (red $red px, blue $blue px, carpet's pure red $carpet px)"

@@ -16,18 +16,13 @@ convert -size 64x64 xc:'#ff0000' "PNG24:$tmp/a/cloth.png"
 convert -size 64x64 xc:'#0000ff' "PNG24:$tmp/b/cloth.png"
 convert -size 64x64 xc:'#00ff00' "$tmp/b/green.gif"
 
-pure_red='r > 0.06 && g < 0.2 * r && b < 0.2 * r'
-pure_blue='b > 0.06 && r < 0.2 * b && g < 0.2 * b'
-
 app_start "$veldrune" "$assets" "$tmp/out"
 ids=$(app_main_window)
 read -r win pal <<<"$ids"
 sleep 0.5
 
-count() {  # CONDITION: matching pixels of the main window now
-  live_screenshot "$win" "$tmp/shot.png"
-  app_count "$tmp/shot.png" "$1"
-}
+# Pixels of the main window that meet CONDITION now.
+count() { ui_count_window "$win" "$1"; }  # CONDITION
 
 load() {  # PATH
   ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
@@ -50,14 +45,14 @@ menu_entries() {
 load "$tmp/a/cloth.png"
 one=$(menu_entries)
 load "$tmp/b/cloth.png"
-blue=$(count "$pure_blue")
+blue=$(count "$UI_PURE_BLUE")
 [ "$blue" -gt 20000 ] || live_fail "b/cloth.png: $blue blue pixels"
-[ "$(count "$pure_red")" -lt 100 ] || live_fail "b/cloth.png: red left"
+[ "$(count "$UI_PURE_RED")" -lt 100 ] || live_fail "b/cloth.png: red left"
 two=$(menu_entries)
 [ "$two" -gt "$one" ] || live_fail "the menu did not grow for b/cloth.png ($one px, then $two px)"
 
 load "$tmp/a/cloth.png"
-red=$(count "$pure_red")
+red=$(count "$UI_PURE_RED")
 [ "$red" -gt 20000 ] || live_fail "a/cloth.png again: $red red pixels"
 [ "$(menu_entries)" = "$two" ] || live_fail "a/cloth.png again added an item"
 
@@ -67,7 +62,7 @@ ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
 ui_choose_file "$tmp/b/green.gif"
 ui_close_error_window
 sleep 0.5
-red=$(count "$pure_red")
+red=$(count "$UI_PURE_RED")
 [ "$red" -gt 20000 ] || live_fail "after the GIF: $red red pixels"
 [ "$(menu_entries)" = "$two" ] || live_fail "the GIF added an item"
 expected="SOIL loading error: 'Image not of any known type, or corrupt'"
