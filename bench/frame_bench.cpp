@@ -5,6 +5,9 @@
 // $DISPLAY (Xvfb will do). Prints frames per second of each variant and the
 // main thread's CPU time per frame:
 //   veldrune-frame-bench [frames]
+// or, for one variant with no panel in a process of its own (the main window
+// at rest; nothing another variant left behind weighs on it):
+//   veldrune-frame-bench frames plain|fast
 
 #include <GL/freeglut.h>
 #include <time.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/camera.h"
@@ -128,6 +132,17 @@ int main(int argc, char** argv) {
     TextureLibrary::instance().textures[kTextureName] = makeTexture();
     std::printf("Whole frames (physics and drawing), %d frames each, %s path for fast:\n", frames,
                 simdPathName(fastestSimdPath()));
+    if (argc > 2) {
+        const std::string variant = argv[2];
+        if (variant != "plain" && variant != "fast") {
+            std::fprintf(stderr, "veldrune-frame-bench: the variant is plain or fast\n");
+            return 2;
+        }
+        const FrameRate rate = measure(variant == "plain", 0, frames);
+        std::printf("  %s, no panel: %7.1f fps; main thread %.3f ms a frame\n", variant.c_str(),
+                    rate.framesPerSecond, rate.mainThreadMs);
+        return 0;
+    }
     for (int panels : kPanelCounts) {
         const FrameRate plain = measure(true, panels, frames);
         const FrameRate fast = measure(false, panels, frames);

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <cstring>
 #include <vector>
 
 #include "physics/cloth_triangle.h"
@@ -20,7 +21,7 @@ constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
 constexpr int kBallSlices = 20;
 constexpr int kBallStacks = 20;
 
-// One cloth corner as the arrays hand it to GL: texture coordinate, unit
+// One cloth vertex as the arrays hand it to GL: texture coordinate, unit
 // normal, position.
 struct ClothVertex {
     GLfloat texCoord[2];
@@ -29,9 +30,20 @@ struct ClothVertex {
 };
 constexpr int kCornersPerTriangle = 3;
 
-// The cloth's vertices, refilled every frame; grown, never shrunk, so frames
-// at rest allocate nothing.
-std::vector<ClothVertex> clothVertices;
+// The cloth as GL draws it, refilled every frame; grown, never shrunk, so
+// frames at rest allocate nothing. A particle's corners all carry the same
+// texture coordinate and normal, so the triangles share one vertex per
+// particle and GL transforms and lights each particle once instead of once per
+// corner (six times for an inner particle). `cornerVertices` is the plain
+// form, a vertex per corner, for meshes whose corners disagree.
+struct ClothArrays {
+    std::vector<ClothVertex> particleVertices;
+    // The triangle that filled each particle's vertex, or null before any.
+    std::vector<const ClothTriangle*> filledBy;
+    std::vector<GLuint> cornerIndices;
+    std::vector<ClothVertex> cornerVertices;
+};
+ClothArrays clothArrays;
 
 // The ball's sphere, recorded once as a display list of GLUT's own calls and
 // replayed; recorded again for another radius or another GL context.
@@ -148,44 +160,103 @@ void setUpSceneState() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 
+namespace {
+
+// What ClothTriangle::emit sends for corner k of a triangle.
+ClothVertex cornerVertex(const ClothTriangle& triangle, int k) {
+    const Particle& corner = *triangle.corners[k];
+    const Vec3 normal = triangle.owner != nullptr ? triangle.owner->vertexNormal(corner)
+                                                  : Vec3::normalized(corner.averagedNormal());
+    return ClothVertex{{triangle.texCoords[k][0], triangle.texCoords[k][1]},
+                       {normal.x, normal.y, normal.z},
+                       {corner.position.x, corner.position.y, corner.position.z}};
+}
+
+// Fills one vertex per particle and the corners' indices into them. False when
+// some corner is not one of the cloth's particles, or two corners of a particle
+// would send different texture coordinates or compute their normals another
+// way (another owner): then only a vertex per corner draws what emit draws.
+bool fillParticleVertices(const Cloth& cloth, ClothArrays& arrays) {
+    const std::size_t count = cloth.particles.size();
+    arrays.particleVertices.resize(count);
+    arrays.filledBy.assign(count, nullptr);
+    arrays.cornerIndices.resize(cloth.triangles.size() * kCornersPerTriangle);
+    std::size_t c = 0;
+    for (const auto& triangle : cloth.triangles) {
+        for (int k = 0; k < kCornersPerTriangle; ++k) {
+            const Particle& corner = *triangle->corners[k];
+            if (!cloth.ownsParticle(corner)) {
+                return false;
+            }
+            const std::size_t i = cloth.indexOf(corner);
+            ClothVertex& vertex = arrays.particleVertices[i];
+            const ClothTriangle*& filled = arrays.filledBy[i];
+            if (filled == nullptr) {
+                vertex = cornerVertex(*triangle, k);
+                filled = triangle.get();
+            } else if (filled->owner != triangle->owner ||
+                       std::memcmp(vertex.texCoord, triangle->texCoords[k],
+                                   sizeof vertex.texCoord) != 0) {
+                return false;
+            }
+            arrays.cornerIndices[c++] = static_cast<GLuint>(i);
+        }
+    }
+    return true;
+}
+
+void fillCornerVertices(const Cloth& cloth, ClothArrays& arrays) {
+    arrays.cornerVertices.resize(cloth.triangles.size() * kCornersPerTriangle);
+    std::size_t v = 0;
+    for (const auto& triangle : cloth.triangles) {
+        for (int k = 0; k < kCornersPerTriangle; ++k) {
+            arrays.cornerVertices[v++] = cornerVertex(*triangle, k);
+        }
+    }
+}
+
+void pointArraysAt(const ClothVertex* vertices) {
+    const GLsizei stride = sizeof(ClothVertex);
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices->texCoord);
+    glNormalPointer(GL_FLOAT, stride, vertices->normal);
+    glVertexPointer(3, GL_FLOAT, stride, vertices->position);
+}
+
+} // namespace
+
 void drawClothMesh(const Cloth& cloth, const std::string& textureName) {
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1.0f, 1.0f, 1.0f);
     TextureLibrary::instance().bind(textureName);
-    // The triangles' corners in drawing order, with what ClothTriangle::emit
-    // would send for each, handed to GL in one call instead of three per corner.
-    clothVertices.resize(cloth.triangles.size() * kCornersPerTriangle);
-    std::size_t v = 0;
-    for (const auto& triangle : cloth.triangles) {
-        for (int k = 0; k < kCornersPerTriangle; ++k) {
-            const Particle& corner = *triangle->corners[k];
-            const Vec3 normal = triangle->owner != nullptr
-                                    ? triangle->owner->vertexNormal(corner)
-                                    : Vec3::normalized(corner.averagedNormal());
-            clothVertices[v++] =
-                ClothVertex{{triangle->texCoords[k][0], triangle->texCoords[k][1]},
-                            {normal.x, normal.y, normal.z},
-                            {corner.position.x, corner.position.y, corner.position.z}};
+    if (!cloth.triangles.empty()) {
+        ClothArrays& arrays = clothArrays;
+        const bool shared = fillParticleVertices(cloth, arrays);
+        if (!shared) {
+            fillCornerVertices(cloth, arrays);
         }
-    }
-    if (!clothVertices.empty()) {
-        const GLsizei stride = sizeof(ClothVertex);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, stride, clothVertices.front().texCoord);
-        glNormalPointer(GL_FLOAT, stride, clothVertices.front().normal);
-        glVertexPointer(3, GL_FLOAT, stride, clothVertices.front().position);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(clothVertices.size()));
+        const ClothVertex* last = nullptr;
+        if (shared) {
+            pointArraysAt(arrays.particleVertices.data());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.cornerIndices.size()),
+                           GL_UNSIGNED_INT, arrays.cornerIndices.data());
+            last = &arrays.particleVertices[arrays.cornerIndices.back()];
+        } else {
+            pointArraysAt(arrays.cornerVertices.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.cornerVertices.size()));
+            last = &arrays.cornerVertices.back();
+        }
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         // Corner by corner, the last corner's normal and texture coordinate
         // stayed current, and the force lines drawn next are lit with them;
         // after an array draw GL leaves the current values undefined.
-        glTexCoord2fv(clothVertices.back().texCoord);
-        glNormal3fv(clothVertices.back().normal);
+        glTexCoord2fv(last->texCoord);
+        glNormal3fv(last->normal);
     }
     glDisable(GL_TEXTURE_2D);
 }

@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,31 @@ std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& car
     return pixels;
 }
 
-TEST(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
+// How the cloth of a case is altered before its frames.
+enum class Mesh {
+    // As the main window has it: its particles' corners agree, so the arrays
+    // share one vertex per particle.
+    AsBuilt,
+    // Triangles that belong to no cloth: the plain normals, still shared.
+    PlainNormals,
+    // One corner's texture coordinate differs from its particle's other
+    // corners: only a vertex per corner draws what the calls draw.
+    CornersDisagree,
+};
+
+struct PixelCase {
+    const char* name;
+    Mesh mesh;
+    int frames;
+};
+
+// The case's name in test listings, in place of its bytes.
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
+
+class ScenePixels : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
+    const PixelCase& c = GetParam();
     auto window = makeMainWindow();
     ASSERT_NE(
         TextureLibrary::instance().load(VELDRUNE_ASSETS_DIR "/20-carpet-texture.jpg", kTextureName),
@@ -99,10 +124,18 @@ TEST(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
     camera.reshape(kWidth, kHeight);
     scenario::DefaultCloth fixture;
     Cloth& cloth = fixture.cloth;
+    if (c.mesh == Mesh::PlainNormals) {
+        for (const auto& triangle : cloth.triangles) {
+            triangle->owner = nullptr;
+        }
+    } else if (c.mesh == Mesh::CornersDisagree) {
+        // Near the middle of the sheet, well inside the picture.
+        cloth.triangles[cloth.triangles.size() / 2]->texCoords[0][0] += 0.25f;
+    }
     CarriedSceneState before;
     CarriedSceneState after;
     int framesWithBall = 0;
-    for (int frame = 0; frame < kFrames; ++frame) {
+    for (int frame = 0; frame < c.frames; ++frame) {
         scenario::prepareFrame(cloth, frame);
         cloth.step();
         const std::vector<std::uint8_t> expected = drawFrame(camera, before, cloth, frame, false);
@@ -118,7 +151,18 @@ TEST(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
             }
         }
     }
-    EXPECT_GT(framesWithBall, kFrames / 2);
+    EXPECT_GT(framesWithBall, c.frames / 2);
 }
+
+// The ball reaches the cloth from frame 150 on; the other meshes are checked
+// while it does.
+INSTANTIATE_TEST_SUITE_P(Meshes, ScenePixels,
+                         ::testing::Values(PixelCase{"AsBuilt", Mesh::AsBuilt, kFrames},
+                                           PixelCase{"PlainNormals", Mesh::PlainNormals, 250},
+                                           PixelCase{"CornersDisagree", Mesh::CornersDisagree,
+                                                     250}),
+                         [](const ::testing::TestParamInfo<PixelCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
