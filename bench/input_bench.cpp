@@ -8,6 +8,8 @@
 //
 // Prints one line per figure:
 //   fps panels=N rest=<median> drag=<median> ratio=<drag/rest>  (and each phase)
+//   main_thread_ms_per_frame panels=N rest=<median>  the program's main thread's
+//       CPU time (physics, drawing and GL's work on that thread) per frame at rest
 //   rss_kb panels=N <kB>
 //   rss_kb_per_panel <kB>   growth from 0 to 100 panels, divided by 100
 //
@@ -164,18 +166,42 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// Main-window frames a second over `length`, the pointer parked away.
-double restRate(Window main, std::chrono::milliseconds length) {
+// Nanoseconds the program's main thread has run on a processor; its thread id
+// is the process id.
+double mainThreadRunNs() {
+    const std::string id = std::to_string(child);
+    std::ifstream schedstat("/proc/" + id + "/task/" + id + "/schedstat");
+    double ns = 0.0;
+    if (!(schedstat >> ns))
+        fail("the program has gone");
+    return ns;
+}
+
+struct RestFigures {
+    double framesPerSecond;
+    double mainThreadMsPerFrame;
+};
+
+// Main-window frames a second over `length`, the pointer parked away, and the
+// main thread's CPU time per frame meanwhile.
+RestFigures restFigures(Window main, std::chrono::milliseconds length) {
     XTestFakeMotionEvent(display, DefaultScreen(display), kRestX, kRestY, CurrentTime);
     XSync(display, False);
     framesSince(main);
     const auto start = Clock::now();
+    const double runStart = mainThreadRunNs();
     unsigned long frames = 0;
     while (Clock::now() - start < length) {
         std::this_thread::sleep_for(kMotionInterval);
         frames += framesSince(main);
     }
-    return static_cast<double>(frames) / seconds(Clock::now() - start);
+    const double run = mainThreadRunNs() - runStart;
+    const double perFrame = frames > 0 ? run * 1e-6 / static_cast<double>(frames) : 0.0;
+    return RestFigures{static_cast<double>(frames) / seconds(Clock::now() - start), perFrame};
+}
+
+double restRate(Window main, std::chrono::milliseconds length) {
+    return restFigures(main, length).framesPerSecond;
 }
 
 // Main-window frames a second over `length` while the damping thumb is
@@ -210,9 +236,12 @@ double median(std::vector<double> v) {
 void measureFrameRates(Window main, Window palette, int panels, std::chrono::milliseconds phase,
                        int rounds) {
     std::vector<double> rest;
+    std::vector<double> restCpu;
     std::vector<double> drag;
     for (int round = 0; round < rounds; ++round) {
-        rest.push_back(restRate(main, phase));
+        const RestFigures figures = restFigures(main, phase);
+        rest.push_back(figures.framesPerSecond);
+        restCpu.push_back(figures.mainThreadMsPerFrame);
         drag.push_back(dragRate(main, palette, phase));
         std::printf("fps panels=%d round=%d rest=%.1f drag=%.1f\n", panels, round + 1, rest.back(),
                     drag.back());
@@ -220,6 +249,7 @@ void measureFrameRates(Window main, Window palette, int panels, std::chrono::mil
     const double r = median(rest);
     const double d = median(drag);
     std::printf("fps panels=%d rest=%.1f drag=%.1f ratio=%.2f\n", panels, r, d, d / r);
+    std::printf("main_thread_ms_per_frame panels=%d rest=%.3f\n", panels, median(restCpu));
     std::fflush(stdout);
 }
 
