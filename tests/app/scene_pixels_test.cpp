@@ -106,7 +106,9 @@ struct PixelCase {
 };
 
 // The case's name in test listings, in place of its bytes.
-void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PixelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScenePixels : public ::testing::TestWithParam<PixelCase> {};
 
@@ -156,13 +158,11 @@ TEST_P(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
 
 // The ball reaches the cloth from frame 150 on; the other meshes are checked
 // while it does.
-INSTANTIATE_TEST_SUITE_P(Meshes, ScenePixels,
-                         ::testing::Values(PixelCase{"AsBuilt", Mesh::AsBuilt, kFrames},
-                                           PixelCase{"PlainNormals", Mesh::PlainNormals, 250},
-                                           PixelCase{"CornersDisagree", Mesh::CornersDisagree,
-                                                     250}),
-                         [](const ::testing::TestParamInfo<PixelCase>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, ScenePixels,
+    ::testing::Values(PixelCase{"AsBuilt", Mesh::AsBuilt, kFrames},
+                      PixelCase{"PlainNormals", Mesh::PlainNormals, 250},
+                      PixelCase{"CornersDisagree", Mesh::CornersDisagree, 250}),
+    [](const ::testing::TestParamInfo<PixelCase>& param) { return std::string(param.param.name); });
 
 } // namespace
