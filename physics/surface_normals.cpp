@@ -60,19 +60,21 @@ const float* SurfaceNormals::currentFaces(const std::vector<Particle>& particles
     std::size_t done = 0;
     if (simdPathSupported(path)) {
         switch (path) {
-        case SimdPath::Scalar:
-            break;
+#if defined(__x86_64__)
         case SimdPath::Sse2:
-            done = faceNormalsSse2(positions, corner0.data(), corner1.data(), corner2.data(), count,
-                                   faceRows.data());
+            done = surface_sse2::faceNormals(positions, corner0.data(), corner1.data(),
+                                             corner2.data(), count, faceRows.data());
             break;
         case SimdPath::Avx2:
-            done = faceNormalsAvx2(positions, corner0.data(), corner1.data(), corner2.data(), count,
-                                   faceRows.data());
+            done = surface_avx2::faceNormals(positions, corner0.data(), corner1.data(),
+                                             corner2.data(), count, faceRows.data());
             break;
         case SimdPath::Avx512:
-            done = faceNormalsAvx512(positions, corner0.data(), corner1.data(), corner2.data(),
-                                     count, faceRows.data());
+            done = surface_avx512::faceNormals(positions, corner0.data(), corner1.data(),
+                                               corner2.data(), count, faceRows.data());
+            break;
+#endif
+        default:
             break;
         }
     }
@@ -110,16 +112,18 @@ void SurfaceNormals::refreshVertices(const std::vector<Particle>& particles, Sim
     std::size_t done = 0;
     if (simdPathSupported(path)) {
         switch (path) {
-        case SimdPath::Scalar:
-            break;
+#if defined(__x86_64__)
         case SimdPath::Sse2:
-            done = normalizeRowsSse2(vertices, count);
+            done = surface_sse2::normalizeRows(vertices, count);
             break;
         case SimdPath::Avx2:
-            done = normalizeRowsAvx2(vertices, count);
+            done = surface_avx2::normalizeRows(vertices, count);
             break;
         case SimdPath::Avx512:
-            done = normalizeRowsAvx512(vertices, count);
+            done = surface_avx512::normalizeRows(vertices, count);
+            break;
+#endif
+        default:
             break;
         }
     }

@@ -1,0 +1,115 @@
+// The vector face and vertex normal kernels (surface_kernels.h), written once
+// over the lane-width wrapper (simd_lanes.h) and compiled once per instruction
+// set, like relax_vector.cpp: VELDRUNE_SURFACE_NAMESPACE names the namespace
+// each set's kernels land in.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "physics/simd_lanes.h"
+#include "physics/surface_kernels.h"
+
+#ifndef VELDRUNE_SURFACE_NAMESPACE
+#error "VELDRUNE_SURFACE_NAMESPACE names the namespace of this instruction set's kernels"
+#endif
+
+// The false positives simd_lanes.h describes, raised where its members inline.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+namespace VELDRUNE_SURFACE_NAMESPACE {
+namespace {
+
+// Floats per row (vec3_rows.h).
+constexpr std::size_t kRowFloats = 4;
+
+// Row indices 0..15, for kernels whose rows are consecutive.
+constexpr std::uint32_t kConsecutive[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// The rows an index array names: lane i's row is row index[i] of `rows`.
+template <class Float> struct RowsAt {
+    Float* rows;
+    const std::uint32_t* index;
+    Float* operator()(int lane) const { return rows + kRowFloats * index[lane]; }
+};
+
+// The helpers below are always inlined: a call would pass the vectors through
+// memory, and GCC then also leaves out the vzeroupper a kernel needs on its way
+// out, which slows the baseline SSE code that runs after it.
+[[gnu::always_inline]] inline void loadXyz(RowsAt<const float> at, V& x, V& y, V& z) {
+    V r[kRowsPerGroup];
+    for (int k = 0; k < kRowsPerGroup; ++k) {
+        r[k] = Lanes::loadRows(at, k);
+    }
+    rowsToXyz(r, x, y, z);
+}
+
+[[gnu::always_inline]] inline void storeXyz(RowsAt<float> at, V x, V y, V z) {
+    V r[kRowsPerGroup];
+    xyzToRows(x, y, z, r);
+    for (int k = 0; k < kRowsPerGroup; ++k) {
+        Lanes::storeRows(at, k, r[k]);
+    }
+}
+
+// normalized(x, y, z) in place, lane by lane.
+[[gnu::always_inline]] inline void normalize(V& x, V& y, V& z) {
+    const V length =
+        Lanes::sqrt(Lanes::add(Lanes::add(Lanes::mul(x, x), Lanes::mul(y, y)), Lanes::mul(z, z)));
+    const V r = Lanes::div(Lanes::set1(1.0f), length);
+    // (0, 0, 0) where the length is exactly zero.
+    const Lanes::Mask nonZero = Lanes::nonZero(length);
+    x = Lanes::keep(nonZero, Lanes::mul(x, r));
+    y = Lanes::keep(nonZero, Lanes::mul(y, r));
+    z = Lanes::keep(nonZero, Lanes::mul(z, r));
+}
+
+// normalized(cross(p1 - p0, p2 - p0)), with p[corner][axis].
+[[gnu::always_inline]] inline void faceNormal(const V (&p)[3][3], V& nx, V& ny, V& nz) {
+    const V ax = Lanes::sub(p[1][0], p[0][0]);
+    const V ay = Lanes::sub(p[1][1], p[0][1]);
+    const V az = Lanes::sub(p[1][2], p[0][2]);
+    const V bx = Lanes::sub(p[2][0], p[0][0]);
+    const V by = Lanes::sub(p[2][1], p[0][1]);
+    const V bz = Lanes::sub(p[2][2], p[0][2]);
+    nx = Lanes::sub(Lanes::mul(ay, bz), Lanes::mul(az, by));
+    ny = Lanes::sub(Lanes::mul(az, bx), Lanes::mul(ax, bz));
+    nz = Lanes::sub(Lanes::mul(ax, by), Lanes::mul(ay, bx));
+    normalize(nx, ny, nz);
+}
+
+} // namespace
+
+std::size_t faceNormals(const float* positionRows, const std::uint32_t* corner0,
+                        const std::uint32_t* corner1, const std::uint32_t* corner2,
+                        std::size_t count, float* faceRows) {
+    std::size_t t = 0;
+    for (; t + Lanes::kWidth <= count; t += Lanes::kWidth) {
+        V p[3][3];
+        const std::uint32_t* corners[3] = {corner0 + t, corner1 + t, corner2 + t};
+        for (int c = 0; c < 3; ++c) {
+            loadXyz(RowsAt<const float>{positionRows, corners[c]}, p[c][0], p[c][1], p[c][2]);
+        }
+        V nx, ny, nz;
+        faceNormal(p, nx, ny, nz);
+        storeXyz(RowsAt<float>{faceRows + kRowFloats * t, kConsecutive}, nx, ny, nz);
+    }
+    return t;
+}
+
+std::size_t normalizeRows(float* rows, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + Lanes::kWidth <= count; i += Lanes::kWidth) {
+        float* group = rows + kRowFloats * i;
+        V x, y, z;
+        loadXyz(RowsAt<const float>{group, kConsecutive}, x, y, z);
+        normalize(x, y, z);
+        storeXyz(RowsAt<float>{group, kConsecutive}, x, y, z);
+    }
+    return i;
+}
+
+} // namespace VELDRUNE_SURFACE_NAMESPACE
+
+#pragma GCC diagnostic pop
