@@ -12,14 +12,6 @@ source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2 probe=$3 close_window=$4
 live_begin
-# zenity takes seconds to start on a busy machine (more than ui_wait_dialog's
-# ten seconds, seen with the test suite running two at a time).
-wait_dialog() {
-  live_until 40 live_find --onlyvisible --classname '^zenity$' ||
-    app_fail_with_state "the open-file dialog did not appear within 40 s"
-  sleep 0.3
-  echo "$LIVE_ID"
-}
 
 app_start "$veldrune" "$assets" "$tmp/out"
 ids=$(app_main_window)
@@ -65,7 +57,7 @@ expect_painted() {  # WHEN
 }
 
 ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
-dialog=$(wait_dialog)
+dialog=$(ui_wait_dialog)
 # zenity opens at (0, 0) over both our windows.
 shoot covered
 [ "$(clear_pixels covered)" -lt $((clear_before / 10)) ] || live_fail "the dialog does not cover the main window"
@@ -119,7 +111,7 @@ live_wait_window "Force 1 Control Window" >/dev/null
 # A close request for the main window while the dialog is open ends the
 # program only once the dialog has closed.
 ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
-dialog=$(wait_dialog)
+dialog=$(ui_wait_dialog)
 "$close_window" "$win"
 sleep 0.5
 kill -0 "$APP_PID" 2>/dev/null || app_fail_with_state "the program ended while the dialog was open"

@@ -9,14 +9,6 @@ source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$2
 live_begin
-# zenity takes seconds to start on a busy machine (more than ui_wait_dialog's
-# ten seconds, seen with the test suite running two at a time).
-wait_dialog() {
-  live_until 40 live_find --onlyvisible --classname '^zenity$' ||
-    app_fail_with_state "the open-file dialog did not appear within 40 s"
-  sleep 0.3
-  echo "$LIVE_ID"
-}
 openbox >/dev/null 2>&1 &
 LIVE_PIDS+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -37,7 +29,7 @@ above() {  # UPPER LOWER: true when UPPER lies above LOWER
 }
 
 ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
-dialog=$(wait_dialog)
+dialog=$(ui_wait_dialog)
 live_until 5 above "$dialog" "$pal" || live_fail "the dialog opened below the palette: $(stacking | tr '\n' ' ')"
 # Clicks on the palette where the dialog does not cover it: "Create Force"
 # and its title bar.

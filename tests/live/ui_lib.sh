@@ -42,11 +42,16 @@ ui_drag_slider() {  # WINDOW SLIDER TO_X
   ui_drag "$1" "${ui_slider[3]}" "${ui_slider[0]}" "$3"
 }
 
+# Seconds to wait for a zenity window: it takes seconds to start on a busy
+# machine (more than ten, seen with the test suite running two at a time). The
+# limit only matters when the window never comes.
+UI_DIALOG_TIMEOUT=40
+
 # Prints the id of the open-file dialog (zenity) once it is visible and has
 # had time to take input (about 0.3 s after it maps).
 ui_wait_dialog() {
-  live_until 10 live_find --onlyvisible --classname '^zenity$' ||
-    live_fail "the open-file dialog did not appear"
+  live_until "$UI_DIALOG_TIMEOUT" live_find --onlyvisible --classname '^zenity$' ||
+    app_fail_with_state "the open-file dialog did not appear within $UI_DIALOG_TIMEOUT s"
   sleep 0.3
   echo "$LIVE_ID"
 }
@@ -74,7 +79,7 @@ ui_choose_file() {  # PATH
 # fails when no such window comes.
 ui_close_error_window() {
   local error
-  live_until 10 live_find --onlyvisible --classname '^zenity$' ||
+  live_until "$UI_DIALOG_TIMEOUT" live_find --onlyvisible --classname '^zenity$' ||
     live_fail "no error window after a failed load"
   error=$LIVE_ID
   [ "$(xdotool getwindowname "$error")" = Veldrune ] ||
