@@ -1,5 +1,7 @@
 #include "physics/cloth.h"
 
+#include "physics/grid_links.h"
+
 Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
     : width(widthIn), height(heightIn), damping(dampingIn) {
     // Sized once: constraints and triangles keep addresses into this array.
@@ -40,26 +42,9 @@ Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
         }
     }
 
-    // Direct and diagonal neighbours (span 1), then neighbours two steps away
-    // (span 2); every span-1 link precedes every span-2 link.
-    for (int span = 1; span <= 2; ++span) {
-        for (int c = 0; c < columns; ++c) {
-            for (int r = 0; r < rows; ++r) {
-                const bool right = c < columns - span;
-                const bool down = r < rows - span;
-                if (right) {
-                    addConstraint(at(c, r), at(c + span, r));
-                }
-                if (down) {
-                    addConstraint(at(c, r), at(c, r + span));
-                }
-                if (right && down) {
-                    addConstraint(at(c, r), at(c + span, r + span));
-                    addConstraint(at(c + span, r), at(c, r + span));
-                }
-            }
-        }
-    }
+    forEachGridLink(columns, rows, [this, &at](int, int, int, GridLink, GridPoint a, GridPoint b) {
+        addConstraint(at(a.column, a.row), at(b.column, b.row));
+    });
 
     // The two ends of row 0.
     at(0, 0)->pin();

@@ -10,6 +10,7 @@
 #include "physics/distance_constraint.h"
 #include "physics/particle.h"
 #include "physics/relaxation_schedule.h"
+#include "physics/relaxation_streams.h"
 #include "physics/simd_path.h"
 #include "physics/surface_normals.h"
 #include "physics/vec3.h"
@@ -38,10 +39,13 @@ struct Cloth {
     // Every path gives the same bits; an unsupported choice runs the scalar path.
     SimdPath simdPath = defaultSimdPath();
 
-    // Caches of the fast paths. The relaxation schedule is built on first use
-    // and rebuilt when the constraints or the pinning change; the normals' mesh
-    // tables are built with the cloth, whose triangles never change. The step
-    // relaxes a copy of the positions laid out as rows (vec3_rows.h).
+    // Caches of the fast paths. The relaxation schedules are built on first
+    // use and rebuilt when the constraints or the pinning change: the vector
+    // paths run column streams while the constraints are the grid's own, and
+    // the level schedule otherwise. The normals' mesh tables are built with the
+    // cloth, whose triangles never change. The step relaxes a copy of the
+    // positions laid out as rows (vec3_rows.h).
+    RelaxationStreams relaxationStreams;
     RelaxationSchedule relaxationSchedule;
     std::vector<float> stepPositions;
     mutable SurfaceNormals surfaceNormals;

@@ -26,24 +26,59 @@ int groupsPerBlockOf(SimdPath path) {
 
 } // namespace
 
-void Cloth::step() {
-    const SimdPath path = simdPathSupported(simdPath) ? simdPath : SimdPath::Scalar;
+namespace {
+
+// The relaxations of one step on the positions' rows, through column streams.
+// False when the path has no stream kernel or the constraints are not the
+// grid's.
+bool relaxByStreams(Cloth& cloth, SimdPath path, float* positions) {
+#if defined(__x86_64__)
+    if (path == SimdPath::Scalar) {
+        return false;
+    }
+    RelaxationStreams& s = cloth.relaxationStreams;
+    const int lanes = lanesOf(path);
+    if (!s.matches(cloth.particles, cloth.constraints, lanes, kStreamSets)) {
+        s.build(cloth.particles, cloth.constraints, cloth.columns, cloth.rows, kRelaxationPasses,
+                lanes, kStreamSets);
+    }
+    if (!s.usable()) {
+        return false;
+    }
+    const RelaxationStreamSteps steps{s.stepCount, s.loadOffset.data(), s.restLength.data(),
+                                      s.movable.data()};
+    switch (path) {
+    case SimdPath::Sse2:
+        relax_sse2::relaxStreams(steps, positions);
+        break;
+    case SimdPath::Avx2:
+        relax_avx2::relaxStreams(steps, positions);
+        break;
+    default:
+        relax_avx512::relaxStreams(steps, positions);
+        break;
+    }
+    return true;
+#else
+    (void)cloth;
+    (void)path;
+    (void)positions;
+    return false;
+#endif
+}
+
+// The same through the level schedule. False when the cloth cannot be
+// scheduled.
+bool relaxByLevels(Cloth& cloth, SimdPath path, float* positions) {
+    RelaxationSchedule& s = cloth.relaxationSchedule;
     const int lanes = lanesOf(path);
     const int groupsPerBlock = groupsPerBlockOf(path);
-    if (!relaxationSchedule.matches(particles, constraints, lanes, groupsPerBlock)) {
-        relaxationSchedule.build(particles, constraints, kRelaxationPasses, lanes, groupsPerBlock);
-        stepPositions.assign(kRowFloats * (particles.size() + 1), 0.0f);
+    if (!s.matches(cloth.particles, cloth.constraints, lanes, groupsPerBlock)) {
+        s.build(cloth.particles, cloth.constraints, kRelaxationPasses, lanes, groupsPerBlock);
     }
-    if (!relaxationSchedule.usable()) {
-        stepPlain();
-        return;
+    if (!s.usable()) {
+        return false;
     }
-    const std::size_t count = particles.size();
-    float* positions = stepPositions.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        setRow(positions, i, particles[i].position);
-    }
-    const RelaxationSchedule& s = relaxationSchedule;
     const RelaxationGroups groups{s.lanes,          s.groupCount,        s.offsetA.data(),
                                   s.offsetB.data(), s.restLength.data(), s.movable.data()};
     switch (path) {
@@ -61,6 +96,24 @@ void Cloth::step() {
     default:
         relaxGroupsScalar(groups, positions);
         break;
+    }
+    return true;
+}
+
+} // namespace
+
+void Cloth::step() {
+    const SimdPath path = simdPathSupported(simdPath) ? simdPath : SimdPath::Scalar;
+    const std::size_t count = particles.size();
+    // One row per particle and the spare row; grown, never shrunk.
+    stepPositions.resize(kRowFloats * (count + 1), 0.0f);
+    float* positions = stepPositions.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        setRow(positions, i, particles[i].position);
+    }
+    if (!relaxByStreams(*this, path, positions) && !relaxByLevels(*this, path, positions)) {
+        stepPlain();
+        return;
     }
     for (std::size_t i = 0; i < count; ++i) {
         Particle& p = particles[i];

@@ -1,13 +1,19 @@
-// The vector relaxation kernel, written once over the lane-width wrapper
+// The vector relaxation kernels, written once over the lane-width wrapper
 // (simd_lanes.h) and compiled once per instruction set: the build makes one
 // object of this file for each, with that set's compiler flags and
-// VELDRUNE_RELAX_NAMESPACE naming the namespace its kernel lands in
+// VELDRUNE_RELAX_NAMESPACE naming the namespace its kernels land in
 // (relaxation_kernels.h).
 //
-// A group loads its ends as four row vectors per end. The differences b - a
-// are taken as rows, then transposed into x, y and z vectors; the corrections
-// are transposed back into rows and added to the loaded rows, where masks keep
-// the bits of every lane that must not move and of the unused fourth float.
+// relaxGroups: a group loads its ends as four row vectors per end. The
+// differences b - a are taken as rows, then transposed into x, y and z
+// vectors; the corrections are transposed back into rows and added to the
+// loaded rows, where masks keep the bits of every lane that must not move and
+// of the unused fourth float.
+//
+// relaxStreams: a lane holds the particles of its stream's current row as x, y
+// and z vectors from one step to the next, so each relaxation is a handful of
+// vector operations with no transpose, and each step loads and stores only the
+// two rows that enter and leave a lane.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +43,75 @@ struct RowsAt {
     const std::uint32_t* offsets;
     float* operator()(int lane) const { return reinterpret_cast<float*>(base + offsets[lane]); }
 };
+
+// One particle per lane, as x, y and z vectors.
+struct Particles {
+    V x, y, z;
+};
+
+// What a lane holds of its stream: the current row's particles of column c and
+// of column c + span.
+struct CellRow {
+    Particles column;
+    Particles partner;
+};
+
+// The relaxation of one link per lane, a to b, in the plain order of
+// operations; `flags` says which ends move (kEndBShift).
+[[gnu::always_inline]] inline void relaxLink(Particles& a, Particles& b, V restLength,
+                                             std::uint32_t flags) {
+    const V one = Lanes::set1(1.0f);
+    const V half = Lanes::set1(0.5f);
+    const V dx = Lanes::sub(b.x, a.x);
+    const V dy = Lanes::sub(b.y, a.y);
+    const V dz = Lanes::sub(b.z, a.z);
+    const V current = Lanes::sqrt(
+        Lanes::add(Lanes::add(Lanes::mul(dx, dx), Lanes::mul(dy, dy)), Lanes::mul(dz, dz)));
+    const V k = Lanes::sub(one, Lanes::div(restLength, current));
+    const V hx = Lanes::mul(Lanes::mul(dx, k), half);
+    const V hy = Lanes::mul(Lanes::mul(dy, k), half);
+    const V hz = Lanes::mul(Lanes::mul(dz, k), half);
+    // Only an exact zero length is skipped; a NaN one moves.
+    const Lanes::Mask moving = Lanes::nonZero(current);
+    const Lanes::Mask moveA = Lanes::both(Lanes::lanes(flags & kEndMask), moving);
+    const Lanes::Mask moveB = Lanes::both(Lanes::lanes(flags >> kEndBShift), moving);
+    a.x = Lanes::addWhere(moveA, a.x, hx);
+    a.y = Lanes::addWhere(moveA, a.y, hy);
+    a.z = Lanes::addWhere(moveA, a.z, hz);
+    b.x = Lanes::subWhere(moveB, b.x, hx);
+    b.y = Lanes::subWhere(moveB, b.y, hy);
+    b.z = Lanes::subWhere(moveB, b.z, hz);
+}
+
+// The rows at base + offsets[0 .. kWidth - 1], as x, y and z vectors.
+[[gnu::always_inline]] inline Particles loadParticles(char* base, const std::uint32_t* offsets) {
+    V rows[kRowsPerGroup];
+    for (int r = 0; r < kRowsPerGroup; ++r) {
+        rows[r] = Lanes::loadRows(RowsAt{base, offsets}, r);
+    }
+    Particles p;
+    rowsToXyz(rows, p.x, p.y, p.z);
+    return p;
+}
+
+[[gnu::always_inline]] inline void storeParticles(char* base, const std::uint32_t* offsets,
+                                                  const Particles& p) {
+    V rows[kRowsPerGroup];
+    xyzToRows(p.x, p.y, p.z, rows);
+    for (int r = 0; r < kRowsPerGroup; ++r) {
+        Lanes::storeRows(RowsAt{base, offsets}, r, rows[r]);
+    }
+}
+
+[[gnu::always_inline]] inline CellRow loadRow(char* base, const std::uint32_t* offsets) {
+    return CellRow{loadParticles(base, offsets), loadParticles(base, offsets + Lanes::kWidth)};
+}
+
+[[gnu::always_inline]] inline void storeRow(char* base, const std::uint32_t* offsets,
+                                            const CellRow& row) {
+    storeParticles(base, offsets, row.column);
+    storeParticles(base, offsets + Lanes::kWidth, row.partner);
+}
 
 } // namespace
 
@@ -96,6 +171,46 @@ void relaxGroups(const RelaxationGroups& groups, float* positions) {
                                  Lanes::subWhere(Lanes::rowMask(moveB, r), b[g][r], h[r]));
             }
         }
+    }
+}
+
+void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
+    static_assert(kStreamSets == 2, "the step below runs two sets of lanes");
+    constexpr std::size_t kWidth = Lanes::kWidth;
+    // Per set and step: two rows of offsets, four links of rest lengths and flags.
+    constexpr std::size_t kLoadBlock = 2 * kWidth;
+    constexpr std::size_t kRestBlock = 4 * kWidth;
+    constexpr std::size_t kLinks = 4;
+    char* base = reinterpret_cast<char*>(positions);
+    // Both sets start on the leading block's spare rows, which hold zeros.
+    const V zero = Lanes::set1(0.0f);
+    const Particles none{zero, zero, zero};
+    CellRow a{none, none};
+    CellRow b{none, none};
+    for (std::size_t step = 0; step < static_cast<std::size_t>(steps.stepCount); ++step) {
+        const std::uint32_t* current = steps.loadOffset + step * kStreamSets * kLoadBlock;
+        const std::uint32_t* next = current + kStreamSets * kLoadBlock;
+        const float* rest = steps.restLength + step * kStreamSets * kRestBlock;
+        const std::uint32_t* flags = steps.movable + step * kStreamSets * kLinks;
+        CellRow an = loadRow(base, next);
+        CellRow bn = loadRow(base, next + kLoadBlock);
+        const auto restA = [rest](std::size_t link) { return Lanes::load(rest + link * kWidth); };
+        const auto restB = [rest](std::size_t link) {
+            return Lanes::load(rest + kRestBlock + link * kWidth);
+        };
+        // Across, down, diagonal, antidiagonal; the two sets alternate.
+        relaxLink(a.column, a.partner, restA(0), flags[0]);
+        relaxLink(b.column, b.partner, restB(0), flags[kLinks]);
+        relaxLink(a.column, an.column, restA(1), flags[1]);
+        relaxLink(b.column, bn.column, restB(1), flags[kLinks + 1]);
+        relaxLink(a.column, an.partner, restA(2), flags[2]);
+        relaxLink(b.column, bn.partner, restB(2), flags[kLinks + 2]);
+        relaxLink(a.partner, an.column, restA(3), flags[3]);
+        relaxLink(b.partner, bn.column, restB(3), flags[kLinks + 3]);
+        storeRow(base, current, a);
+        storeRow(base, current + kLoadBlock, b);
+        a = an;
+        b = bn;
     }
 }
 

@@ -27,6 +27,21 @@ struct RelaxationGroups {
     const std::uint32_t* movable;
 };
 
+// A column-stream schedule's arrays (relaxation_streams.h), as the kernels read
+// them; sets of the kernel's own width.
+struct RelaxationStreamSteps {
+    int stepCount;
+    // stepCount + 1 blocks of byte offsets: the leading block, then one per step.
+    const std::uint32_t* loadOffset;
+    const float* restLength;
+    const std::uint32_t* movable;
+};
+
+// Sets of lanes a stream kernel runs side by side: two sets of lanes, and so
+// two chains of latencies, fit the sixteen or thirty-two vector registers
+// without spilling the rows a lane holds.
+inline constexpr int kStreamSets = 2;
+
 // Groups a vector kernel interleaves: the schedule's groupsPerBlock for them.
 // Measured on a Zen 4 processor: blocks of 2 ran slower than single groups
 // (their padding and register spills cost more than the overlap gave).
@@ -41,12 +56,20 @@ void relaxGroupsScalar(const RelaxationGroups& groups, float* positions);
 // stores back the bits it loaded. The groups of a block run interleaved, stage
 // by stage. SSE2 takes groups of 4 lanes, AVX2 of 8 and AVX-512 of 16, all in
 // blocks of kVectorGroupsPerBlock. Call only kernels the processor supports.
+//
+// The stream kernels run a column-stream schedule of kStreamSets sets of their
+// width: each step loads every lane's next row, relaxes the four links of its
+// cell lane by lane as x, y and z vectors, and stores its current row. The
+// stored rows' fourth float is z.
 namespace relax_sse2 {
 void relaxGroups(const RelaxationGroups& groups, float* positions);
-}
+void relaxStreams(const RelaxationStreamSteps& steps, float* positions);
+} // namespace relax_sse2
 namespace relax_avx2 {
 void relaxGroups(const RelaxationGroups& groups, float* positions);
-}
+void relaxStreams(const RelaxationStreamSteps& steps, float* positions);
+} // namespace relax_avx2
 namespace relax_avx512 {
 void relaxGroups(const RelaxationGroups& groups, float* positions);
-}
+void relaxStreams(const RelaxationStreamSteps& steps, float* positions);
+} // namespace relax_avx512

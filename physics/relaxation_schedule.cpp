@@ -23,34 +23,12 @@ struct Relaxation {
 
 } // namespace
 
-bool RelaxationSchedule::matches(const std::vector<Particle>& particles,
-                                 const std::vector<DistanceConstraint>& constraints,
-                                 int lanesWanted, int groupsPerBlockWanted) const {
-    if (lanes != lanesWanted || groupsPerBlock != groupsPerBlockWanted ||
-        builtParticles != particles.data() || builtConstraints != constraints.data() ||
-        builtConstraintCount != constraints.size() || builtMovable.size() != particles.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < particles.size(); ++i) {
-        if (builtMovable[i] != static_cast<std::uint8_t>(particles[i].movable)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void RelaxationSchedule::build(const std::vector<Particle>& particles,
                                const std::vector<DistanceConstraint>& constraints, int passes,
                                int lanesWanted, int groupsPerBlockWanted) {
     lanes = lanesWanted;
     groupsPerBlock = groupsPerBlockWanted;
-    builtParticles = particles.data();
-    builtConstraints = constraints.data();
-    builtConstraintCount = constraints.size();
-    builtMovable.resize(particles.size());
-    for (std::size_t i = 0; i < particles.size(); ++i) {
-        builtMovable[i] = static_cast<std::uint8_t>(particles[i].movable);
-    }
+    key.record(particles, constraints, lanes, groupsPerBlock);
     offsetA.clear();
     offsetB.clear();
     restLength.clear();

@@ -6,6 +6,7 @@
 
 #include "physics/distance_constraint.h"
 #include "physics/particle.h"
+#include "physics/schedule_key.h"
 
 // The relaxations of one whole step (every pass over the constraint list),
 // regrouped so that several run at once with identical results.
@@ -44,13 +45,13 @@ struct RelaxationSchedule {
     // end B is. Padding lanes have neither.
     std::vector<std::uint32_t> movable;
 
-    // Whether this schedule was built for the cloth state given: the same
-    // constraint list (storage and length), particle array and pinning, and the
-    // same width and block. Constraints are never edited in place once built, so a change
-    // to the list shows up as a change of its storage or length.
+    // Whether this schedule was built for the cloth state given (ScheduleKey)
+    // with this width and block.
     bool matches(const std::vector<Particle>& particles,
                  const std::vector<DistanceConstraint>& constraints, int lanesWanted,
-                 int groupsPerBlockWanted) const;
+                 int groupsPerBlockWanted) const {
+        return key.matches(particles, constraints, lanesWanted, groupsPerBlockWanted);
+    }
 
     // Rebuilds the schedule for this cloth state. Afterwards usable() is false
     // when the cloth cannot be scheduled (too many particles for 32-bit byte
@@ -65,8 +66,5 @@ struct RelaxationSchedule {
 
   private:
     bool usableState = false;
-    const Particle* builtParticles = nullptr;
-    const DistanceConstraint* builtConstraints = nullptr;
-    std::size_t builtConstraintCount = 0;
-    std::vector<std::uint8_t> builtMovable;
+    ScheduleKey key;
 };

@@ -59,6 +59,9 @@ struct Lanes {
     static std::uint32_t bits(Mask m) { return m; }
     // v in the picked lanes, +0 in the others.
     static V keep(Mask m, V v) { return _mm512_maskz_mov_ps(m, v); }
+    // The lanes whose bit is set.
+    static Mask lanes(std::uint32_t laneBits) { return static_cast<Mask>(laneBits); }
+    static Mask both(Mask a, Mask b) { return a & b; }
 
     // x, y and z of the rows of row vector k whose lanes have their bit set:
     // bits k, k + 4, k + 8, k + 12 moved to the first float of each block,
@@ -68,7 +71,8 @@ struct Lanes {
         constexpr std::uint32_t kXyzOfBlock = 0x7;
         return static_cast<RowMask>(((laneBits >> k) & kFirstOfEachBlock) * kXyzOfBlock);
     }
-    // a + b where picked; elsewhere the bits of a.
+    // a + b where picked; elsewhere the bits of a. Row masks and lane masks
+    // are the same type on every set.
     static V addWhere(RowMask m, V a, V b) { return _mm512_mask_add_ps(a, m, a, b); }
     static V subWhere(RowMask m, V a, V b) { return _mm512_mask_sub_ps(a, m, a, b); }
 
@@ -110,6 +114,12 @@ struct Lanes {
     static Mask nonZero(V a) { return _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
     static std::uint32_t bits(Mask m) { return static_cast<std::uint32_t>(_mm256_movemask_ps(m)); }
     static V keep(Mask m, V v) { return _mm256_and_ps(m, v); }
+    static Mask lanes(std::uint32_t laneBits) {
+        const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256i set = _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(laneBits)), bit);
+        return _mm256_castsi256_ps(_mm256_cmpeq_epi32(set, bit));
+    }
+    static Mask both(Mask a, Mask b) { return _mm256_and_ps(a, b); }
 
     // Row vector k holds lanes k and k + 4: their bits index a table of masks.
     static RowMask rowMask(std::uint32_t laneBits, int k) {
@@ -156,6 +166,12 @@ struct Lanes {
     static Mask nonZero(V a) { return _mm_cmpneq_ps(a, _mm_setzero_ps()); }
     static std::uint32_t bits(Mask m) { return static_cast<std::uint32_t>(_mm_movemask_ps(m)); }
     static V keep(Mask m, V v) { return _mm_and_ps(m, v); }
+    static Mask lanes(std::uint32_t laneBits) {
+        const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128i set = _mm_and_si128(_mm_set1_epi32(static_cast<int>(laneBits)), bit);
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(set, bit));
+    }
+    static Mask both(Mask a, Mask b) { return _mm_and_ps(a, b); }
 
     // Row vector k is lane k alone.
     static RowMask rowMask(std::uint32_t laneBits, int k) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,58 @@ TEST(FastPaths, DegenerateInputBehavesAsOnThePlainPath) {
                 ASSERT_EQ(firstParticleDifference(plain, fast), "") << "after frame " << frame;
                 ASSERT_EQ(firstNormalDifference(fast), "") << "after frame " << frame;
             }
+        }
+    }
+}
+
+// The vector paths run the grid's own links as column streams, under any
+// pinning; any other list of links runs on the level schedule, as the scalar
+// path always does. Both give the plain bits, and pinning a particle between
+// steps rebuilds what the step runs on.
+TEST(FastPaths, PinningsAndLinkListsMatchThePlainPath) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Cloth&);
+        bool gridLinks;
+    };
+    const Case cases[] = {
+        {"the grid's links", [](Cloth&) {}, true},
+        {"a middle particle pinned too", [](Cloth& c) { c.particles[312].pin(); }, true},
+        {"all of row 0 pinned",
+         [](Cloth& c) {
+             for (int i = 0; i < c.columns; ++i) {
+                 c.particles[static_cast<std::size_t>(i)].pin();
+             }
+         },
+         true},
+        {"two links swapped", [](Cloth& c) { std::swap(c.constraints[40], c.constraints[41]); },
+         false},
+        {"the last link removed", [](Cloth& c) { c.constraints.pop_back(); }, false},
+    };
+    constexpr int kFrames = 6;
+    constexpr int kPinFrame = 3;
+    for (SimdPath path : supportedPaths()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(simdPathName(path)) + ": " + c.name);
+            scenario::DefaultCloth plainFixture;
+            scenario::DefaultCloth fastFixture;
+            Cloth& plain = plainFixture.cloth;
+            Cloth& fast = fastFixture.cloth;
+            fast.simdPath = path;
+            c.arrange(plain);
+            c.arrange(fast);
+            for (int frame = 0; frame < kFrames; ++frame) {
+                if (frame == kPinFrame) {
+                    plain.particles[100].pin();
+                    fast.particles[100].pin();
+                }
+                runFrame(plain, frame + 120, true);
+                runFrame(fast, frame + 120, false);
+                ASSERT_EQ(firstParticleDifference(plain, fast), "") << "after frame " << frame;
+            }
+            const bool streams = c.gridLinks && path != SimdPath::Scalar;
+            EXPECT_EQ(fast.relaxationStreams.usable(), streams);
+            EXPECT_EQ(fast.relaxationSchedule.usable(), !streams);
         }
     }
 }

@@ -1,0 +1,168 @@
+#include "physics/relaxation_streams.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "physics/grid_links.h"
+#include "physics/vec3_rows.h"
+
+namespace {
+
+constexpr std::size_t kRowBytes = kRowFloats * sizeof(float);
+// Largest particle count whose rows, and the spare row after them, have byte
+// offsets that fit 32 bits.
+constexpr std::size_t kMaxStreamedParticles =
+    std::numeric_limits<std::uint32_t>::max() / kRowBytes - 1;
+// Bit of end B of lane 0 in a movable word.
+constexpr int kEndBShift = 16;
+
+// Slot of a grid cell's link in a table of every (span, column, row, link).
+std::size_t linkSlot(int span, int column, int row, GridLink kind, int columns, int rows) {
+    const auto cell = static_cast<std::size_t>(((span - 1) * columns + column) * rows + row);
+    return cell * kGridLinkKinds + static_cast<std::size_t>(kind);
+}
+
+// The index in `constraints` of every grid link, -1 where the grid has no such
+// link. False when the list is not exactly the grid's links in creation order.
+bool findGridLinks(const std::vector<Particle>& particles,
+                   const std::vector<DistanceConstraint>& constraints, int columns, int rows,
+                   std::vector<long>& index) {
+    index.assign(static_cast<std::size_t>(kGridSpans * columns * rows * kGridLinkKinds), -1);
+    const Particle* base = particles.data();
+    std::size_t next = 0;
+    bool same = true;
+    forEachGridLink(columns, rows,
+                    [&](int span, int c, int r, GridLink kind, GridPoint a, GridPoint b) {
+                        if (!same || next == constraints.size() ||
+                            constraints[next].particleA != base + a.column + a.row * columns ||
+                            constraints[next].particleB != base + b.column + b.row * columns) {
+                            same = false;
+                            return;
+                        }
+                        index[linkSlot(span, c, r, kind, columns, rows)] = static_cast<long>(next);
+                        ++next;
+                    });
+    return same && next == constraints.size();
+}
+
+} // namespace
+
+void RelaxationStreams::build(const std::vector<Particle>& particles,
+                              const std::vector<DistanceConstraint>& constraints, int columns,
+                              int rows, int passes, int lanesWanted, int setsWanted) {
+    lanes = lanesWanted;
+    sets = setsWanted;
+    key.record(particles, constraints, lanes, sets);
+    loadOffset.clear();
+    restLength.clear();
+    movable.clear();
+    stepCount = 0;
+    usableState = false;
+
+    const std::size_t count = particles.size();
+    if (lanes < 1 || lanes > kMaxLanes || sets < 1 || columns < 1 || rows < 1 ||
+        count != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) ||
+        count > kMaxStreamedParticles) {
+        return;
+    }
+    std::vector<long> linkIndex;
+    if (!findGridLinks(particles, constraints, columns, rows, linkIndex)) {
+        return;
+    }
+
+    const auto offset = [](std::size_t index) {
+        return static_cast<std::uint32_t>(index * kRowBytes);
+    };
+    const std::uint32_t spare = offset(count);
+    const auto width = static_cast<std::size_t>(lanes);
+    const std::size_t loadBlock = kColumnsPerCell * width;
+    const std::size_t restBlock = kLinksPerCell * width;
+    const auto setCount = static_cast<std::size_t>(sets);
+    // The leading block of spare rows, then steps with every lane idle until
+    // streams fill them.
+    loadOffset.assign(setCount * loadBlock, spare);
+    const auto reach = [&](long step) {
+        while (stepCount <= step) {
+            loadOffset.resize(loadOffset.size() + setCount * loadBlock, spare);
+            restLength.resize(restLength.size() + setCount * restBlock, 0.0f);
+            movable.resize(movable.size() + setCount * kLinksPerCell, 0u);
+            ++stepCount;
+        }
+    };
+
+    // lastStored[p]: step at which particle p was last stored, -1 before any.
+    std::vector<long> lastStored(count, -1);
+    // freeFrom[lane]: first step at which the lane runs no stream.
+    std::vector<long> freeFrom(setCount * width, 0);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int span = 1; span <= kGridSpans; ++span) {
+            for (int c = 0; c < columns; ++c) {
+                const int partner = c + span;
+                const bool hasPartner = partner < columns;
+                for (int parity = 0; parity < span && parity < rows; ++parity) {
+                    // Cell j of the stream is row parity + j * span.
+                    const long cells = (rows - parity + span - 1) / span;
+                    const auto at = [&](int column, long j) {
+                        return static_cast<std::size_t>(column + (parity + j * span) * columns);
+                    };
+                    // Row j is loaded at step start + j.
+                    long ready = 0;
+                    for (long j = 0; j < cells; ++j) {
+                        ready = std::max(ready, lastStored[at(c, j)] + 1 - j);
+                        if (hasPartner) {
+                            ready = std::max(ready, lastStored[at(partner, j)] + 1 - j);
+                        }
+                    }
+                    std::size_t lane = 0;
+                    for (std::size_t l = 1; l < freeFrom.size(); ++l) {
+                        const bool fits = freeFrom[l] <= ready;
+                        const bool laneFits = freeFrom[lane] <= ready;
+                        if ((fits && (!laneFits || freeFrom[l] > freeFrom[lane])) ||
+                            (!fits && !laneFits && freeFrom[l] < freeFrom[lane])) {
+                            lane = l;
+                        }
+                    }
+                    const long start = std::max(freeFrom[lane], ready);
+                    reach(start + cells);
+                    const std::size_t set = lane / width;
+                    const std::size_t l = lane % width;
+                    for (long j = 0; j < cells; ++j) {
+                        // Row j is loaded at step start + j into block start + j + 1;
+                        // cell j runs at step start + j + 1, which stores row j back
+                        // to that block.
+                        const auto step = static_cast<std::size_t>(start + j + 1);
+                        const std::size_t loads = ((step * setCount) + set) * loadBlock + l;
+                        loadOffset[loads] = offset(at(c, j));
+                        if (hasPartner) {
+                            loadOffset[loads + width] = offset(at(partner, j));
+                        }
+                        const auto row = static_cast<int>(parity + j * span);
+                        for (int k = 0; k < kLinksPerCell; ++k) {
+                            const long index = linkIndex[linkSlot(
+                                span, c, row, static_cast<GridLink>(k), columns, rows)];
+                            if (index < 0) {
+                                continue;
+                            }
+                            const DistanceConstraint& link =
+                                constraints[static_cast<std::size_t>(index)];
+                            const std::size_t cell = step * setCount + set;
+                            restLength[cell * restBlock + static_cast<std::size_t>(k) * width + l] =
+                                link.restLength;
+                            std::uint32_t& flags =
+                                movable[cell * kLinksPerCell + static_cast<std::size_t>(k)];
+                            flags |= (link.particleA->movable ? 1u : 0u) << l;
+                            flags |= (link.particleB->movable ? 1u : 0u) << (kEndBShift + l);
+                        }
+                        lastStored[at(c, j)] = start + j + 1;
+                        if (hasPartner) {
+                            lastStored[at(partner, j)] = start + j + 1;
+                        }
+                    }
+                    freeFrom[lane] = start + cells + 1;
+                }
+            }
+        }
+    }
+    usableState = true;
+}
