@@ -4,8 +4,8 @@
 
 namespace {
 
-// Relaxations per group for each path: its vector width in floats. The scalar
-// path takes any width.
+// Lanes of each path's kernels: its vector width in floats. The scalar kernel
+// takes any width.
 int lanesOf(SimdPath path) {
     switch (path) {
     case SimdPath::Avx2:
@@ -24,15 +24,10 @@ int groupsPerBlockOf(SimdPath path) {
     return path == SimdPath::Scalar ? 1 : kVectorGroupsPerBlock;
 }
 
-} // namespace
-
-namespace {
-
 // The relaxations of one step on the positions' rows, through column streams.
 // False when the path has no stream kernel or the constraints are not the
 // grid's.
 bool relaxByStreams(Cloth& cloth, SimdPath path, float* positions) {
-#if defined(__x86_64__)
     if (path == SimdPath::Scalar) {
         return false;
     }
@@ -48,23 +43,20 @@ bool relaxByStreams(Cloth& cloth, SimdPath path, float* positions) {
     const RelaxationStreamSteps steps{s.stepCount, s.loadOffset.data(), s.restLength.data(),
                                       s.movable.data()};
     switch (path) {
+#if defined(__x86_64__)
     case SimdPath::Sse2:
         relax_sse2::relaxStreams(steps, positions);
-        break;
+        return true;
     case SimdPath::Avx2:
         relax_avx2::relaxStreams(steps, positions);
-        break;
-    default:
+        return true;
+    case SimdPath::Avx512:
         relax_avx512::relaxStreams(steps, positions);
-        break;
-    }
-    return true;
-#else
-    (void)cloth;
-    (void)path;
-    (void)positions;
-    return false;
+        return true;
 #endif
+    default:
+        return false;
+    }
 }
 
 // The same through the level schedule. False when the cloth cannot be

@@ -37,20 +37,22 @@ struct RelaxationStreamSteps {
     const std::uint32_t* movable;
 };
 
-// Sets of lanes a stream kernel runs side by side: two sets of lanes, and so
-// two chains of latencies, fit the sixteen or thirty-two vector registers
-// without spilling the rows a lane holds.
+// Sets of lanes a stream kernel runs side by side, so that their chains of
+// latencies (each step's four relaxations depend on one another) overlap.
+// Measured on an AMD Zen 5 processor: two sets beat one on every instruction
+// set, though SSE2 and AVX2, with sixteen registers, spill some of the rows;
+// three were slower on AVX-512.
 inline constexpr int kStreamSets = 2;
 
 // Groups a vector kernel interleaves: the schedule's groupsPerBlock for them.
-// Measured on a Zen 4 processor: blocks of 2 ran slower than single groups
+// Measured on an AMD Zen 5 processor: blocks of 2 ran slower than single groups
 // (their padding and register spills cost more than the overlap gave).
 inline constexpr int kVectorGroupsPerBlock = 1;
 
 // One lane at a time; any width and block.
 void relaxGroupsScalar(const RelaxationGroups& groups, float* positions);
 
-// The vector kernels load each group's rows, take b - a as rows, transpose the
+// The vector group kernels load each group's rows, take b - a as rows, transpose the
 // differences into x, y and z vectors, compute every lane at once, transpose
 // the corrections back and add them to the rows; a lane that must not move
 // stores back the bits it loaded. The groups of a block run interleaved, stage

@@ -46,6 +46,23 @@ bool findGridLinks(const std::vector<Particle>& particles,
     return same && next == constraints.size();
 }
 
+// The lane a stream that can start at step `ready` goes to: of the lanes free
+// by then, the one that became free last; when none is, the one free first.
+std::size_t pickLane(const std::vector<long>& freeFrom, long ready) {
+    std::size_t best = 0;
+    for (std::size_t lane = 1; lane < freeFrom.size(); ++lane) {
+        const bool fits = freeFrom[lane] <= ready;
+        const bool bestFits = freeFrom[best] <= ready;
+        const bool better = fits == bestFits ? (fits ? freeFrom[lane] > freeFrom[best]
+                                                     : freeFrom[lane] < freeFrom[best])
+                                             : fits;
+        if (better) {
+            best = lane;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 void RelaxationStreams::build(const std::vector<Particle>& particles,
@@ -76,11 +93,11 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
     };
     const std::uint32_t spare = offset(count);
     const auto width = static_cast<std::size_t>(lanes);
+    const auto setCount = static_cast<std::size_t>(sets);
     const std::size_t loadBlock = kColumnsPerCell * width;
     const std::size_t restBlock = kLinksPerCell * width;
-    const auto setCount = static_cast<std::size_t>(sets);
-    // The leading block of spare rows, then steps with every lane idle until
-    // streams fill them.
+    // The leading block of spare rows; steps are added with every lane idle
+    // until streams fill them.
     loadOffset.assign(setCount * loadBlock, spare);
     const auto reach = [&](long step) {
         while (stepCount <= step) {
@@ -91,75 +108,65 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
         }
     };
 
-    // lastStored[p]: step at which particle p was last stored, -1 before any.
+    // lastStored[p]: the step that last stored particle p, -1 before any.
     std::vector<long> lastStored(count, -1);
-    // freeFrom[lane]: first step at which the lane runs no stream.
+    // freeFrom[lane]: the first step from which the lane runs no stream.
     std::vector<long> freeFrom(setCount * width, 0);
+    const auto place = [&](int span, int c, int parity) {
+        const int partner = c + span;
+        const bool hasPartner = partner < columns;
+        // Cell j of the stream is row parity + j * span; its row is loaded at
+        // step start + j into block start + j + 1, and the cell runs at step
+        // start + j + 1, which stores the row back to that block.
+        const long cells = (rows - parity + span - 1) / span;
+        const auto at = [&](int column, long j) {
+            return static_cast<std::size_t>(column + (parity + j * span) * columns);
+        };
+        long ready = 0;
+        for (long j = 0; j < cells; ++j) {
+            ready = std::max(ready, lastStored[at(c, j)] + 1 - j);
+            if (hasPartner) {
+                ready = std::max(ready, lastStored[at(partner, j)] + 1 - j);
+            }
+        }
+        const std::size_t lane = pickLane(freeFrom, ready);
+        const long start = std::max(freeFrom[lane], ready);
+        reach(start + cells);
+        const std::size_t set = lane / width;
+        const std::size_t l = lane % width;
+        for (long j = 0; j < cells; ++j) {
+            const auto step = static_cast<std::size_t>(start + j + 1);
+            const std::size_t block = step * setCount + set;
+            loadOffset[block * loadBlock + l] = offset(at(c, j));
+            if (hasPartner) {
+                loadOffset[block * loadBlock + width + l] = offset(at(partner, j));
+            }
+            const auto row = static_cast<int>(parity + j * span);
+            for (int k = 0; k < kLinksPerCell; ++k) {
+                const long index =
+                    linkIndex[linkSlot(span, c, row, static_cast<GridLink>(k), columns, rows)];
+                if (index < 0) {
+                    continue;
+                }
+                const DistanceConstraint& link = constraints[static_cast<std::size_t>(index)];
+                const auto kind = static_cast<std::size_t>(k);
+                restLength[block * restBlock + kind * width + l] = link.restLength;
+                std::uint32_t& flags = movable[block * kLinksPerCell + kind];
+                flags |= (link.particleA->movable ? 1u : 0u) << l;
+                flags |= (link.particleB->movable ? 1u : 0u) << (kEndBShift + l);
+            }
+            lastStored[at(c, j)] = start + j + 1;
+            if (hasPartner) {
+                lastStored[at(partner, j)] = start + j + 1;
+            }
+        }
+        freeFrom[lane] = start + cells + 1;
+    };
     for (int pass = 0; pass < passes; ++pass) {
         for (int span = 1; span <= kGridSpans; ++span) {
             for (int c = 0; c < columns; ++c) {
-                const int partner = c + span;
-                const bool hasPartner = partner < columns;
                 for (int parity = 0; parity < span && parity < rows; ++parity) {
-                    // Cell j of the stream is row parity + j * span.
-                    const long cells = (rows - parity + span - 1) / span;
-                    const auto at = [&](int column, long j) {
-                        return static_cast<std::size_t>(column + (parity + j * span) * columns);
-                    };
-                    // Row j is loaded at step start + j.
-                    long ready = 0;
-                    for (long j = 0; j < cells; ++j) {
-                        ready = std::max(ready, lastStored[at(c, j)] + 1 - j);
-                        if (hasPartner) {
-                            ready = std::max(ready, lastStored[at(partner, j)] + 1 - j);
-                        }
-                    }
-                    std::size_t lane = 0;
-                    for (std::size_t l = 1; l < freeFrom.size(); ++l) {
-                        const bool fits = freeFrom[l] <= ready;
-                        const bool laneFits = freeFrom[lane] <= ready;
-                        if ((fits && (!laneFits || freeFrom[l] > freeFrom[lane])) ||
-                            (!fits && !laneFits && freeFrom[l] < freeFrom[lane])) {
-                            lane = l;
-                        }
-                    }
-                    const long start = std::max(freeFrom[lane], ready);
-                    reach(start + cells);
-                    const std::size_t set = lane / width;
-                    const std::size_t l = lane % width;
-                    for (long j = 0; j < cells; ++j) {
-                        // Row j is loaded at step start + j into block start + j + 1;
-                        // cell j runs at step start + j + 1, which stores row j back
-                        // to that block.
-                        const auto step = static_cast<std::size_t>(start + j + 1);
-                        const std::size_t loads = ((step * setCount) + set) * loadBlock + l;
-                        loadOffset[loads] = offset(at(c, j));
-                        if (hasPartner) {
-                            loadOffset[loads + width] = offset(at(partner, j));
-                        }
-                        const auto row = static_cast<int>(parity + j * span);
-                        for (int k = 0; k < kLinksPerCell; ++k) {
-                            const long index = linkIndex[linkSlot(
-                                span, c, row, static_cast<GridLink>(k), columns, rows)];
-                            if (index < 0) {
-                                continue;
-                            }
-                            const DistanceConstraint& link =
-                                constraints[static_cast<std::size_t>(index)];
-                            const std::size_t cell = step * setCount + set;
-                            restLength[cell * restBlock + static_cast<std::size_t>(k) * width + l] =
-                                link.restLength;
-                            std::uint32_t& flags =
-                                movable[cell * kLinksPerCell + static_cast<std::size_t>(k)];
-                            flags |= (link.particleA->movable ? 1u : 0u) << l;
-                            flags |= (link.particleB->movable ? 1u : 0u) << (kEndBShift + l);
-                        }
-                        lastStored[at(c, j)] = start + j + 1;
-                        if (hasPartner) {
-                            lastStored[at(partner, j)] = start + j + 1;
-                        }
-                    }
-                    freeFrom[lane] = start + cells + 1;
+                    place(span, c, parity);
                 }
             }
         }
