@@ -1,17 +1,10 @@
 #include "physics/relaxation_schedule.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "physics/vec3_rows.h"
 
 namespace {
-
-constexpr std::size_t kRowBytes = kRowFloats * sizeof(float);
-// Largest particle count whose rows, and the spare row after them, have byte
-// offsets that fit 32 bits.
-constexpr std::size_t kMaxScheduledParticles =
-    std::numeric_limits<std::uint32_t>::max() / kRowBytes - 1;
 
 struct Relaxation {
     std::uint32_t a;
@@ -37,7 +30,7 @@ void RelaxationSchedule::build(const std::vector<Particle>& particles,
     usableState = false;
 
     const std::size_t count = particles.size();
-    if (count > kMaxScheduledParticles || lanes < 1 || lanes > kMaxLanes || groupsPerBlock < 1) {
+    if (count > kMaxRowOffsetParticles || lanes < 1 || lanes > kMaxLanes || groupsPerBlock < 1) {
         return;
     }
     std::vector<std::uint32_t> ends(2 * constraints.size());

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 
 #include "physics/grid_links.h"
 #include "physics/vec3_rows.h"
 
 namespace {
 
-constexpr std::size_t kRowBytes = kRowFloats * sizeof(float);
-// Largest particle count whose rows, and the spare row after them, have byte
-// offsets that fit 32 bits.
-constexpr std::size_t kMaxStreamedParticles =
-    std::numeric_limits<std::uint32_t>::max() / kRowBytes - 1;
 // Bit of end B of lane 0 in a movable word.
 constexpr int kEndBShift = 16;
 
@@ -80,7 +74,7 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
     const std::size_t count = particles.size();
     if (lanes < 1 || lanes > kMaxLanes || sets < 1 || columns < 1 || rows < 1 ||
         count != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) ||
-        count > kMaxStreamedParticles) {
+        count > kMaxRowOffsetParticles) {
         return;
     }
     std::vector<long> linkIndex;

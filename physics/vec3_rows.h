@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "physics/vec3.h"
 
@@ -8,6 +10,11 @@
 // face and vertex normals, wind forces): one 3-vector per row of four floats,
 // x, y, z and an unused fourth, so that one row is one 16-byte load or store.
 inline constexpr int kRowFloats = 4;
+inline constexpr std::size_t kRowBytes = kRowFloats * sizeof(float);
+// Largest particle count whose rows, and a spare row after them, have byte
+// offsets that fit 32 bits.
+inline constexpr std::size_t kMaxRowOffsetParticles =
+    std::numeric_limits<std::uint32_t>::max() / kRowBytes - 1;
 
 inline Vec3 rowAt(const float* rows, std::size_t i) {
     const float* r = rows + kRowFloats * i;

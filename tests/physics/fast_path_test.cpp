@@ -139,6 +139,20 @@ TEST(FastPaths, LongRunMatchesThePlainPathBitForBit) {
     EXPECT_GT(contactFrames, 50);
 }
 
+// A plain cloth and a fast one on `path`, both arranged the same way.
+struct ClothPair {
+    scenario::DefaultCloth plainFixture;
+    scenario::DefaultCloth fastFixture;
+    Cloth& plain = plainFixture.cloth;
+    Cloth& fast = fastFixture.cloth;
+
+    ClothPair(SimdPath path, void (*arrange)(Cloth&)) {
+        fast.simdPath = path;
+        arrange(plain);
+        arrange(fast);
+    }
+};
+
 // Degenerate input takes the same guarded branches on every path: links of
 // zero length are skipped, zero-area triangles have a zero normal, a particle
 // at the ball's centre goes straight up.
@@ -165,13 +179,9 @@ TEST(FastPaths, DegenerateInputBehavesAsOnThePlainPath) {
     for (SimdPath path : supportedPaths()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(simdPathName(path)) + ": " + c.name);
-            scenario::DefaultCloth plainFixture;
-            scenario::DefaultCloth fastFixture;
-            Cloth& plain = plainFixture.cloth;
-            Cloth& fast = fastFixture.cloth;
-            fast.simdPath = path;
-            c.arrange(plain);
-            c.arrange(fast);
+            ClothPair pair(path, c.arrange);
+            Cloth& plain = pair.plain;
+            Cloth& fast = pair.fast;
             for (int frame = 0; frame < 5; ++frame) {
                 runFrame(plain, frame + 120, true);
                 runFrame(fast, frame + 120, false);
@@ -211,13 +221,9 @@ TEST(FastPaths, PinningsAndLinkListsMatchThePlainPath) {
     for (SimdPath path : supportedPaths()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(simdPathName(path)) + ": " + c.name);
-            scenario::DefaultCloth plainFixture;
-            scenario::DefaultCloth fastFixture;
-            Cloth& plain = plainFixture.cloth;
-            Cloth& fast = fastFixture.cloth;
-            fast.simdPath = path;
-            c.arrange(plain);
-            c.arrange(fast);
+            ClothPair pair(path, c.arrange);
+            Cloth& plain = pair.plain;
+            Cloth& fast = pair.fast;
             for (int frame = 0; frame < kFrames; ++frame) {
                 if (frame == kPinFrame) {
                     plain.particles[100].pin();
