@@ -13,8 +13,9 @@ constexpr int kEndBShift = 16;
 
 // Slot of a grid cell's link in a table of every (span, column, row, link).
 std::size_t linkSlot(int span, int column, int row, GridLink kind, int columns, int rows) {
-    const auto cell = static_cast<std::size_t>(((span - 1) * columns + column) * rows + row);
-    return cell * kGridLinkKinds + static_cast<std::size_t>(kind);
+    const auto n = [](int v) { return static_cast<std::size_t>(v); };
+    return ((n(span - 1) * n(columns) + n(column)) * n(rows) + n(row)) * kGridLinkKinds +
+           n(static_cast<int>(kind));
 }
 
 // The index in `constraints` of every grid link, -1 where the grid has no such
@@ -22,7 +23,8 @@ std::size_t linkSlot(int span, int column, int row, GridLink kind, int columns, 
 bool findGridLinks(const std::vector<Particle>& particles,
                    const std::vector<DistanceConstraint>& constraints, int columns, int rows,
                    std::vector<long>& index) {
-    index.assign(static_cast<std::size_t>(kGridSpans * columns * rows * kGridLinkKinds), -1);
+    // Sized to the first slot a further span would take.
+    index.assign(linkSlot(kGridSpans + 1, 0, 0, GridLink::Across, columns, rows), -1);
     const Particle* base = particles.data();
     std::size_t next = 0;
     bool same = true;
