@@ -79,7 +79,10 @@ loaded=$(sed -n 's/^load \([0-9]*\) ok$/\1/p' "$session")
 [ "$loaded" -gt "$pressed" ] || live_fail "no frame was drawn during the dialog ($pressed, $loaded)"
 red_before=$(app_count "$tmp/first/frame-$(printf %06d $(( loaded - 1 ))).png" "$UI_PURE_RED")
 red_after=$(app_count "$tmp/first/frame-$(printf %06d "$loaded").png" "$UI_PURE_RED")
-[ "$red_before" -lt 100 ] && [ "$red_after" -gt 20000 ] ||
+# How much of the window the red cloth covers in that frame depends on the
+# recording's timing (how many frames the cloth has moved for by then): from
+# 16,000 to 79,000 pixels measured, with and without ASan, against none before.
+[ "$red_before" -lt 100 ] && [ "$red_after" -gt 5000 ] ||
   live_fail "red pixels: $red_before at frame $(( loaded - 1 )), $red_after at frame $loaded"
 
 # Input from the user while the second replay runs changes nothing.
