@@ -12,7 +12,7 @@ void relaxGroupsScalar(const RelaxationGroups& groups, float* positions) {
         const std::uint32_t flags = groups.movable[group];
         for (std::size_t lane = 0; lane < width; ++lane) {
             const bool movableA = ((flags >> lane) & 1u) != 0;
-            const bool movableB = ((flags >> (16 + lane)) & 1u) != 0;
+            const bool movableB = ((flags >> (kEndBShift + lane)) & 1u) != 0;
             if (!movableA && !movableB) {
                 continue;
             }

@@ -33,10 +33,6 @@
 namespace VELDRUNE_RELAX_NAMESPACE {
 namespace {
 
-// Lane i of a group's movable word: bit i for end A, bit 16 + i for end B.
-constexpr int kEndBShift = 16;
-constexpr std::uint32_t kEndMask = 0xffff;
-
 // The rows a group's offsets name: lane i's row is `offsets[i]` bytes into `base`.
 struct RowsAt {
     char* base;
@@ -56,21 +52,28 @@ struct CellRow {
     Particles partner;
 };
 
+// k = 1 - rest / L, a true division: the fraction of the link's vector that is error.
+[[gnu::always_inline]] inline V errorFraction(V restLength, V current) {
+    return Lanes::sub(Lanes::set1(1.0f), Lanes::div(restLength, current));
+}
+
+// (d * k) * 0.5: half the correction, one component.
+[[gnu::always_inline]] inline V halfCorrection(V d, V k) {
+    return Lanes::mul(Lanes::mul(d, k), Lanes::set1(0.5f));
+}
+
 // The relaxation of one link per lane, a to b, in the plain order of
-// operations; `flags` says which ends move (kEndBShift).
+// operations; `flags` is its movable word.
 [[gnu::always_inline]] inline void relaxLink(Particles& a, Particles& b, V restLength,
                                              std::uint32_t flags) {
-    const V one = Lanes::set1(1.0f);
-    const V half = Lanes::set1(0.5f);
     const V dx = Lanes::sub(b.x, a.x);
     const V dy = Lanes::sub(b.y, a.y);
     const V dz = Lanes::sub(b.z, a.z);
-    const V current = Lanes::sqrt(
-        Lanes::add(Lanes::add(Lanes::mul(dx, dx), Lanes::mul(dy, dy)), Lanes::mul(dz, dz)));
-    const V k = Lanes::sub(one, Lanes::div(restLength, current));
-    const V hx = Lanes::mul(Lanes::mul(dx, k), half);
-    const V hy = Lanes::mul(Lanes::mul(dy, k), half);
-    const V hz = Lanes::mul(Lanes::mul(dz, k), half);
+    const V current = length(dx, dy, dz);
+    const V k = errorFraction(restLength, current);
+    const V hx = halfCorrection(dx, k);
+    const V hy = halfCorrection(dy, k);
+    const V hz = halfCorrection(dz, k);
     // Only an exact zero length is skipped; a NaN one moves.
     const Lanes::Mask moving = Lanes::nonZero(current);
     const Lanes::Mask moveA = Lanes::both(Lanes::lanes(flags & kEndMask), moving);
@@ -83,24 +86,11 @@ struct CellRow {
     b.z = Lanes::subWhere(moveB, b.z, hz);
 }
 
-// The rows at base + offsets[0 .. kWidth - 1], as x, y and z vectors.
+// The particles at base + offsets[0 .. kWidth - 1].
 [[gnu::always_inline]] inline Particles loadParticles(char* base, const std::uint32_t* offsets) {
-    V rows[kRowsPerGroup];
-    for (int r = 0; r < kRowsPerGroup; ++r) {
-        rows[r] = Lanes::loadRows(RowsAt{base, offsets}, r);
-    }
     Particles p;
-    rowsToXyz(rows, p.x, p.y, p.z);
+    loadXyz(RowsAt{base, offsets}, p.x, p.y, p.z);
     return p;
-}
-
-[[gnu::always_inline]] inline void storeParticles(char* base, const std::uint32_t* offsets,
-                                                  const Particles& p) {
-    V rows[kRowsPerGroup];
-    xyzToRows(p.x, p.y, p.z, rows);
-    for (int r = 0; r < kRowsPerGroup; ++r) {
-        Lanes::storeRows(RowsAt{base, offsets}, r, rows[r]);
-    }
 }
 
 [[gnu::always_inline]] inline CellRow loadRow(char* base, const std::uint32_t* offsets) {
@@ -109,8 +99,8 @@ struct CellRow {
 
 [[gnu::always_inline]] inline void storeRow(char* base, const std::uint32_t* offsets,
                                             const CellRow& row) {
-    storeParticles(base, offsets, row.column);
-    storeParticles(base, offsets + Lanes::kWidth, row.partner);
+    storeXyz(RowsAt{base, offsets}, row.column.x, row.column.y, row.column.z);
+    storeXyz(RowsAt{base, offsets + Lanes::kWidth}, row.partner.x, row.partner.y, row.partner.z);
 }
 
 } // namespace
@@ -118,8 +108,6 @@ struct CellRow {
 void relaxGroups(const RelaxationGroups& groups, float* positions) {
     constexpr int kBlock = kVectorGroupsPerBlock;
     char* base = reinterpret_cast<char*>(positions);
-    const V one = Lanes::set1(1.0f);
-    const V half = Lanes::set1(0.5f);
     for (int block = 0; block < groups.groupCount; block += kBlock) {
         // The groups of a block share no movable particle: each stage runs for
         // all of them before the next, so their chains of latencies overlap.
@@ -142,21 +130,17 @@ void relaxGroups(const RelaxationGroups& groups, float* positions) {
         }
         V current[kBlock];
         for (int g = 0; g < kBlock; ++g) {
-            const V squared =
-                Lanes::add(Lanes::add(Lanes::mul(dx[g], dx[g]), Lanes::mul(dy[g], dy[g])),
-                           Lanes::mul(dz[g], dz[g]));
-            current[g] = Lanes::sqrt(squared);
+            current[g] = length(dx[g], dy[g], dz[g]);
         }
         V k[kBlock];
         for (int g = 0; g < kBlock; ++g) {
             const std::size_t first = static_cast<std::size_t>(block + g) * Lanes::kWidth;
-            k[g] = Lanes::sub(one, Lanes::div(Lanes::load(groups.restLength + first), current[g]));
+            k[g] = errorFraction(Lanes::load(groups.restLength + first), current[g]);
         }
         for (int g = 0; g < kBlock; ++g) {
             V h[kRowsPerGroup];
-            xyzToRows(Lanes::mul(Lanes::mul(dx[g], k[g]), half),
-                      Lanes::mul(Lanes::mul(dy[g], k[g]), half),
-                      Lanes::mul(Lanes::mul(dz[g], k[g]), half), h);
+            xyzToRows(halfCorrection(dx[g], k[g]), halfCorrection(dy[g], k[g]),
+                      halfCorrection(dz[g], k[g]), h);
             // Only an exact zero length is skipped; a NaN one moves.
             const std::uint32_t moving = Lanes::bits(Lanes::nonZero(current[g]));
             const std::uint32_t flags = groups.movable[block + g];
@@ -177,10 +161,10 @@ void relaxGroups(const RelaxationGroups& groups, float* positions) {
 void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
     static_assert(kStreamSets == 2, "the step below runs two sets of lanes");
     constexpr std::size_t kWidth = Lanes::kWidth;
-    // Per set and step: two rows of offsets, four links of rest lengths and flags.
-    constexpr std::size_t kLoadBlock = 2 * kWidth;
-    constexpr std::size_t kRestBlock = 4 * kWidth;
-    constexpr std::size_t kLinks = 4;
+    // Per set and step: offsets, rest lengths and movable words.
+    constexpr std::size_t kLoadBlock = kStreamColumns * kWidth;
+    constexpr std::size_t kRestBlock = kStreamLinks * kWidth;
+    constexpr std::size_t kLinks = kStreamLinks;
     char* base = reinterpret_cast<char*>(positions);
     // Both sets start on the leading block's spare rows, which hold zeros.
     const V zero = Lanes::set1(0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The kernels that run a relaxation schedule (relaxation_schedule.h) on a copy
@@ -14,6 +15,16 @@
 // (relax_vector.cpp), and an inline function those objects emitted could be
 // picked by the linker for the whole program.
 
+// A movable word flags the ends that move, lane by lane: bit i for end A of
+// lane i, bit kEndBShift + i for end B.
+inline constexpr int kEndBShift = 16;
+inline constexpr std::uint32_t kEndMask = (1u << kEndBShift) - 1u;
+
+// Lane `lane`'s bits of a movable word.
+inline std::uint32_t movableBits(bool movableA, bool movableB, std::size_t lane) {
+    return ((movableA ? 1u : 0u) << lane) | ((movableB ? 1u : 0u) << (kEndBShift + lane));
+}
+
 // A schedule's arrays, as the kernels read them.
 struct RelaxationGroups {
     // Relaxations per group; the vector kernels take only their own width.
@@ -23,9 +34,15 @@ struct RelaxationGroups {
     const std::uint32_t* offsetA;
     const std::uint32_t* offsetB;
     const float* restLength;
-    // Per group: bit i when end A of lane i is movable, bit 16 + i for end B.
+    // Per group: a movable word.
     const std::uint32_t* movable;
 };
+
+// Per lane and step of a column-stream schedule: the particles loaded and
+// stored (column c's, then column c + span's), and the links relaxed (across,
+// down, diagonal, antidiagonal).
+inline constexpr int kStreamColumns = 2;
+inline constexpr int kStreamLinks = 4;
 
 // A column-stream schedule's arrays (relaxation_streams.h), as the kernels read
 // them; sets of the kernel's own width.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "physics/relaxation_kernels.h"
 #include "physics/vec3_rows.h"
 
 namespace {
@@ -111,8 +112,7 @@ void RelaxationSchedule::build(const std::vector<Particle>& particles,
                     offsetA.push_back(offset(r.a));
                     offsetB.push_back(offset(r.b));
                     restLength.push_back(r.restLength);
-                    flags |= (r.movableA ? 1u : 0u) << lane;
-                    flags |= (r.movableB ? 1u : 0u) << (16 + lane);
+                    flags |= movableBits(r.movableA, r.movableB, lane);
                 } else {
                     offsetA.push_back(offset(spare));
                     offsetB.push_back(offset(spare));

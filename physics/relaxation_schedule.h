@@ -41,8 +41,8 @@ struct RelaxationSchedule {
     std::vector<std::uint32_t> offsetA;
     std::vector<std::uint32_t> offsetB;
     std::vector<float> restLength;
-    // Per group: bit i is set when end A of lane i is movable, bit 16 + i when
-    // end B is. Padding lanes have neither.
+    // Per group: a movable word (relaxation_kernels.h). Padding lanes have
+    // neither bit.
     std::vector<std::uint32_t> movable;
 
     // Whether this schedule was built for the cloth state given (ScheduleKey)

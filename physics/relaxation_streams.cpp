@@ -8,9 +8,6 @@
 
 namespace {
 
-// Bit of end B of lane 0 in a movable word.
-constexpr int kEndBShift = 16;
-
 // Slot of a grid cell's link in a table of every (span, column, row, link).
 std::size_t linkSlot(int span, int column, int row, GridLink kind, int columns, int rows) {
     const auto n = [](int v) { return static_cast<std::size_t>(v); };
@@ -63,9 +60,7 @@ std::size_t pickLane(const std::vector<long>& freeFrom, long ready) {
 
 void RelaxationStreams::build(const std::vector<Particle>& particles,
                               const std::vector<DistanceConstraint>& constraints, int columns,
-                              int rows, int passes, int lanesWanted, int setsWanted) {
-    lanes = lanesWanted;
-    sets = setsWanted;
+                              int rows, int passes, int lanes, int sets) {
     key.record(particles, constraints, lanes, sets);
     loadOffset.clear();
     restLength.clear();
@@ -90,8 +85,8 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
     const std::uint32_t spare = offset(count);
     const auto width = static_cast<std::size_t>(lanes);
     const auto setCount = static_cast<std::size_t>(sets);
-    const std::size_t loadBlock = kColumnsPerCell * width;
-    const std::size_t restBlock = kLinksPerCell * width;
+    const std::size_t loadBlock = kStreamColumns * width;
+    const std::size_t restBlock = kStreamLinks * width;
     // The leading block of spare rows; steps are added with every lane idle
     // until streams fill them.
     loadOffset.assign(setCount * loadBlock, spare);
@@ -99,7 +94,7 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
         while (stepCount <= step) {
             loadOffset.resize(loadOffset.size() + setCount * loadBlock, spare);
             restLength.resize(restLength.size() + setCount * restBlock, 0.0f);
-            movable.resize(movable.size() + setCount * kLinksPerCell, 0u);
+            movable.resize(movable.size() + setCount * kStreamLinks, 0u);
             ++stepCount;
         }
     };
@@ -138,7 +133,7 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
                 loadOffset[block * loadBlock + width + l] = offset(at(partner, j));
             }
             const auto row = static_cast<int>(parity + j * span);
-            for (int k = 0; k < kLinksPerCell; ++k) {
+            for (int k = 0; k < kStreamLinks; ++k) {
                 const long index =
                     linkIndex[linkSlot(span, c, row, static_cast<GridLink>(k), columns, rows)];
                 if (index < 0) {
@@ -147,9 +142,8 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
                 const DistanceConstraint& link = constraints[static_cast<std::size_t>(index)];
                 const auto kind = static_cast<std::size_t>(k);
                 restLength[block * restBlock + kind * width + l] = link.restLength;
-                std::uint32_t& flags = movable[block * kLinksPerCell + kind];
-                flags |= (link.particleA->movable ? 1u : 0u) << l;
-                flags |= (link.particleB->movable ? 1u : 0u) << (kEndBShift + l);
+                movable[block * kStreamLinks + kind] |=
+                    movableBits(link.particleA->movable, link.particleB->movable, l);
             }
             lastStored[at(c, j)] = start + j + 1;
             if (hasPartner) {

@@ -5,6 +5,7 @@
 
 #include "physics/distance_constraint.h"
 #include "physics/particle.h"
+#include "physics/relaxation_kernels.h"
 #include "physics/schedule_key.h"
 
 // The relaxations of one whole step on a grid cloth, as column streams that
@@ -37,30 +38,23 @@
 // so the chains of latencies of different sets overlap.
 struct RelaxationStreams {
     static constexpr int kMaxLanes = 16;
-    static constexpr int kLinksPerCell = 4;
-    // Particles loaded and stored per lane and step: column c's, then column c + s's.
-    static constexpr int kColumnsPerCell = 2;
 
-    int lanes = 0;
-    int sets = 0;
     int stepCount = 0;
-    // Per step and set, kColumnsPerCell * lanes byte offsets of the rows the
+    // Per step and set, kStreamColumns * lanes byte offsets of the rows the
     // step loads (a particle's index * 16; the spare row past the last particle
     // where a lane has nothing to load). One block of spare rows leads: step t
     // loads block t + 1 and stores its current rows to block t, where they were
     // loaded.
     std::vector<std::uint32_t> loadOffset;
-    // Per step and set, kLinksPerCell * lanes rest lengths, link by link in
+    // Per step and set, kStreamLinks * lanes rest lengths, link by link in
     // cell order; 0 where a lane has no such link.
     std::vector<float> restLength;
-    // Per step, set and link: bit i when end A of lane i's link moves, bit
-    // 16 + i when end B does. An absent link has neither.
+    // Per step, set and link: a movable word. An absent link has neither bit.
     std::vector<std::uint32_t> movable;
 
     bool matches(const std::vector<Particle>& particles,
-                 const std::vector<DistanceConstraint>& constraints, int lanesWanted,
-                 int setsWanted) const {
-        return key.matches(particles, constraints, lanesWanted, setsWanted);
+                 const std::vector<DistanceConstraint>& constraints, int lanes, int sets) const {
+        return key.matches(particles, constraints, lanes, sets);
     }
 
     // Rebuilds the streams. Afterwards usable() is false when the constraints
@@ -69,7 +63,7 @@ struct RelaxationStreams {
     // another schedule.
     void build(const std::vector<Particle>& particles,
                const std::vector<DistanceConstraint>& constraints, int columns, int rows,
-               int passes, int lanesWanted, int setsWanted);
+               int passes, int lanes, int sets);
 
     bool usable() const { return usableState; }
 

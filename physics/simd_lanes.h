@@ -219,4 +219,31 @@ inline void xyzToRows(V x, V y, V z, V (&r)[kRowsPerGroup]) {
     r[3] = Lanes::shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(u1, z);
 }
 
+// The helpers below are always inlined: a call would pass the vectors through
+// memory, and GCC then also leaves out the vzeroupper a kernel needs on its way
+// out, which slows the baseline SSE code that runs after it.
+
+// The rows at(0) .. at(kWidth - 1) as x, y and z vectors, and back.
+template <class At> [[gnu::always_inline]] inline void loadXyz(At at, V& x, V& y, V& z) {
+    V r[kRowsPerGroup];
+    for (int k = 0; k < kRowsPerGroup; ++k) {
+        r[k] = Lanes::loadRows(at, k);
+    }
+    rowsToXyz(r, x, y, z);
+}
+
+template <class At> [[gnu::always_inline]] inline void storeXyz(At at, V x, V y, V z) {
+    V r[kRowsPerGroup];
+    xyzToRows(x, y, z, r);
+    for (int k = 0; k < kRowsPerGroup; ++k) {
+        Lanes::storeRows(at, k, r[k]);
+    }
+}
+
+// sqrt((x * x + y * y) + z * z), lane by lane: Vec3::length's order.
+[[gnu::always_inline]] inline V length(V x, V y, V z) {
+    return Lanes::sqrt(
+        Lanes::add(Lanes::add(Lanes::mul(x, x), Lanes::mul(y, y)), Lanes::mul(z, z)));
+}
+
 } // namespace

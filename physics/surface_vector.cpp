@@ -34,32 +34,14 @@ template <class Float> struct RowsAt {
     Float* operator()(int lane) const { return rows + kRowFloats * index[lane]; }
 };
 
-// The helpers below are always inlined: a call would pass the vectors through
-// memory, and GCC then also leaves out the vzeroupper a kernel needs on its way
-// out, which slows the baseline SSE code that runs after it.
-[[gnu::always_inline]] inline void loadXyz(RowsAt<const float> at, V& x, V& y, V& z) {
-    V r[kRowsPerGroup];
-    for (int k = 0; k < kRowsPerGroup; ++k) {
-        r[k] = Lanes::loadRows(at, k);
-    }
-    rowsToXyz(r, x, y, z);
-}
-
-[[gnu::always_inline]] inline void storeXyz(RowsAt<float> at, V x, V y, V z) {
-    V r[kRowsPerGroup];
-    xyzToRows(x, y, z, r);
-    for (int k = 0; k < kRowsPerGroup; ++k) {
-        Lanes::storeRows(at, k, r[k]);
-    }
-}
+// The helpers here are always inlined, for the reason simd_lanes.h gives.
 
 // normalized(x, y, z) in place, lane by lane.
 [[gnu::always_inline]] inline void normalize(V& x, V& y, V& z) {
-    const V length =
-        Lanes::sqrt(Lanes::add(Lanes::add(Lanes::mul(x, x), Lanes::mul(y, y)), Lanes::mul(z, z)));
-    const V r = Lanes::div(Lanes::set1(1.0f), length);
+    const V l = length(x, y, z);
+    const V r = Lanes::div(Lanes::set1(1.0f), l);
     // (0, 0, 0) where the length is exactly zero.
-    const Lanes::Mask nonZero = Lanes::nonZero(length);
+    const Lanes::Mask nonZero = Lanes::nonZero(l);
     x = Lanes::keep(nonZero, Lanes::mul(x, r));
     y = Lanes::keep(nonZero, Lanes::mul(y, r));
     z = Lanes::keep(nonZero, Lanes::mul(z, r));
