@@ -31,3 +31,8 @@ if [ "$sanitize" = ON ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 ctest --test-dir "$build_dir" --output-on-failure ${VELDRUNE_CTEST_ARGS:-}
+
+# A driver without S3TC takes every level uncompressed, through the unpack
+# state: the texture tests once more with the extension switched off in Mesa.
+MESA_EXTENSION_OVERRIDE=-GL_EXT_texture_compression_s3tc \
+  ctest --test-dir "$build_dir" --output-on-failure -R '^Texture(Pipeline|Library)Test\.'

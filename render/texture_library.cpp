@@ -96,11 +96,7 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
 void TextureLibrary::bind(const std::string& name) {
     const GLuint id = textures[name];
     glBindTexture(GL_TEXTURE_2D, id);
-    // The enumerations travel through the float forms of the calls.
+    // The enumeration travels through the float form of the call.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GL_MODULATE));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_CLAMP));
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_CLAMP));
+    setTextureParameters();
 }

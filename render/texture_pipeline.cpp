@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -1000,37 +1001,50 @@ PreparedTexture prepareTexture(const unsigned char* pixels, int width, int heigh
 
 namespace {
 
-// The levels are tightly packed rows from their first byte, which GL reads
-// through the unpack state; every window draws with one context,
-// and another may have left that state otherwise. So an upload runs with a new
-// context's unpack state, and puts back what it found. (Compressed uploads,
-// where the driver offers DXT, ignore it; uncompressed ones do not.)
-class NewContextUnpackState {
+// Without a current context GL answers nothing and makes no texture.
+constexpr const char* kNoContext =
+    "Failed to generate an OpenGL texture name; missing OpenGL context?";
+
+// The levels are tightly packed rows from their first byte: a row of an
+// uncompressed level is width x channels bytes, which is often not a multiple
+// of 4 (a 2 x 2 grey level has rows of 2), so the upload reads them with an
+// alignment of 1; GL's default of 4 would read each row from a padded start
+// and run past the end of the level. Every window draws with one context, and
+// another may have left the unpack state otherwise, so the upload sets all of
+// it and puts back what it found. (Compressed uploads ignore it.)
+class TightUnpackState {
   public:
-    NewContextUnpackState() {
+    TightUnpackState() {
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
         glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, kNewContextAlignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     }
-    ~NewContextUnpackState() { glPopClientAttrib(); }
-    NewContextUnpackState(const NewContextUnpackState&) = delete;
-    NewContextUnpackState& operator=(const NewContextUnpackState&) = delete;
-
-  private:
-    static constexpr GLint kNewContextAlignment = 4;
+    ~TightUnpackState() { glPopClientAttrib(); }
+    TightUnpackState(const TightUnpackState&) = delete;
+    TightUnpackState& operator=(const TightUnpackState&) = delete;
 };
+
+// Errors left by earlier calls are not the upload's.
+void clearGlErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
 
 } // namespace
 
-GLuint uploadTexture(const PreparedTexture& texture) {
-    const NewContextUnpackState unpack;
+GLuint uploadTexture(const PreparedTexture& texture, std::string* failure) {
+    clearGlErrors();
+    const TightUnpackState unpack;
     GLuint id = 0;
     glGenTextures(1, &id);
     if (id == 0) {
+        if (failure != nullptr) {
+            *failure = kNoContext;
+        }
         return 0;
     }
     const GLenum format = uncompressedFormat(texture.channels);
@@ -1047,11 +1061,29 @@ GLuint uploadTexture(const PreparedTexture& texture) {
         }
         ++level;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    setTextureParameters();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &id);
+        if (failure != nullptr) {
+            char text[64];
+            std::snprintf(text, sizeof text, "OpenGL refused the texture (error 0x%04X)",
+                          static_cast<unsigned int>(error));
+            *failure = text;
+        }
+        return 0;
+    }
     return id;
+}
+
+void setTextureParameters() {
+    // The enumerations travel through the float forms of the calls.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_CLAMP));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_CLAMP));
 }
 
 void runInPlace(const std::function<void()>& work) {
@@ -1060,16 +1092,9 @@ void runInPlace(const std::function<void()>& work) {
 
 namespace {
 
-// Without a current context GL answers nothing and makes no texture.
-constexpr const char* kNoContext =
-    "Failed to generate an OpenGL texture name; missing OpenGL context?";
-
 TextureLoad uploaded(const PreparedTexture& texture) {
     TextureLoad load;
-    load.id = uploadTexture(texture);
-    if (load.id == 0) {
-        load.failure = kNoContext;
-    }
+    load.id = uploadTexture(texture, &load.failure);
     return load;
 }
 

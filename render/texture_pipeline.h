@@ -45,10 +45,15 @@ struct PreparedTexture {
 PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
                                const TextureCaps& caps);
 
-// A new texture object holding the levels, with SOIL's filters (trilinear
-// minification, linear magnification) and GL_CLAMP on both axes; it is left
-// bound to GL_TEXTURE_2D. 0 when no texture object could be made.
-GLuint uploadTexture(const PreparedTexture& texture);
+// A new texture object holding the levels, with the parameters of
+// setTextureParameters; it is left bound to GL_TEXTURE_2D. 0 when no texture
+// object could be made or GL refused a level (then nothing is left of it, and
+// `failure`, when given, says why).
+GLuint uploadTexture(const PreparedTexture& texture, std::string* failure = nullptr);
+
+// Trilinear minification, linear magnification and GL_CLAMP on both axes, on
+// the texture bound to GL_TEXTURE_2D.
+void setTextureParameters();
 
 // Runs a piece of work that uses no GL to its end before returning; it may
 // hand the work to another thread and wait in its own way.

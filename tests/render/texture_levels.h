@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+// SOIL uploads its tightly packed levels with whatever unpack alignment is
+// current; GL's default of 4 makes it read past levels whose rows are not a
+// multiple of 4 bytes (drivers without S3TC). A texture SOIL makes is a sound
+// reference only after this.
+inline void letSoilUploadTightRows() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
 // One mipmap level as GL stores it: size, internal format and bytes (the
 // compressed blocks when compressed).
 struct StoredLevel {

@@ -50,6 +50,7 @@ class TextureLibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         makeTestContextCurrent();
+        letSoilUploadTightRows();
         glDisable(GL_TEXTURE_2D);
     }
 

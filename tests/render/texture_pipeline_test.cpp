@@ -1,6 +1,7 @@
 #include "render/texture_pipeline.h"
 
 #include <SOIL/SOIL.h>
+#include <SOIL/image_helper.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,8 +46,133 @@ std::vector<unsigned char> picture(int width, int height, int channels, std::uin
 
 class TexturePipelineTest : public ::testing::Test {
   protected:
-    void SetUp() override { makeTestContextCurrent(); }
+    void SetUp() override {
+        makeTestContextCurrent();
+        letSoilUploadTightRows();
+    }
 };
+
+GLenum uncompressedFormat(int channels) {
+    constexpr GLenum kFormats[] = {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
+    return kFormats[channels - 1];
+}
+
+// The levels of the bound texture read back in the format they were given in,
+// rows tightly packed.
+std::vector<TextureLevel> readBack(GLuint id, int channels) {
+    std::vector<TextureLevel> levels;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (GLint index = 0;; ++index) {
+        TextureLevel l;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_WIDTH, &l.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_HEIGHT, &l.height);
+        if (l.width == 0 || l.height == 0) {
+            return levels;
+        }
+        l.bytes.resize(static_cast<std::size_t>(l.width) * l.height * channels);
+        glGetTexImage(GL_TEXTURE_2D, index, uncompressedFormat(channels), GL_UNSIGNED_BYTE,
+                      l.bytes.data());
+        levels.push_back(std::move(l));
+    }
+}
+
+void expectSameBytes(const std::vector<TextureLevel>& stored,
+                     const std::vector<TextureLevel>& prepared) {
+    ASSERT_EQ(stored.size(), prepared.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE("mipmap level " + std::to_string(i));
+        ASSERT_EQ(stored[i].width, prepared[i].width);
+        ASSERT_EQ(stored[i].height, prepared[i].height);
+        ASSERT_EQ(stored[i].bytes.size(), prepared[i].bytes.size());
+        for (std::size_t k = 0; k < stored[i].bytes.size(); ++k) {
+            ASSERT_EQ(+stored[i].bytes[k], +prepared[i].bytes[k]) << "byte " << k;
+        }
+    }
+}
+
+// A driver without S3TC and with textures of at most 256 texels a side.
+constexpr TextureCaps kSmallPlainDriver{256, false};
+
+// Every level GL holds is the bytes that were prepared for it, whatever the
+// length of a row (1 to 4 channels, sides down to 1), and an image larger
+// than the driver takes is reduced to its limit first.
+TEST_F(TexturePipelineTest, UncompressedUploadHoldsThePreparedBytesAtEveryLevel) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1, 1}, {2, 2}, {3, 3}, {5, 2}, {37, 2}, {300, 77}, {2, 513}, {1024, 1}};
+    std::uint32_t seed = 100;
+    for (const Size& size : sizes) {
+        for (int channels = 1; channels <= 4; ++channels) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + "x" +
+                         std::to_string(channels));
+            const std::vector<unsigned char> pixels =
+                picture(size.width, size.height, channels, ++seed);
+            const PreparedTexture prepared =
+                prepareTexture(pixels.data(), size.width, size.height, channels, kSmallPlainDriver);
+            ASSERT_FALSE(prepared.compressed);
+            EXPECT_LE(prepared.levels.front().width, kSmallPlainDriver.maxTextureSize);
+            EXPECT_LE(prepared.levels.front().height, kSmallPlainDriver.maxTextureSize);
+            std::string failure;
+            const GLuint id = uploadTexture(prepared, &failure);
+            ASSERT_NE(id, 0u) << failure;
+            expectSameBytes(readBack(id, channels), prepared.levels);
+            glDeleteTextures(1, &id);
+        }
+    }
+}
+
+// Past the driver's limit the power-of-two image is averaged over whole
+// blocks down to it, and the mipmaps are made from that: SOIL's own helpers,
+// fed the flipped, NTSC-safe image, give the same levels.
+TEST_F(TexturePipelineTest, ImageLargerThanTheDriverTakesIsReducedAsSoilsHelpersReduceIt) {
+    const int width = 700, height = 300, channels = 3;
+    const std::vector<unsigned char> pixels = picture(width, height, channels, 7);
+    std::vector<unsigned char> safe(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * channels;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * (height - 1 - y)), row,
+                    safe.begin() + static_cast<std::ptrdiff_t>(row * y));
+    }
+    scale_image_RGB_to_NTSC_safe(safe.data(), width, height, channels);
+    const int potWidth = 1024, potHeight = 512;
+    std::vector<unsigned char> pot(static_cast<std::size_t>(potWidth) * potHeight * channels);
+    up_scale_image(safe.data(), width, height, channels, pot.data(), potWidth, potHeight);
+    std::vector<TextureLevel> expected(1);
+    expected[0] = {256, 256, std::vector<unsigned char>(256 * 256 * channels)};
+    mipmap_image(pot.data(), potWidth, potHeight, channels, expected[0].bytes.data(), 4, 2);
+    for (int side = 128; side >= 1; side /= 2) {
+        TextureLevel level{
+            side, side,
+            std::vector<unsigned char>(static_cast<std::size_t>(side) * side * channels)};
+        const int block = 256 / side;
+        mipmap_image(expected[0].bytes.data(), 256, 256, channels, level.bytes.data(), block,
+                     block);
+        expected.push_back(std::move(level));
+    }
+    const PreparedTexture prepared =
+        prepareTexture(pixels.data(), width, height, channels, kSmallPlainDriver);
+    expectSameBytes(prepared.levels, expected);
+}
+
+// A level GL refuses (here wider than the driver's limit) fails the upload
+// with GL's error, and no texture is left bound or named.
+TEST_F(TexturePipelineTest, LevelGlRefusesFailsTheUpload) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    PreparedTexture texture;
+    texture.channels = 1;
+    texture.levels.push_back(
+        {2 * maxSize, 1, std::vector<unsigned char>(static_cast<std::size_t>(2 * maxSize))});
+    std::string failure;
+    EXPECT_EQ(uploadTexture(texture, &failure), 0u);
+    EXPECT_EQ(failure, "OpenGL refused the texture (error 0x0501)"); // GL_INVALID_VALUE
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 // Every size class that takes a different road through the rescale, the
 // block averages and the compression: one texel, power-of-two sides (no
