@@ -1062,15 +1062,19 @@ GLuint uploadTexture(const PreparedTexture& texture, std::string* failure) {
         ++level;
     }
     setTextureParameters();
+    // What GL holds is judged, not what was handed to it: a texture whose
+    // first level has no texels draws as no texture at all.
+    GLint firstWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &firstWidth);
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
+    if (error != GL_NO_ERROR || firstWidth <= 0) {
         glBindTexture(GL_TEXTURE_2D, 0);
         glDeleteTextures(1, &id);
         if (failure != nullptr) {
             char text[64];
             std::snprintf(text, sizeof text, "OpenGL refused the texture (error 0x%04X)",
                           static_cast<unsigned int>(error));
-            *failure = text;
+            *failure = error != GL_NO_ERROR ? text : "The image has no texels";
         }
         return 0;
     }
@@ -1100,20 +1104,53 @@ TextureLoad uploaded(const PreparedTexture& texture) {
 
 } // namespace
 
+namespace {
+
+// SOIL keeps the reason of its last failure in a global that a failure
+// without a reason of its own leaves as it was (some JPEGs it cannot read
+// fail so). Opening the empty path fails with a known text, which stands for
+// "no reason" after a load of a file that could be opened.
+constexpr const char* kSoilOpenFailure = "Unable to open file";
+constexpr const char* kSoilGaveNoReason = "SOIL could not decode the image";
+
+bool canOpen(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::string soilFailure() {
+    const char* reason = SOIL_last_result();
+    return reason != nullptr && std::strcmp(reason, kSoilOpenFailure) != 0 ? reason
+                                                                           : kSoilGaveNoReason;
+}
+
+} // namespace
+
 TextureLoad loadTextureFile(const std::string& path, const CpuStageRunner& runStage) {
     const TextureCaps caps = queryTextureCaps();
     TextureLoad load;
     PreparedTexture texture;
     runStage([&] {
+        if (!canOpen(path)) {
+            load.failure = kSoilOpenFailure;
+            return;
+        }
         int width = 0, height = 0, channels = 0;
+        SOIL_load_image("", &width, &height, &channels, SOIL_LOAD_AUTO);
         unsigned char* pixels =
             SOIL_load_image(path.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO);
         if (pixels == nullptr) {
-            const char* reason = SOIL_last_result();
-            load.failure = reason != nullptr ? reason : "";
+            load.failure = soilFailure();
             return;
         }
-        if (caps.maxTextureSize > 0) {
+        // An image of no texels is a failure of SOIL's, like a null result.
+        if (width <= 0 || height <= 0 || channels < 1 || channels > 4) {
+            load.failure = kSoilGaveNoReason;
+        } else if (caps.maxTextureSize > 0) {
             texture = prepareTexture(pixels, width, height, channels, caps);
         }
         SOIL_free_image_data(pixels);

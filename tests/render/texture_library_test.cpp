@@ -172,6 +172,29 @@ TEST_F(TextureLibraryTest, VariantsSoilRefusesLoadWithTheColoursOfTheirPicture) 
     }
 }
 
+// JPEGs SOIL fails on without a reason of its own (its result has no texels):
+// arithmetic coding, and a DNL marker after the scan. The second decoder
+// reads both, with the colours of the lossless reference.
+TEST_F(TextureLibraryTest, JpegsSoilGivesNothingForLoadThroughTheSecondDecoder) {
+    const GLuint reference = soilTexture(kData + "/quadrants-64x48.png");
+    ASSERT_NE(reference, 0u);
+    const std::vector<unsigned char> want = topLevelRgba(reference);
+    for (const char* file : {"arithmetic-64x48.jpg", "dnl-marker-64x48.jpg"}) {
+        SCOPED_TRACE(file);
+        std::string printed;
+        const GLuint id = loadQuietly(kData + "/" + file, file, &printed);
+        EXPECT_EQ(printed, "");
+        ASSERT_NE(id, 0u);
+        const std::vector<unsigned char> got = topLevelRgba(id);
+        ASSERT_EQ(got.size(), want.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+        }
+        EXPECT_LE(worst, 12);
+    }
+}
+
 // Every decoding of a load goes through the runner (which the program runs on
 // a worker thread): SOIL's attempt, and for a variant SOIL refuses, the second
 // decoder and the texture made from its pixels.

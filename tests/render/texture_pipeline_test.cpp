@@ -156,22 +156,34 @@ TEST_F(TexturePipelineTest, ImageLargerThanTheDriverTakesIsReducedAsSoilsHelpers
     expectSameBytes(prepared.levels, expected);
 }
 
-// A level GL refuses (here wider than the driver's limit) fails the upload
-// with GL's error, and no texture is left bound or named.
-TEST_F(TexturePipelineTest, LevelGlRefusesFailsTheUpload) {
+// A texture GL refuses (a level wider than the driver's limit) or that holds
+// no texels fails the upload with its reason, and no texture is left bound.
+TEST_F(TexturePipelineTest, UploadOfATextureGlWillNotHoldFails) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    PreparedTexture texture;
-    texture.channels = 1;
-    texture.levels.push_back(
+    PreparedTexture tooWide;
+    tooWide.channels = 1;
+    tooWide.levels.push_back(
         {2 * maxSize, 1, std::vector<unsigned char>(static_cast<std::size_t>(2 * maxSize))});
-    std::string failure;
-    EXPECT_EQ(uploadTexture(texture, &failure), 0u);
-    EXPECT_EQ(failure, "OpenGL refused the texture (error 0x0501)"); // GL_INVALID_VALUE
-    GLint bound = -1;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(bound, 0);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    PreparedTexture empty;
+    empty.channels = 3;
+    const struct {
+        const PreparedTexture& texture;
+        const char* failure;
+    } cases[] = {
+        {tooWide, "OpenGL refused the texture (error 0x0501)"}, // GL_INVALID_VALUE
+        {empty, "The image has no texels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        std::string failure;
+        EXPECT_EQ(uploadTexture(c.texture, &failure), 0u);
+        EXPECT_EQ(failure, c.failure);
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 // Every size class that takes a different road through the rescale, the
@@ -276,6 +288,21 @@ TEST_F(TexturePipelineTest, UnreadableFileFailsWithSoilsReason) {
     const TextureLoad text = loadTextureFile(kData + "/not-an-image.txt", runInPlace);
     EXPECT_EQ(text.id, 0u);
     EXPECT_EQ(text.failure, "Image not of any known type, or corrupt");
+}
+
+// SOIL fails on these JPEGs without a text of its own, leaving the last
+// one it gave: the failure says so, whatever failed before it, and no
+// texture is made.
+TEST_F(TexturePipelineTest, FailureWithoutSoilsReasonKeepsNoEarlierReason) {
+    for (const char* earlier : {"no-such-file.png", "not-an-image.txt"}) {
+        for (const char* file : {"arithmetic-64x48.jpg", "dnl-marker-64x48.jpg"}) {
+            SCOPED_TRACE(std::string(earlier) + " then " + file);
+            EXPECT_EQ(loadTextureFile(kData + "/" + earlier, runInPlace).id, 0u);
+            const TextureLoad load = loadTextureFile(kData + "/" + file, runInPlace);
+            EXPECT_EQ(load.id, 0u);
+            EXPECT_EQ(load.failure, "SOIL could not decode the image");
+        }
+    }
 }
 
 // The arithmetic runs where the runner puts it, the GL calls on the caller.
