@@ -410,11 +410,4 @@ TEST_F(TextureLibraryTest, BindOfAnUnknownNameBindsZeroAndCreatesTheEntry) {
     EXPECT_EQ(library.textures.at("never-loaded"), 0u);
 }
 
-TEST(TextureLibraryInstance, IsOneObjectForTheProcess) {
-    TextureLibrary& first = TextureLibrary::instance();
-    first.textures["marker"] = 0;
-    EXPECT_EQ(&TextureLibrary::instance(), &first);
-    EXPECT_TRUE(TextureLibrary::instance().contains("marker"));
-}
-
 } // namespace

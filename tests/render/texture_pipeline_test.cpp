@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gl_test_support.h"
 #include "texture_levels.h"
+
+// Last: Xlib's macros (None, Bool) would clash with the names of the headers above.
+#include <GL/glx.h>
 
 namespace {
 
@@ -305,19 +310,78 @@ TEST_F(TexturePipelineTest, FailureWithoutSoilsReasonKeepsNoEarlierReason) {
     }
 }
 
-// The arithmetic runs where the runner puts it, the GL calls on the caller.
-TEST_F(TexturePipelineTest, CpuStageRunsOnTheRunnersThread) {
-    std::thread::id worker;
-    const TextureLoad load = loadTextureFile(kData + "/green-6x3.png", [&](const auto& work) {
-        std::thread thread([&] {
-            worker = std::this_thread::get_id();
-            work();
-        });
-        thread.join();
-    });
-    EXPECT_NE(load.id, 0u);
-    EXPECT_NE(worker, std::thread::id());
-    EXPECT_NE(worker, std::this_thread::get_id());
+// The decoding and the arithmetic need no context: run with none current
+// (as on a worker thread), they give the texture of a load run in place.
+TEST_F(TexturePipelineTest, CpuStageNeedsNoCurrentContext) {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    const GLXContext context = glXGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    bool ranWithoutContext = false;
+    const CpuStageRunner withoutContext = [&](const std::function<void()>& work) {
+        glXMakeCurrent(display, None, nullptr);
+        ranWithoutContext = glXGetCurrentContext() == nullptr;
+        work();
+        glXMakeCurrent(display, drawable, context);
+    };
+    const std::string path = kData + "/photo-alpha-129x67.png";
+    const TextureLoad ours = loadTextureFile(path, withoutContext);
+    EXPECT_TRUE(ranWithoutContext);
+    EXPECT_EQ(ours.failure, "");
+    expectSameLevels(ours.id, loadTextureFile(path, runInPlace).id);
+}
+
+// Workers whose n-th job throws, or sets the cancel flag, as a stage would.
+class FaultyWorkers : public TextureWorkers {
+  public:
+    FaultyWorkers(int failAt, std::atomic<bool>* cancel)
+        : TextureWorkers(2), failAt_(failAt), cancel_(cancel) {}
+    void forEach(int count, std::int64_t outputBytes, const Work& work) override {
+        if (jobs++ == failAt_) {
+            if (cancel_ == nullptr) {
+                throw std::bad_alloc();
+            }
+            cancel_->store(true);
+        }
+        TextureWorkers::forEach(count, outputBytes, work);
+    }
+    int jobs = 0;
+
+  private:
+    int failAt_;
+    std::atomic<bool>* cancel_;
+};
+
+// A stage that throws, or a cancel at any stage, fails the load with its
+// line and makes no texture; nothing is left bound and the next load works.
+TEST_F(TexturePipelineTest, StageFailureOrCancelAtAnyStageMakesNoTexture) {
+    const std::string path = kData + "/photo-613x457.jpg";
+    FaultyWorkers counting(-1, nullptr);
+    ASSERT_NE(loadTextureFile(path, runInPlace, nullptr, counting).id, 0u);
+    ASSERT_GT(counting.jobs, 3);
+    for (int at = 0; at < counting.jobs; ++at) {
+        for (const bool cancelling : {false, true}) {
+            SCOPED_TRACE((cancelling ? "cancelled at job " : "bad_alloc at job ") +
+                         std::to_string(at));
+            glBindTexture(GL_TEXTURE_2D, 0);
+            std::atomic<bool> cancel{false};
+            FaultyWorkers workers(at, cancelling ? &cancel : nullptr);
+            const TextureLoad load = loadTextureFile(path, runInPlace, &cancel, workers);
+            EXPECT_EQ(load.id, 0u);
+            EXPECT_EQ(load.cancelled, cancelling);
+            EXPECT_EQ(load.failure,
+                      cancelling ? "cancelled" : "The texture could not be made: std::bad_alloc");
+            GLint bound = -1;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(bound, 0);
+        }
+    }
+    const std::atomic<bool> cancelled{true};
+    const TextureLoad pixels = createTextureFromPixels(std::vector<unsigned char>(12, 200).data(),
+                                                       2, 2, 3, runInPlace, &cancelled);
+    EXPECT_TRUE(pixels.cancelled);
+    EXPECT_EQ(pixels.id, 0u);
+    EXPECT_NE(loadTextureFile(path, runInPlace).id, 0u);
 }
 
 } // namespace

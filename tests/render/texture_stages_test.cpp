@@ -1,0 +1,243 @@
+// The GL-free stages of a texture load, against SOIL's own GL-free helpers.
+// This executable links no GL library: a GL call in a stage fails its link.
+
+// SOIL's DXT header declares C functions without saying so.
+extern "C" {
+#include <SOIL/image_DXT.h>
+}
+#include <SOIL/image_helper.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "render/dxt_blocks.h"
+#include "render/texture_prepare.h"
+#include "render/texture_workers.h"
+
+namespace {
+
+// Smooth ramps with a little noise, from a fixed seed; `flat` paints every
+// other 4 x 4 block one colour (a block with no colour axis) and some texels
+// at the extremes 0 and 255.
+std::vector<unsigned char> picture(int width, int height, int channels, std::uint32_t seed,
+                                   bool flat = false) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
+    std::uint32_t state = seed;
+    auto noise = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>(state >> 27); // 0..31
+    };
+    std::size_t k = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool plain = flat && ((x / 4 + y / 4) % 2 == 0);
+            for (int c = 0; c < channels; ++c, ++k) {
+                const int ramp = (c % 2 == 0 ? x * 255 / std::max(1, width - 1)
+                                             : y * 255 / std::max(1, height - 1));
+                const int value = ramp / 2 + 64 + noise();
+                pixels[k] = static_cast<unsigned char>(
+                    plain ? 40 * (c + 1) : (flat && x % 7 == 0 ? (y % 2) * 255 : value));
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<unsigned char> soilDxt(const std::vector<unsigned char>& image, int width, int height,
+                                   int channels) {
+    int size = 0;
+    unsigned char* bytes =
+        channels == 4 ? convert_image_to_DXT5(image.data(), width, height, channels, &size)
+                      : convert_image_to_DXT1(image.data(), width, height, channels, &size);
+    std::vector<unsigned char> out(bytes, bytes + size);
+    std::free(bytes);
+    return out;
+}
+
+// Both lane types give SOIL's blocks, for sides that are and are not
+// multiples of 4 (partial blocks) and of 16 (a group of four blocks and
+// single ones in a row), on photograph-like and on flat and extreme blocks.
+TEST(DxtBlocks, BothLaneTypesGiveSoilsBlocks) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{4, 4}, {16, 8}, {20, 12}, {37, 13}, {64, 64}, {3, 2}};
+    TextureWorkers workers(3);
+    std::uint32_t seed = 1;
+    for (const Size& size : sizes) {
+        for (const int channels : {3, 4}) {
+            for (const bool flat : {false, true}) {
+                const std::vector<unsigned char> image =
+                    picture(size.width, size.height, channels, ++seed, flat);
+                const std::vector<unsigned char> want =
+                    soilDxt(image, size.width, size.height, channels);
+                for (const dxt::Lanes lanes : {dxt::Lanes::one, dxt::Lanes::widest}) {
+                    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                 "x" + std::to_string(channels) + (flat ? " flat" : "") +
+                                 (lanes == dxt::Lanes::one ? " one lane" : " widest"));
+                    EXPECT_EQ(dxt::compressImage(image.data(), size.width, size.height, channels,
+                                                 workers, lanes),
+                              want);
+                }
+            }
+        }
+    }
+}
+
+// Level 0 is the image flipped, made NTSC-safe and rescaled to power-of-two
+// sides as SOIL's helpers do it; level L averages blocks of 2^L of level 0.
+TEST(TexturePrepare, LevelsAreSoilsRescaleAndMipmaps) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1, 1}, {3, 3}, {64, 32}, {37, 2}, {127, 131}, {300, 77}};
+    const TextureCaps caps{4096, false};
+    std::uint32_t seed = 50;
+    for (const Size& size : sizes) {
+        for (const int channels : {1, 3}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + "x" +
+                         std::to_string(channels));
+            const int width = size.width, height = size.height;
+            const std::vector<unsigned char> pixels = picture(width, height, channels, ++seed);
+            std::vector<unsigned char> safe(pixels.size());
+            const std::size_t row = static_cast<std::size_t>(width) * channels;
+            for (int y = 0; y < height; ++y) {
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * (height - 1 - y)),
+                            row, safe.begin() + static_cast<std::ptrdiff_t>(row * y));
+            }
+            scale_image_RGB_to_NTSC_safe(safe.data(), width, height, channels);
+            int potWidth = 1, potHeight = 1;
+            while (potWidth < width) {
+                potWidth *= 2;
+            }
+            while (potHeight < height) {
+                potHeight *= 2;
+            }
+            std::vector<unsigned char> level0 = safe;
+            if (potWidth != width || potHeight != height) {
+                level0.resize(static_cast<std::size_t>(potWidth) * potHeight * channels);
+                up_scale_image(safe.data(), width, height, channels, level0.data(), potWidth,
+                               potHeight);
+            }
+            const PreparedTexture prepared = prepareTexture(pixels.data(), width, height, channels,
+                                                            caps, TextureWorkers::shared());
+            ASSERT_FALSE(prepared.levels.empty());
+            EXPECT_EQ(prepared.levels[0].bytes, level0);
+            for (std::size_t level = 1; level < prepared.levels.size(); ++level) {
+                SCOPED_TRACE("mipmap level " + std::to_string(level));
+                const TextureLevel& got = prepared.levels[level];
+                std::vector<unsigned char> want(got.bytes.size());
+                const int block = 1 << level;
+                mipmap_image(level0.data(), potWidth, potHeight, channels, want.data(),
+                             std::min(block, potWidth), std::min(block, potHeight));
+                EXPECT_EQ(got.bytes, want);
+            }
+            EXPECT_EQ(prepared.levels.back().width * prepared.levels.back().height, 1);
+        }
+    }
+}
+
+// The shares are made from units that write only their own outputs, so any
+// number of threads gives every byte of one thread's texture.
+TEST(TextureWorkers, AnyNumberOfThreadsGivesTheSameTexture) {
+    const int width = 700, height = 500;
+    for (const int channels : {3, 4}) {
+        for (const bool s3tc : {false, true}) {
+            SCOPED_TRACE(std::to_string(channels) + (s3tc ? " DXT" : " plain"));
+            const std::vector<unsigned char> pixels = picture(width, height, channels, 9);
+            const TextureCaps caps{4096, s3tc};
+            TextureWorkers alone(1);
+            const PreparedTexture want =
+                prepareTexture(pixels.data(), width, height, channels, caps, alone);
+            for (const unsigned threads : {2u, 3u, 8u}) {
+                TextureWorkers workers(threads);
+                ASSERT_EQ(workers.threads(), threads);
+                const PreparedTexture got =
+                    prepareTexture(pixels.data(), width, height, channels, caps, workers);
+                ASSERT_EQ(got.levels.size(), want.levels.size());
+                for (std::size_t level = 0; level < got.levels.size(); ++level) {
+                    EXPECT_EQ(got.levels[level].bytes, want.levels[level].bytes)
+                        << threads << " threads, level " << level;
+                }
+            }
+        }
+    }
+}
+
+// An exception in any share, the caller's or a helper's, reaches the caller
+// once every share has ended; the workers then take the next job.
+TEST(TextureWorkers, ExceptionOfAnyShareReachesTheCallerAfterAllShares) {
+    TextureWorkers workers(4);
+    const int count = 8;
+    for (int thrower = 0; thrower < count; ++thrower) {
+        SCOPED_TRACE("unit " + std::to_string(thrower));
+        std::vector<std::atomic<int>> ran(count);
+        EXPECT_THROW(workers.forEach(count, TextureWorkers::kParallelMinimumBytes,
+                                     [&](int begin, int end) {
+                                         for (int i = begin; i < end; ++i) {
+                                             if (i == thrower) {
+                                                 throw std::runtime_error("unit failed");
+                                             }
+                                             ++ran[static_cast<std::size_t>(i)];
+                                         }
+                                     }),
+                     std::runtime_error);
+        std::vector<int> done(count, 0);
+        workers.forEach(count, TextureWorkers::kParallelMinimumBytes, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                ++done[static_cast<std::size_t>(i)];
+            }
+        });
+        EXPECT_EQ(done, std::vector<int>(count, 1));
+    }
+}
+
+// Workers whose n-th job fails or sets the cancel flag, as a stage would.
+class FailingWorkers : public TextureWorkers {
+  public:
+    enum class Fault { badAlloc, cancel };
+    FailingWorkers(int failAt, Fault fault, std::atomic<bool>* cancel)
+        : TextureWorkers(2), failAt_(failAt), fault_(fault), cancel_(cancel) {}
+    void forEach(int count, std::int64_t outputBytes, const Work& work) override {
+        if (jobs++ == failAt_) {
+            if (fault_ == Fault::badAlloc) {
+                throw std::bad_alloc();
+            }
+            cancel_->store(true);
+        }
+        TextureWorkers::forEach(count, outputBytes, work);
+    }
+    int jobs = 0;
+
+  private:
+    int failAt_;
+    Fault fault_;
+    std::atomic<bool>* cancel_;
+};
+
+// A cancel flag set during any stage stops the preparation at the next
+// stage boundary; one set before it starts stops it at once.
+TEST(TexturePrepare, CancelDuringAnyStageStopsAtTheNextBoundary) {
+    const int width = 300, height = 200, channels = 4;
+    const std::vector<unsigned char> pixels = picture(width, height, channels, 11);
+    const TextureCaps caps{4096, true};
+    FailingWorkers counting(-1, FailingWorkers::Fault::cancel, nullptr);
+    prepareTexture(pixels.data(), width, height, channels, caps, counting);
+    ASSERT_GT(counting.jobs, 3);
+    for (int at = -1; at < counting.jobs; ++at) {
+        SCOPED_TRACE("cancelled at job " + std::to_string(at));
+        std::atomic<bool> cancel{at < 0};
+        FailingWorkers workers(at, FailingWorkers::Fault::cancel, &cancel);
+        EXPECT_THROW(prepareTexture(pixels.data(), width, height, channels, caps, workers, &cancel),
+                     TextureLoadCancelled);
+    }
+}
+
+} // namespace
