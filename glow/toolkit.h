@@ -24,8 +24,9 @@ class Glow {
     // every window draws with is made, for `contextDisplayMode` (a GLUT
     // display mode), on a hidden window that lasts until the process ends.
     // A window may ask for any part of that mode, never more. Refuses to
-    // start (a line on stderr, exit status 1) when the program's GLX
-    // definitions are not in effect (glow/glx_stand_ins.cpp). Once only.
+    // start (a line on stderr, exit status 1) when the program's GLX and
+    // XMapWindow definitions are not in effect (glow/stand_ins.cpp). Once
+    // only.
     static void init(int& argc, char** argv);
     static void init(int& argc, char** argv, unsigned contextDisplayMode);
     // Double-buffered RGBA with alpha and depth buffer.

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "glow/dispatch.h"
-#include "glow/glx_stand_ins.h"
 #include "glow/input_tap.h"
+#include "glow/stand_ins.h"
 #include "glow/window_identity.h"
 
 namespace glow {
@@ -313,15 +313,7 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     if (shared.ownerWindow != 0)
         throw std::logic_error("glow: Glow::init called twice");
     // Before GLUT starts, so that no window is made with the context at risk.
-    const char* missing = nullptr;
-    if (!glxStandInsInEffect(&missing)) {
-        std::fprintf(stderr,
-                     "glow: cannot start: %s resolves to libGL's definition, not this program's "
-                     "(hidden from the dynamic symbol table?), and the windows' shared GL "
-                     "context depends on it\n",
-                     missing);
-        std::exit(EXIT_FAILURE);
-    }
+    requireStandIns();
     startIconic = takeIconic(argc, argv);
     glutInit(&argc, argv);
     // Registered after glutInit, so it runs before GLUT's own exit handling.

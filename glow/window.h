@@ -12,7 +12,7 @@
 // asking for a display mode the context lacks is refused (the constructor
 // throws std::invalid_argument naming the bits). freeglut would destroy the
 // context with the first window to close; the program's own GLX definitions
-// in glx_stand_ins.cpp prevent it and keep the buffers of chosen windows
+// in stand_ins.cpp prevent it and keep the buffers of chosen windows
 // (keepBuffers), and Glow::init refuses to start if they are not in effect.
 //
 // Window creation, in order: the mode check, glutCreateWindow with the

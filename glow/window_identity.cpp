@@ -3,25 +3,21 @@
 // openbox, for one, never looks again (measured: a class set after
 // glutCreateWindow returned stayed unknown to it, _OB_APP_CLASS empty).
 // glutCreateWindow creates, maps and waits for the map in one call, so the
-// X window is caught on its way to the map: XMapWindow below is defined in
-// the program with default visibility, so the dynamic linker binds GLUT's
-// call to it ahead of libX11's. It sets the identity on the window being
-// created, and only that one (GLUT's menus and other maps pass straight
-// through), then maps it with libX11's XMapWindow.
-//
-// What would break the stand-in: building the program with the symbol
-// hidden or local (a version script, -Wl,--exclude-libs for a static glow,
-// glow in a shared library loaded after libX11), or a GLUT that maps with
-// another call. Then the identity is set right after glutCreateWindow
-// instead: xprop and taskbars that follow property changes see it, window
-// managers that read it once do not.
+// X window is caught on its way to the map, by the program's XMapWindow
+// (stand_ins.cpp), which calls identifyMappedWindow. That sets the identity
+// on the window being created, and only that one (GLUT's menus and other
+// maps pass straight through). A GLUT that maps with another call goes past
+// it; then the identity is set right after glutCreateWindow instead: xprop
+// and taskbars that follow property changes see it, window managers that
+// read it once do not.
 #include "glow/window_identity.h"
+
+#include "glow/stand_ins.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 
 #include <utility>
 
@@ -96,15 +92,10 @@ void identifyNewWindow() {
     XSetErrorHandler(previous);
 }
 
-} // namespace glow
-
-extern "C" __attribute__((visibility("default"))) int XMapWindow(Display* display, Window window) {
-    using Map = int (*)(Display*, Window);
-    static const auto map = reinterpret_cast<Map>(dlsym(RTLD_NEXT, "XMapWindow"));
-    if (glow::pending) {
-        glow::setIdentity(display, window);
+void identifyMappedWindow(Display* display, Window window) {
+    if (pending) {
+        setIdentity(display, window);
     }
-    // Without libX11's definition there is nothing to map with; X calls
-    // report failure as 0.
-    return map != nullptr ? map(display, window) : 0;
 }
+
+} // namespace glow

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# A program whose GLX definitions the linker hid must refuse to start with
+# A program whose GLX and Xlib definitions the linker hid must refuse to start with
 # status 1 and a line naming the definition, before it makes any window.
+#   stand_ins_check.sh PROGRAM [NAME LIBRARY]   (default: any glX function, libGL)
 set -uo pipefail
+name=${2:-'glX[A-Za-z]*'}
+library=${3:-libGL}
 output=$("$1" 2>&1)
 status=$?
 if [ "$status" -ne 1 ]; then
   echo "exit status $status, expected 1; output: $output" >&2
   exit 1
 fi
-if ! grep -q '^glow: cannot start: glX[A-Za-z]* resolves to libGL' <<<"$output"; then
+if ! grep -q "^glow: cannot start: $name resolves to $library's definition" <<<"$output"; then
   echo "no refusal line in: $output" >&2
   exit 1
 fi

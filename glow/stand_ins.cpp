@@ -1,6 +1,8 @@
-// The program's own definitions of three GLX functions, which stand in front
-// of libGL's: the dynamic linker resolves freeglut's calls to the first
-// definition in its search order, and the executable comes first.
+// The program's own definitions of three GLX functions and one Xlib
+// function, which stand in front of libGL's and libX11's: the dynamic linker
+// resolves freeglut's calls to the first definition in its search order, and
+// the executable comes first. They run on the event thread only (GLUT's), as
+// does everything they keep; no other thread makes GL or X calls.
 //
 // - glXDestroyContext: freeglut destroys a window's GL context with the
 //   window, even a context the window borrowed (GLUT_USE_CURRENT_CONTEXT)
@@ -19,16 +21,22 @@
 //   keeps, these definitions hand libGL the GLX window in place of the X one.
 //   glXSwapBuffers also lets GLUT's menus be drawn a second time after a
 //   resize (menu_redraw.h).
+// - XMapWindow: glutCreateWindow creates, maps and waits for the map in one
+//   call, and a window manager reads a window's class once, when it takes
+//   the window on; the identity (window_identity.h) goes on the window being
+//   created here, before libX11 maps it.
 //
 // What breaks them: anything that keeps these definitions out of the
 // program's dynamic symbol table or puts libGL's first — hidden visibility
 // without the attribute below, `-Wl,--exclude-libs,ALL` (which hides the
 // symbols of static libraries whatever their visibility), a linker version
-// script, or this file in a shared library loaded after libGL. glow then
-// refuses to start (Glow::init checks glxStandInsInEffect) rather than fail
-// later with BadMatch.
+// script, or this file in a shared library loaded after libGL or libX11.
+// glow then refuses to start (Glow::init calls requireStandIns) rather than
+// fail later with BadMatch or an unnamed window. A stand-in called before
+// that check (a test making GLUT windows itself) looks its library's
+// definition up the same way, with the same refusal.
 
-#include "glow/glx_stand_ins.h"
+#include "glow/stand_ins.h"
 
 #include <dlfcn.h>
 
@@ -37,6 +45,7 @@
 #include <map>
 
 #include "glow/menu_redraw.h"
+#include "glow/window_identity.h"
 
 #define GLOW_EXPORTED __attribute__((visibility("default")))
 
@@ -45,34 +54,67 @@ GLOW_EXPORTED Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLX
                                          GLXContext context);
 GLOW_EXPORTED void glXSwapBuffers(Display* display, GLXDrawable drawable);
 GLOW_EXPORTED void glXDestroyContext(Display* display, GLXContext context);
+GLOW_EXPORTED int XMapWindow(Display* display, Window window);
 }
 
 namespace glow {
 
 namespace {
 
+// Each stand-in: its name, where the library's own definition comes from,
+// this program's definition, and the library's once looked up.
+struct StandIn {
+    const char* name;
+    const char* library;
+    void* own;
+    void* next = nullptr;
+};
+
+enum StandInIndex { kMakeCurrent, kSwapBuffers, kDestroyContext, kMapWindow, kStandIns };
+
+StandIn (&standIns())[kStandIns] {
+    static StandIn table[kStandIns] = {
+        {"glXMakeContextCurrent", "libGL", reinterpret_cast<void*>(&::glXMakeContextCurrent)},
+        {"glXSwapBuffers", "libGL", reinterpret_cast<void*>(&::glXSwapBuffers)},
+        {"glXDestroyContext", "libGL", reinterpret_cast<void*>(&::glXDestroyContext)},
+        {"XMapWindow", "libX11", reinterpret_cast<void*>(&::XMapWindow)},
+    };
+    return table;
+}
+
+[[noreturn]] void refuse(const StandIn& f) {
+    std::fprintf(stderr,
+                 "glow: cannot start: %s resolves to %s's definition, not this program's "
+                 "(hidden from the dynamic symbol table?), and the toolkit's windows depend "
+                 "on it\n",
+                 f.name, f.library);
+    std::exit(EXIT_FAILURE);
+}
+
+// The one lookup: the library's definition behind ours, found once; without
+// it (or without ours in front) the toolkit cannot run.
+void* lookUp(StandIn& f) {
+    if (f.next == nullptr) {
+        f.next = dlsym(RTLD_NEXT, f.name);
+        if (f.next == nullptr || dlsym(RTLD_DEFAULT, f.name) != f.own) {
+            f.next = nullptr;
+            refuse(f);
+        }
+    }
+    return f.next;
+}
+
+template <class F> F library(StandInIndex index) {
+    return reinterpret_cast<F>(lookUp(standIns()[index]));
+}
+
 using MakeCurrentFn = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
 using SwapFn = void (*)(Display*, GLXDrawable);
 using DestroyFn = void (*)(Display*, GLXContext);
-
-// libGL's definition behind ours, or null.
-void* nextDefinition(const char* name) {
-    return dlsym(RTLD_NEXT, name);
-}
-
-// libGL's definition behind ours; a libGL without it cannot run the toolkit.
-template <class F> F libGl(const char* name) {
-    void* found = nextDefinition(name);
-    if (found == nullptr) {
-        std::fprintf(stderr, "glow: libGL has no %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(found);
-}
+using MapFn = int (*)(Display*, Window);
 
 MakeCurrentFn libGlMakeCurrent() {
-    static const auto f = libGl<MakeCurrentFn>("glXMakeContextCurrent");
-    return f;
+    return library<MakeCurrentFn>(kMakeCurrent);
 }
 
 // Context -> GLUT windows holding it that GLUT has not destroyed yet.
@@ -101,23 +143,10 @@ GLXDrawable keptOr(Display* display, GLXDrawable drawable) {
 
 } // namespace
 
-bool glxStandInsInEffect(const char** why) {
-    struct Own {
-        const char* name;
-        void* address;
-    };
-    const Own own[] = {
-        {"glXMakeContextCurrent", reinterpret_cast<void*>(&::glXMakeContextCurrent)},
-        {"glXSwapBuffers", reinterpret_cast<void*>(&::glXSwapBuffers)},
-        {"glXDestroyContext", reinterpret_cast<void*>(&::glXDestroyContext)},
-    };
-    for (const Own& f : own) {
-        if (dlsym(RTLD_DEFAULT, f.name) != f.address || nextDefinition(f.name) == nullptr) {
-            *why = f.name;
-            return false;
-        }
+void requireStandIns() {
+    for (StandIn& f : standIns()) {
+        lookUp(f);
     }
-    return true;
 }
 
 void holdSharedContext(GLXContext context) {
@@ -180,8 +209,7 @@ extern "C" Bool glXMakeContextCurrent(Display* display, GLXDrawable draw, GLXDra
 }
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    static const auto swap = glow::libGl<glow::SwapFn>("glXSwapBuffers");
-    swap(display, glow::keptOr(display, drawable));
+    glow::library<glow::SwapFn>(glow::kSwapBuffers)(display, glow::keptOr(display, drawable));
     if (!glow::isSharedContext(glXGetCurrentContext()))
         glow::redrawResizedMenu(display, drawable);
 }
@@ -194,6 +222,10 @@ extern "C" void glXDestroyContext(Display* display, GLXContext context) {
             return;
         counts.erase(it);
     }
-    static const auto destroy = glow::libGl<glow::DestroyFn>("glXDestroyContext");
-    destroy(display, context);
+    glow::library<glow::DestroyFn>(glow::kDestroyContext)(display, context);
+}
+
+extern "C" int XMapWindow(Display* display, Window window) {
+    glow::identifyMappedWindow(display, window);
+    return glow::library<glow::MapFn>(glow::kMapWindow)(display, window);
 }

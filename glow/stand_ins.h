@@ -1,15 +1,18 @@
 #pragma once
-// Internal to the toolkit: what window.cpp needs of the program's own GLX
-// definitions (glx_stand_ins.cpp says what they do and what breaks them).
+// Internal to the toolkit: what it needs of the program's own definitions of
+// glXMakeContextCurrent, glXSwapBuffers, glXDestroyContext and XMapWindow
+// (stand_ins.cpp says what they do and what breaks them). Event thread only:
+// GLUT calls them there, and their state has no lock.
 
 #include <GL/glx.h>
 
 namespace glow {
 
-// True when the dynamic linker resolves glXMakeContextCurrent, glXSwapBuffers
-// and glXDestroyContext to this program's definitions, and libGL's own are
-// there behind them. Otherwise `why` names the first that is not.
-bool glxStandInsInEffect(const char** why);
+// Checks that the dynamic linker resolves each of the four to this program's
+// definition with the library's own behind it, and looks the library's up.
+// On the first that is not so, prints one line ("glow: cannot start: ...")
+// on stderr and exits with status 1. Glow::init calls it before GLUT starts.
+void requireStandIns();
 
 // The toolkit's shared context: freeglut's destruction of it with each window
 // is counted, and libGL destroys it only when the count given here is used
@@ -27,5 +30,9 @@ bool keepDrawable(Display* display, GLXContext context, GLXDrawable xWindow);
 // under the context).
 void dropDrawable(GLXDrawable xWindow);
 bool isDrawableKept(GLXDrawable xWindow);
+
+// The program's XMapWindow hands every window it maps to window_identity.cpp
+// here: the one identifyNextWindow announced takes the identity.
+void identifyMappedWindow(Display* display, Window window);
 
 } // namespace glow
