@@ -1,22 +1,11 @@
 #include "render/texture_library.h"
 
-#include <SOIL/SOIL.h>
-
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
 
 #include <cstdio>
 
 namespace {
-
-// Mipmaps (which the trilinear minification needs, and which also rescale the
-// image to power-of-two sides), premultiplied alpha, rows flipped so t = 1 is
-// the image's top row, DXT compression where the driver offers it, colours
-// kept in the NTSC-safe range.
-constexpr unsigned int kLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA |
-                                    SOIL_FLAG_INVERT_Y | SOIL_FLAG_COMPRESS_TO_DXT |
-                                    SOIL_FLAG_NTSC_SAFE_RGB;
-static_assert(kLoadFlags == 0xBA, "texture load flags changed");
 
 // Flushed at once so that the line is seen in order even when standard output
 // is a pipe (block-buffered). SOIL leaves its text null after some corrupt
@@ -57,12 +46,13 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
         reportLoadError(rejection.c_str(), lastFailure);
         return 0;
     }
-    // SOIL decodes; the texture is the one SOIL makes with kLoadFlags.
+    // SOIL decodes; the pipeline makes the texture SOIL would make of it.
     const TextureLoad loaded = loadTextureFile(path, runStage);
     GLuint created = loaded.id;
     if (created == 0) {
-        // A valid variant SOIL does not read goes through the second decoder;
-        // the texture is still made as SOIL makes it, with the same flags.
+        // A valid variant SOIL does not read (or reads as an image of no
+        // texels) goes through the second decoder; its pixels are made into
+        // a texture by the same pipeline.
         const std::string soilReason = loaded.failure;
         // Decoding a photograph takes as long here as in SOIL: off the event
         // thread as well.

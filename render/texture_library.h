@@ -11,8 +11,8 @@
 // An id of 0 means the name was looked up but has no texture (never loaded, or
 // its last load failed). Entries are never removed and a non-zero id never
 // changes; texture objects live until the process ends, in the one GL context
-// every window draws with, so any window may be current at a load (SOIL needs
-// one to be).
+// every window draws with, so any window may be current at a load (the upload
+// needs one to be).
 struct TextureLibrary {
     // Keys compare byte by byte, case-sensitively.
     std::map<std::string, GLuint> textures;
