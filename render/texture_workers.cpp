@@ -75,6 +75,7 @@ void TextureWorkers::forEach(int count, std::int64_t outputBytes, const Work& wo
         work(0, count);
         return;
     }
+    const std::lock_guard<std::mutex> job(jobMutex_);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         work_ = &work;

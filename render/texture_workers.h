@@ -28,7 +28,8 @@ class TextureWorkers {
     // on the caller's thread, and returns when every share has ended. A job
     // of less than kParallelMinimumBytes of output runs on the caller alone.
     // An exception thrown by any share is thrown here, once all have ended
-    // (the first one caught, when several throw). One job at a time.
+    // (the first one caught, when several throw). Jobs given from several
+    // threads run one after another; work must not give a job itself.
     virtual void forEach(int count, std::int64_t outputBytes, const Work& work);
 
     unsigned threads() const { return static_cast<unsigned>(helpers_.size()) + 1; }
@@ -43,6 +44,9 @@ class TextureWorkers {
     void serve(unsigned index);
 
     std::vector<std::thread> helpers_;
+    // Held for the whole of a job.
+    std::mutex jobMutex_;
+    // Guards the job's fields below.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;

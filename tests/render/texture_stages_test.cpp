@@ -12,9 +12,11 @@ extern "C" {
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/dxt_blocks.h"
@@ -197,6 +199,29 @@ TEST(TextureWorkers, ExceptionOfAnyShareReachesTheCallerAfterAllShares) {
         });
         EXPECT_EQ(done, std::vector<int>(count, 1));
     }
+}
+
+// Two threads giving jobs to the same workers each get every unit of their
+// own jobs run once.
+TEST(TextureWorkers, JobsFromTwoThreadsRunOneAfterAnother) {
+    TextureWorkers workers(3);
+    const int count = 64, rounds = 200;
+    auto give = [&workers](std::vector<int>& runs) {
+        for (int round = 0; round < rounds; ++round) {
+            workers.forEach(count, TextureWorkers::kParallelMinimumBytes,
+                            [&runs](int begin, int end) {
+                                for (int i = begin; i < end; ++i) {
+                                    ++runs[static_cast<std::size_t>(i)];
+                                }
+                            });
+        }
+    };
+    std::vector<int> first(count, 0), second(count, 0);
+    std::thread other(give, std::ref(second));
+    give(first);
+    other.join();
+    EXPECT_EQ(first, std::vector<int>(count, rounds));
+    EXPECT_EQ(second, std::vector<int>(count, rounds));
 }
 
 // Workers whose n-th job fails or sets the cancel flag, as a stage would.
