@@ -2,6 +2,10 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "app/session_driver.h"
 #include "physics/constants.h"
 #include "render/scene_draw.h"
@@ -95,12 +99,24 @@ void ClothWindow::stepPhysics() {
 }
 
 // A name is loaded from the cloth's path at most once: after the first
-// attempt it has an entry, even when the load failed.
+// attempt it has an entry, even when the load failed. The selected cloth's
+// first texture (the default one, at the first frame) becomes the menu's
+// first item; a file that cannot be loaded is named on standard error, below
+// the library's line on standard output.
 void ClothWindow::drawCloths() {
     TextureLibrary& library = TextureLibrary::instance();
     for (Cloth* cloth : cloths) {
         if (!library.contains(cloth->textureName)) {
-            library.load(cloth->texturePath, cloth->textureName);
+            const bool loaded = library.load(cloth->texturePath, cloth->textureName) != 0;
+            if (!loaded) {
+                std::error_code error;
+                const std::filesystem::path file =
+                    std::filesystem::absolute(cloth->texturePath, error);
+                std::fprintf(stderr, "veldrune: no texture could be loaded from the file\n%s\n",
+                             (error ? cloth->texturePath : file.string()).c_str());
+            } else if (cloth == cloths[static_cast<std::size_t>(selectedCloth)]) {
+                showLoadedTexture(cloth->texturePath, {cloth->textureName, false});
+            }
         }
         drawClothMesh(*cloth, cloth->textureName);
     }

@@ -67,6 +67,11 @@ class ClothWindow : public glow::GlowWindow,
     using glow::TReceiver<const glow::GlowCheckBoxMessage&>::onMessage;
     // "Load Texture": the open-file dialog, the load, the cloth and the menu.
     void loadTexture();
+    // After a successful load of `path` under choice.name: lists the file in
+    // the "Texture :" menu (once) and makes its item current, so that the
+    // menu's button names what the cloth shows; the open-file dialog starts
+    // in its folder next time.
+    void showLoadedTexture(const std::string& path, const TextureChoice& choice);
 
     // GLUT number of the button last pressed or released here; meaningless
     // until the first press, and read only while a button is down.
@@ -107,8 +112,12 @@ class ClothWindow : public glow::GlowWindow,
     CarriedSceneState carriedState;
     // Owned; stepped and drawn in this order.
     std::vector<Cloth*> cloths;
-    // The open-file dialog "Load Texture" runs; tests put a stand-in here.
-    std::function<std::string()> chooseFile = chooseImageFile;
+    // The file last loaded (the default texture or one chosen), as given;
+    // empty until one is.
+    std::string lastLoadedTexture;
+    // The open-file dialog "Load Texture" runs, opened in the folder of the
+    // last texture loaded; tests put a stand-in here.
+    std::function<std::string()> chooseFile = [this] { return chooseImageFile(lastLoadedTexture); };
     // The message window a failed "Load Texture" shows; tests put a stand-in here.
     std::function<void(const std::string&)> showError = showErrorMessage;
     // The files the "Texture :" menu lists, and their items' names.

@@ -4,6 +4,7 @@
 #include "app/session_driver.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
+#include "ui/image_formats.h"
 #include "ui/texture_loading.h"
 
 namespace {
@@ -131,18 +132,26 @@ void ClothWindow::loadTexture() {
         session->afterTextureLoad(*this);
     }
     if (id == 0) {
-        showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure);
+        showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure +
+                  "\n\nVeldrune reads " + std::string(kReadableFormatsText) + " images.");
         return;
     }
     cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(choice.name, path);
+    showLoadedTexture(path, choice);
+}
+
+void ClothWindow::showLoadedTexture(const std::string& path, const TextureChoice& choice) {
     if (!choice.listed) {
         textureNames.add(path, choice.name);
         texturePopup->appendItem(choice.name.c_str());
     }
+    texturePopup->setCurrentItemText(choice.name);
+    lastLoadedTexture = path;
 }
 
-// Every item was loaded by "Load Texture" before it was appended, so the
-// name alone finds the texture; the path is emptied.
+// Every item was loaded (by "Load Texture", or the default texture by the
+// first frame) before it was appended, so the name alone finds the texture;
+// the path is emptied.
 void ClothWindow::onMessage(const glow::GlowPopupMenuMessage& message) {
     if (message.widget == texturePopup) {
         cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(texturePopup->currentItemText(),

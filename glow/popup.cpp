@@ -39,6 +39,14 @@ void GlowLabeledPopupMenuWidget::setCurrentItem(int index) {
     requestRepaint();
 }
 
+bool GlowLabeledPopupMenuWidget::setCurrentItemText(const std::string& text) {
+    const auto found = std::find(items_.begin(), items_.end(), text);
+    if (found == items_.end())
+        return false;
+    setCurrentItem(static_cast<int>(found - items_.begin()));
+    return true;
+}
+
 void GlowLabeledPopupMenuWidget::chooseItem(int index) {
     if (index < 0 || index >= numItems())
         return;

@@ -30,6 +30,9 @@ class GlowLabeledPopupMenuWidget : public GlowWidget {
     const std::string& currentItemText() const;
     // Makes an item current without a message; out-of-range indices are ignored.
     void setCurrentItem(int index);
+    // Makes the first item with this text current without a message; false
+    // (and nothing changes) when no item has it.
+    bool setCurrentItemText(const std::string& text);
     // What the user's choice does: make current, then send. Out of range: nothing.
     void chooseItem(int index);
 
