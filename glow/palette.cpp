@@ -4,6 +4,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/painter.h"
+#include "glow/text.h"
 
 namespace glow {
 
@@ -134,7 +135,7 @@ void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
     Menu& menu = it->second;
     glutSetMenu(menu.id);
     for (; menu.numEntries < popup->numItems(); ++menu.numEntries)
-        glutAddMenuEntry(popup->itemText(menu.numEntries).c_str(), menu.numEntries);
+        glutAddMenuEntry(latin1FromUtf8(popup->itemText(menu.numEntries)).c_str(), menu.numEntries);
 }
 
 void GlowQuickPaletteWindow::trackMenu(int x, int y) {

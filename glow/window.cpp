@@ -16,6 +16,7 @@
 #include "glow/dispatch.h"
 #include "glow/glx_stand_ins.h"
 #include "glow/input_tap.h"
+#include "glow/text.h"
 #include "glow/window_identity.h"
 
 namespace glow {
@@ -389,7 +390,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
         identifyNextWindow();
-        number_ = glutCreateWindow(title);
+        number_ = glutCreateWindow(latin1FromUtf8(title).c_str());
         identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
         // Just made, the window is current by its own X window.
@@ -441,7 +442,7 @@ void GlowWindow::refresh() const {
 
 void GlowWindow::setTitle(const char* title) {
     ScopedCurrentWindow guard(number_);
-    glutSetWindowTitle(title);
+    glutSetWindowTitle(latin1FromUtf8(title).c_str());
 }
 
 void GlowWindow::show() {
