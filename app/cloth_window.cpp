@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/session_driver.h"
+#include "glow/swap_interval.h"
 #include "physics/constants.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
@@ -35,6 +36,10 @@ ClothWindow::ClothWindow(const WindowPlacement& placement)
       camera(new Camera()) {
     // Painted all the time: its buffers are worth keeping.
     keepBuffers(true);
+    // Its swaps wait for the display's refresh where the platform offers it,
+    // the cloth's one brake (a physics step a frame, no clock). Current since
+    // its creation, by the drawable its swaps go through.
+    glow::requestSyncedSwaps();
     buildPalette();
     cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));
     cloths.front()->distributeMass(kClothTotalMass);
