@@ -32,8 +32,8 @@ constexpr float kClothTotalMass = 625.0f;
 
 ClothWindow::ClothWindow(const WindowPlacement& placement)
     : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
-                       kDisplayMode, kEventMask),
-      camera(new Camera()) {
+                       kDisplayMode, kEventMask, placement.gravity),
+      startPlacement(placement), camera(new Camera()) {
     // Painted all the time: its buffers are worth keeping.
     keepBuffers(true);
     // Its swaps wait for the display's refresh where the platform offers it,

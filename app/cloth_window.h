@@ -31,7 +31,8 @@ class ClothWindow : public glow::GlowWindow,
                     public glow::TReceiver<const glow::GlowPopupMenuMessage&>,
                     public glow::TReceiver<const glow::GlowCheckBoxMessage&> {
   public:
-    // Opens at the given size and position (by default the program's own).
+    // Opens at the given size and position (by default the program's own);
+    // the palette opens beside it.
     explicit ClothWindow(const WindowPlacement& placement = {});
     ~ClothWindow() override;
 
@@ -79,6 +80,8 @@ class ClothWindow : public glow::GlowWindow,
     bool buttonDown = false;
     // Index into `cloths` of the cloth the palette acts on.
     int selectedCloth = 0;
+    // Where the window was asked to open; the palette opens beside it.
+    WindowPlacement startPlacement;
 
     // The palette's widgets, owned by the palette; the receivers tell the
     // sender of a message by comparing with these.

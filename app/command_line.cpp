@@ -228,6 +228,13 @@ WindowPlacement mainWindowPlacement(const GeometryRequest& request, int screenWi
                                : request.y;
         placement.x = clampToCoordinates(x);
         placement.y = clampToCoordinates(y);
+        // A window manager keeps the far corner where it was asked for, and
+        // puts its frame inside the screen rather than past its edge.
+        using glow::GlowGravity;
+        placement.gravity =
+            request.fromRight
+                ? (request.fromBottom ? GlowGravity::SouthEast : GlowGravity::NorthEast)
+                : (request.fromBottom ? GlowGravity::SouthWest : GlowGravity::NorthWest);
     }
     return placement;
 }

@@ -45,7 +45,7 @@ GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
     }
 }
 
-void GlowQuickPaletteWindow::pack() {
+GlowSize GlowQuickPaletteWindow::pack() {
     GlowBitmapMetrics metrics;
     GlowSize s = root_.pack(metrics);
     packed_ = true;
@@ -53,6 +53,7 @@ void GlowQuickPaletteWindow::pack() {
     if (s.width != width() || s.height != height())
         resize(s.width, s.height);
     refresh();
+    return s;
 }
 
 void GlowQuickPaletteWindow::requestRepaint() {
