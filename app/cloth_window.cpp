@@ -120,7 +120,7 @@ void ClothWindow::drawCloths() {
                 std::fprintf(stderr, "veldrune: no texture could be loaded from the file\n%s\n",
                              (error ? cloth->texturePath : file.string()).c_str());
             } else if (cloth == cloths[static_cast<std::size_t>(selectedCloth)]) {
-                showLoadedTexture(cloth->texturePath, {cloth->textureName, false});
+                listTexture(cloth->texturePath, {cloth->textureName, false});
             }
         }
         drawClothMesh(*cloth, cloth->textureName);

@@ -68,11 +68,12 @@ class ClothWindow : public glow::GlowWindow,
     using glow::TReceiver<const glow::GlowCheckBoxMessage&>::onMessage;
     // "Load Texture": the open-file dialog, the load, the cloth and the menu.
     void loadTexture();
-    // After a successful load of `path` under choice.name: lists the file in
-    // the "Texture :" menu (once) and makes its item current, so that the
-    // menu's button names what the cloth shows; the open-file dialog starts
-    // in its folder next time.
+    // After "Load Texture" loaded `path` under choice.name: listTexture, and
+    // the open-file dialog starts in the file's folder next time.
     void showLoadedTexture(const std::string& path, const TextureChoice& choice);
+    // Lists the file in the "Texture :" menu (once) and makes its item
+    // current, so that the menu's button names what the cloth shows.
+    void listTexture(const std::string& path, const TextureChoice& choice);
 
     // GLUT number of the button last pressed or released here; meaningless
     // until the first press, and read only while a button is down.
@@ -115,8 +116,8 @@ class ClothWindow : public glow::GlowWindow,
     CarriedSceneState carriedState;
     // Owned; stepped and drawn in this order.
     std::vector<Cloth*> cloths;
-    // The file last loaded (the default texture or one chosen), as given;
-    // empty until one is.
+    // The file "Load Texture" loaded last, as the dialog gave it; empty until
+    // one is.
     std::string lastLoadedTexture;
     // The open-file dialog "Load Texture" runs, opened in the folder of the
     // last texture loaded; tests put a stand-in here.

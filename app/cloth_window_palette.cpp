@@ -154,12 +154,16 @@ void ClothWindow::loadTexture() {
 }
 
 void ClothWindow::showLoadedTexture(const std::string& path, const TextureChoice& choice) {
+    listTexture(path, choice);
+    lastLoadedTexture = path;
+}
+
+void ClothWindow::listTexture(const std::string& path, const TextureChoice& choice) {
     if (!choice.listed) {
         textureNames.add(path, choice.name);
         texturePopup->appendItem(choice.name.c_str());
     }
     texturePopup->setCurrentItemText(choice.name);
-    lastLoadedTexture = path;
 }
 
 // Every item was loaded (by "Load Texture", or the default texture by the

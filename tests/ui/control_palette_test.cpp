@@ -456,6 +456,8 @@ TEST_F(LoadTexture, PopupNamesWhatTheClothShows) {
     writeTga(red, 255, 0, 0);
     writeTga(blue, 0, 0, 255);
     EXPECT_EQ(window->texturePopup->currentItemText(), kCarpet);
+    // The dialog opens in the home folder until the user has loaded a file.
+    EXPECT_EQ(window->lastLoadedTexture, "");
     load(red.string());
     EXPECT_EQ(window->texturePopup->currentItemText(), "popup-red");
     load(blue.string());
@@ -475,6 +477,7 @@ TEST_F(LoadTexture, PopupNamesWhatTheClothShows) {
 
     load(blue.string());
     EXPECT_EQ(window->texturePopup->currentItemText(), "popup-blue");
+    EXPECT_EQ(window->lastLoadedTexture, blue.string());
     EXPECT_GT(countColours().blue, 1000);
 
     // The carpet can be chosen again; choosing the current item sets the
