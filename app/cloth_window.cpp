@@ -2,7 +2,12 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "app/session_driver.h"
+#include "glow/swap_interval.h"
 #include "physics/constants.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
@@ -27,10 +32,14 @@ constexpr float kClothTotalMass = 625.0f;
 
 ClothWindow::ClothWindow(const WindowPlacement& placement)
     : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
-                       kDisplayMode, kEventMask),
-      camera(new Camera()) {
+                       kDisplayMode, kEventMask, placement.gravity),
+      startPlacement(placement), camera(new Camera()) {
     // Painted all the time: its buffers are worth keeping.
     keepBuffers(true);
+    // Its swaps wait for the display's refresh where the platform offers it,
+    // the cloth's one brake (a physics step a frame, no clock). Current since
+    // its creation, by the drawable its swaps go through.
+    glow::requestSyncedSwaps();
     buildPalette();
     cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));
     cloths.front()->distributeMass(kClothTotalMass);
@@ -95,12 +104,24 @@ void ClothWindow::stepPhysics() {
 }
 
 // A name is loaded from the cloth's path at most once: after the first
-// attempt it has an entry, even when the load failed.
+// attempt it has an entry, even when the load failed. The selected cloth's
+// first texture (the default one, at the first frame) becomes the menu's
+// first item; a file that cannot be loaded is named on standard error, below
+// the library's line on standard output.
 void ClothWindow::drawCloths() {
     TextureLibrary& library = TextureLibrary::instance();
     for (Cloth* cloth : cloths) {
         if (!library.contains(cloth->textureName)) {
-            library.load(cloth->texturePath, cloth->textureName);
+            const bool loaded = library.load(cloth->texturePath, cloth->textureName) != 0;
+            if (!loaded) {
+                std::error_code error;
+                const std::filesystem::path file =
+                    std::filesystem::absolute(cloth->texturePath, error);
+                std::fprintf(stderr, "veldrune: no texture could be loaded from the file\n%s\n",
+                             (error ? cloth->texturePath : file.string()).c_str());
+            } else if (cloth == cloths[static_cast<std::size_t>(selectedCloth)]) {
+                listTexture(cloth->texturePath, {cloth->textureName, false});
+            }
         }
         drawClothMesh(*cloth, cloth->textureName);
     }

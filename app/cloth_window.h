@@ -31,7 +31,8 @@ class ClothWindow : public glow::GlowWindow,
                     public glow::TReceiver<const glow::GlowPopupMenuMessage&>,
                     public glow::TReceiver<const glow::GlowCheckBoxMessage&> {
   public:
-    // Opens at the given size and position (by default the program's own).
+    // Opens at the given size and position (by default the program's own);
+    // the palette opens beside it.
     explicit ClothWindow(const WindowPlacement& placement = {});
     ~ClothWindow() override;
 
@@ -67,6 +68,12 @@ class ClothWindow : public glow::GlowWindow,
     using glow::TReceiver<const glow::GlowCheckBoxMessage&>::onMessage;
     // "Load Texture": the open-file dialog, the load, the cloth and the menu.
     void loadTexture();
+    // After "Load Texture" loaded `path` under choice.name: listTexture, and
+    // the open-file dialog starts in the file's folder next time.
+    void showLoadedTexture(const std::string& path, const TextureChoice& choice);
+    // Lists the file in the "Texture :" menu (once) and makes its item
+    // current, so that the menu's button names what the cloth shows.
+    void listTexture(const std::string& path, const TextureChoice& choice);
 
     // GLUT number of the button last pressed or released here; meaningless
     // until the first press, and read only while a button is down.
@@ -74,6 +81,8 @@ class ClothWindow : public glow::GlowWindow,
     bool buttonDown = false;
     // Index into `cloths` of the cloth the palette acts on.
     int selectedCloth = 0;
+    // Where the window was asked to open; the palette opens beside it.
+    WindowPlacement startPlacement;
 
     // The palette's widgets, owned by the palette; the receivers tell the
     // sender of a message by comparing with these.
@@ -107,8 +116,12 @@ class ClothWindow : public glow::GlowWindow,
     CarriedSceneState carriedState;
     // Owned; stepped and drawn in this order.
     std::vector<Cloth*> cloths;
-    // The open-file dialog "Load Texture" runs; tests put a stand-in here.
-    std::function<std::string()> chooseFile = chooseImageFile;
+    // The file "Load Texture" loaded last, as the dialog gave it; empty until
+    // one is.
+    std::string lastLoadedTexture;
+    // The open-file dialog "Load Texture" runs, opened in the folder of the
+    // last texture loaded; tests put a stand-in here.
+    std::function<std::string()> chooseFile = [this] { return chooseImageFile(lastLoadedTexture); };
     // The message window a failed "Load Texture" shows; tests put a stand-in here.
     std::function<void(const std::string&)> showError = showErrorMessage;
     // The files the "Texture :" menu lists, and their items' names.

@@ -1,9 +1,12 @@
+#include <GL/freeglut.h>
+
 #include <string>
 
 #include "app/cloth_window.h"
 #include "app/session_driver.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
+#include "ui/image_formats.h"
 #include "ui/texture_loading.h"
 
 namespace {
@@ -24,6 +27,10 @@ constexpr float kUnitInitial = 1.0f;
 // One tick mark, at the middle of the track.
 constexpr int kMiddleTick = 1;
 
+ScreenSize screenSize() {
+    return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+}
+
 // -1 while the box is ticked, +1 otherwise; the slider gives the magnitude.
 double signOf(const glow::GlowCheckBoxWidget* box) {
     return box->state() == glow::GlowCheckBoxWidget::on ? -1.0 : 1.0;
@@ -37,7 +44,9 @@ void ClothWindow::buildPalette() {
     constexpr auto logarithmic = GlowLabeledSliderWidget::logarithmic;
 
     const glow::ScopedCurrentWindow keepCurrent(*this);
-    palette = new glow::GlowQuickPaletteWindow("Cloth Controls");
+    // Given a position (any: it is moved once its size is known), so that a
+    // window manager keeps it where it is put.
+    palette = new glow::GlowQuickPaletteWindow("Cloth Controls", 0, 0);
     palette->addLabel("Veldrune\n\nby Orrelan\n");
     zoomSlider = palette->addSlider(kZoomMinimum, kZoomMaximum, kZoomInitial, logarithmic,
                                     kMiddleTick, "%.0f", "Zoom:\n%.0f", this);
@@ -65,7 +74,9 @@ void ClothWindow::buildPalette() {
     texturePopup = palette->addPopupMenu("Texture :", this);
     createForceButton = palette->addPushButton("Create Force", this);
 
-    palette->pack();
+    const glow::GlowSize size = palette->pack();
+    const ScreenPoint at = palettePosition(startPlacement, {size.width, size.height}, screenSize());
+    palette->move(at.x, at.y);
     palette->show();
     // The window the user works in: without its buffers kept, every event
     // and paint in it would set up and free a back buffer of its size.
@@ -103,7 +114,10 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
     } else if (message.widget == createForceButton) {
         // Creating a window makes it current; give the caller its own back.
         const glow::ScopedCurrentWindow keepCurrent(*palette);
-        ForcePanel* panel = new ForcePanel();
+        const ScreenPoint at = forcePanelPosition(
+            {palette->screenX(), palette->screenY()}, {palette->width(), palette->height()},
+            static_cast<int>(forcePanels.size()), screenSize());
+        ForcePanel* panel = new ForcePanel(at.x, at.y);
         // A panel closed by the user leaves the list before it is destroyed.
         panel->onDestroyed = [this](ForcePanel* gone) { std::erase(forcePanels, gone); };
         forcePanels.push_back(panel);
@@ -131,18 +145,30 @@ void ClothWindow::loadTexture() {
         session->afterTextureLoad(*this);
     }
     if (id == 0) {
-        showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure);
+        showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure +
+                  "\n\nVeldrune reads " + std::string(kReadableFormatsText) + " images.");
         return;
     }
     cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(choice.name, path);
+    showLoadedTexture(path, choice);
+}
+
+void ClothWindow::showLoadedTexture(const std::string& path, const TextureChoice& choice) {
+    listTexture(path, choice);
+    lastLoadedTexture = path;
+}
+
+void ClothWindow::listTexture(const std::string& path, const TextureChoice& choice) {
     if (!choice.listed) {
         textureNames.add(path, choice.name);
         texturePopup->appendItem(choice.name.c_str());
     }
+    texturePopup->setCurrentItemText(choice.name);
 }
 
-// Every item was loaded by "Load Texture" before it was appended, so the
-// name alone finds the texture; the path is emptied.
+// Every item was loaded (by "Load Texture", or the default texture by the
+// first frame) before it was appended, so the name alone finds the texture;
+// the path is emptied.
 void ClothWindow::onMessage(const glow::GlowPopupMenuMessage& message) {
     if (message.widget == texturePopup) {
         cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(texturePopup->currentItemText(),

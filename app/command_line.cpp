@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,12 +18,20 @@ constexpr const char* kHelpText =
     "Veldrune's own options:\n"
     "  --help             print this help and exit\n"
     "  --version          print the version and exit\n"
-    "  --record FILE      write the session to FILE as it runs\n"
+    "  --record FILE      write the session to FILE as it runs; an existing FILE\n"
+    "                     is refused unless --overwrite is given\n"
+    "  --overwrite        let --record and --frames replace files already there\n"
     "  --replay FILE      play a recorded session again, frame for frame; exits 0\n"
     "                     when every frame matched, 1 at the first difference\n"
+    "  --texture-dir DIR  with --replay: look for a texture file missing at its\n"
+    "                     recorded path by its name in DIR (taken only when its\n"
+    "                     content matches the recording)\n"
     "  --frames DIR       with --replay: every frame as DIR/frame-NNNNNN.png\n"
     "  --video FILE       with --replay: every frame into a video through ffmpeg\n"
     "  --fps N            the video's frames a second (default 60)\n"
+    "  --size WxH         with --frames or --video: draw every frame at this size\n"
+    "  --no-check         with --replay: draw the frames without comparing them\n"
+    "                     with the recording\n"
     "\n"
     "GLUT options it accepts:\n"
     "  -display DISPLAY   the X display to open (default: $DISPLAY)\n"
@@ -31,8 +40,10 @@ constexpr const char* kHelpText =
     "                     manager); -X or -Y count from the right or bottom edge\n"
     "  -iconic            open the windows iconified\n"
     "  -direct            require direct rendering\n"
+    "  -indirect          require indirect rendering\n"
     "  -sync              make every X call synchronous (for debugging)\n"
     "  -gldebug           print OpenGL errors on standard error after each frame\n"
+    "Any other argument is refused with exit status 2.\n"
     "\n"
     "The default texture, 20-carpet-texture.jpg, is read from the working folder,\n"
     "or from Veldrune's data folder when the working folder has none.\n"
@@ -40,7 +51,34 @@ constexpr const char* kHelpText =
     "VELDRUNE_SIMD=plain|sse2|avx2|avx512 picks the instruction set of the physics\n"
     "(every choice gives the same motion); unset, the fastest this processor runs.\n"
     "An unknown value, or one this processor lacks, stops the program with status 2.\n"
+    "\n"
+    "Exit status: 0 done; 1 a replay differed from its recording; 2 a refused\n"
+    "command line, environment or file; 3 a replay ended before its last frame.\n"
     "See veldrune(1) for the windows and their controls.\n";
+
+// Every option the program knows. GLUT's are those freeglut's glutInit
+// takes out of the arguments; it reads the word after -display and
+// -geometry as their value whatever it looks like, and so does this table.
+struct KnownOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr KnownOption kKnownOptions[] = {
+    {"--help", false},   {"--version", false},   {"--record", true},    {"--replay", true},
+    {"--video", true},   {"--frames", true},     {"--fps", true},       {"--texture-dir", true},
+    {"--size", true},    {"--overwrite", false}, {"--no-check", false}, {"-display", true},
+    {"-geometry", true}, {"-direct", false},     {"-indirect", false},  {"-iconic", false},
+    {"-gldebug", false}, {"-sync", false},
+};
+
+const KnownOption* knownOption(const char* argument) {
+    for (const KnownOption& option : kKnownOptions) {
+        if (std::strcmp(argument, option.name) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
 
 // X's smallest coordinate, the other end of kMaxGeometryValue.
 constexpr long long kMinCoordinate = -kMaxGeometryValue - 1;
@@ -69,16 +107,82 @@ int clampToCoordinates(long long position) {
     return static_cast<int>(std::clamp<long long>(position, kMinCoordinate, kMaxGeometryValue));
 }
 
+// One -geometry value into `request`, as X's parser reads it; false (and
+// `request` unspecified) when it is malformed: unreadable, a size or a
+// position with one of its numbers, a size of zero, or a number past X's
+// coordinates.
+bool readGeometry(const char* value, GeometryRequest& request) {
+    if (!numbersInRange(value)) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    const int mask = XParseGeometry(value, &x, &y, &width, &height);
+    const int sizeBits = mask & (WidthValue | HeightValue);
+    const int positionBits = mask & (XValue | YValue);
+    if (mask == NoValue || (sizeBits != 0 && sizeBits != (WidthValue | HeightValue)) ||
+        (positionBits != 0 && positionBits != (XValue | YValue))) {
+        return false;
+    }
+    request = GeometryRequest();
+    request.size = sizeBits != 0;
+    if (request.size && (width == 0 || height == 0)) {
+        return false;
+    }
+    request.position = positionBits != 0;
+    request.width = static_cast<int>(width);
+    request.height = static_cast<int>(height);
+    request.x = x;
+    request.y = y;
+    request.fromRight = (mask & XNegative) != 0;
+    request.fromBottom = (mask & YNegative) != 0;
+    return true;
+}
+
 } // namespace
 
-CommandLineAction commandLineAction(int argc, const char* const* argv) {
+CommandLineAction commandLineAction(int argc, const char* const* argv, std::string& refusal) {
+    bool direct = false;
+    bool indirect = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        const KnownOption* option = knownOption(argv[i]);
+        if (option == nullptr) {
+            refusal = (argv[i][0] == '-' ? "unknown option '" : "unexpected argument '") +
+                      std::string(argv[i]) + "' (veldrune --help lists the options)";
+            return CommandLineAction::Refuse;
+        }
+        const std::string_view name = option->name;
+        if (name == "--help") {
             return CommandLineAction::PrintHelp;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (name == "--version") {
             return CommandLineAction::PrintVersion;
         }
+        direct = direct || name == "-direct";
+        indirect = indirect || name == "-indirect";
+        if (!option->takesValue) {
+            continue;
+        }
+        if (i + 1 >= argc) {
+            refusal = std::string(option->name) + " needs a value";
+            return CommandLineAction::Refuse;
+        }
+        ++i;
+        GeometryRequest unused;
+        if (name == "-geometry" && !readGeometry(argv[i], unused)) {
+            refusal = "-geometry '" + std::string(argv[i]) +
+                      "' is not WIDTHxHEIGHT, {+-}X{+-}Y or both, with sizes from 1 and numbers "
+                      "up to " +
+                      std::to_string(kMaxGeometryValue);
+            return CommandLineAction::Refuse;
+        }
+    }
+    // GLUT stops the program on this pair itself, after opening the display.
+    if (direct && indirect) {
+        refusal = "-direct and -indirect cannot go together";
+        return CommandLineAction::Refuse;
     }
     return CommandLineAction::Run;
 }
@@ -98,29 +202,9 @@ GeometryRequest geometryRequest(int argc, const char* const* argv) {
             continue;
         }
         ++i;
-        request = GeometryRequest();
-        if (!numbersInRange(argv[i])) {
-            request.refused = argv[i];
-            continue;
-        }
-        int x = 0;
-        int y = 0;
-        unsigned width = 0;
-        unsigned height = 0;
-        const int mask = XParseGeometry(argv[i], &x, &y, &width, &height);
-        request.size = (mask & (WidthValue | HeightValue)) == (WidthValue | HeightValue);
-        if (request.size && (width == 0 || height == 0)) {
+        if (!readGeometry(argv[i], request)) {
             request = GeometryRequest();
-            request.refused = argv[i];
-            continue;
         }
-        request.position = (mask & (XValue | YValue)) == (XValue | YValue);
-        request.width = static_cast<int>(width);
-        request.height = static_cast<int>(height);
-        request.x = x;
-        request.y = y;
-        request.fromRight = (mask & XNegative) != 0;
-        request.fromBottom = (mask & YNegative) != 0;
     }
     return request;
 }
@@ -144,6 +228,13 @@ WindowPlacement mainWindowPlacement(const GeometryRequest& request, int screenWi
                                : request.y;
         placement.x = clampToCoordinates(x);
         placement.y = clampToCoordinates(y);
+        // A window manager keeps the far corner where it was asked for, and
+        // puts its frame inside the screen rather than past its edge.
+        using glow::GlowGravity;
+        placement.gravity =
+            request.fromRight
+                ? (request.fromBottom ? GlowGravity::SouthEast : GlowGravity::NorthEast)
+                : (request.fromBottom ? GlowGravity::SouthWest : GlowGravity::NorthWest);
     }
     return placement;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "app/window_placement.h"
 
-// What the command line asks of the program before any window exists. Only
-// --help and --version are Veldrune's own; every other argument is left for
-// GLUT, which takes the options it knows when the toolkit starts.
-enum class CommandLineAction { Run, PrintHelp, PrintVersion };
+// What the command line asks of the program before any window exists.
+// Every argument must be an option the program knows: Veldrune's own
+// (--help, --version and the session options, which planSession reads) or
+// one of GLUT's, which GLUT takes when the toolkit starts; an option that
+// takes a value must have one, and a -geometry value must be one GLUT and X
+// can follow.
+enum class CommandLineAction { Run, PrintHelp, PrintVersion, Refuse };
 
-// The first of --help and --version on the command line decides; with
-// neither, the program runs.
-CommandLineAction commandLineAction(int argc, const char* const* argv);
+// Read from left to right; the first of --help, --version and a fault
+// decides. For Refuse, `refusal` is one line naming the argument at fault
+// (without "veldrune: " and without a line break).
+CommandLineAction commandLineAction(int argc, const char* const* argv, std::string& refusal);
 
 // Usage, Veldrune's own options and the GLUT options the program honours.
 void printHelp(std::FILE* out);
@@ -19,20 +24,17 @@ void printHelp(std::FILE* out);
 void printVersion(std::FILE* out);
 
 // GLUT's -geometry WIDTHxHEIGHT{+-}X{+-}Y as the user gave it, read with
-// the parser GLUT uses. Like GLUT, the last -geometry counts and a size or a
-// position is taken only when both of its numbers are there. Read before
+// the parser GLUT uses. Like GLUT, the last -geometry counts. Read before
 // GLUT removes the option from the arguments.
 //
 // X addresses a window with 16-bit signed coordinates, so a value GLUT's
-// parser would wrap or X would truncate is refused instead: a -geometry with
-// a number above kMaxGeometryValue, or a size of zero, asks for nothing
-// (refused names it, so that the program can say so).
+// parser would wrap or X would truncate is malformed, like a size of zero, a
+// size or a position with one of its two numbers, or anything the parser
+// cannot read: commandLineAction refuses it, and here it asks for nothing.
 constexpr int kMaxGeometryValue = 32767;
 struct GeometryRequest {
     bool size = false;
     bool position = false;
-    // The refused value, or nullptr when the last -geometry was taken.
-    const char* refused = nullptr;
     int width = 0;
     int height = 0;
     // Offsets in pixels; with the matching flag set, from the right (bottom)

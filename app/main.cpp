@@ -14,22 +14,28 @@
 
 namespace {
 
-// Exit status for a start the program refuses (environment or session file).
+// Exit status for a start the program refuses (command line, environment or
+// session file).
 constexpr int kRefusedStartStatus = 2;
 
 } // namespace
 
-// --help and --version are answered before the toolkit starts, so they need
-// no display; so is a bad VELDRUNE_SIMD. Every other argument goes to GLUT, which takes the options
-// it knows. The window lives until the process ends inside the event loop.
+// The command line is checked, and --help and --version answered, before the
+// toolkit starts, so they need no display; so is a bad VELDRUNE_SIMD. GLUT
+// takes its own options when the toolkit starts. The window lives until the
+// process ends inside the event loop.
 int main(int argc, char** argv) {
-    switch (commandLineAction(argc, argv)) {
+    std::string refusal;
+    switch (commandLineAction(argc, argv, refusal)) {
     case CommandLineAction::PrintHelp:
         printHelp(stdout);
         return 0;
     case CommandLineAction::PrintVersion:
         printVersion(stdout);
         return 0;
+    case CommandLineAction::Refuse:
+        std::fprintf(stderr, "veldrune: %s\n", refusal.c_str());
+        return kRefusedStartStatus;
     case CommandLineAction::Run:
         break;
     }
@@ -46,11 +52,6 @@ int main(int argc, char** argv) {
         return kRefusedStartStatus;
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
-    if (geometry.refused != nullptr) {
-        std::fprintf(stderr,
-                     "veldrune: -geometry %s ignored: sizes run from 1 and numbers up to %d\n",
-                     geometry.refused, kMaxGeometryValue);
-    }
     glow::Glow::init(argc, argv);
     // The desktop entry's StartupWMClass names the class.
     glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});

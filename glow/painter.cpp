@@ -2,6 +2,8 @@
 
 #include <GL/freeglut.h>
 
+#include "glow/text.h"
+
 namespace glow {
 
 namespace {
@@ -14,9 +16,10 @@ void colour(GlowColour c) {
 }
 } // namespace
 
+// Lines arrive in UTF-8 and are drawn in the font's Latin-1.
 int GlowBitmapMetrics::textWidth(std::string_view line) const {
     int w = 0;
-    for (char c : line)
+    for (char c : latin1FromUtf8(line))
         w += glutBitmapWidth(font, static_cast<unsigned char>(c));
     return w;
 }
@@ -116,7 +119,7 @@ void GlowPainter::text(int x, int top, std::string_view line, GlowColour c) {
     // The colour is latched by glRasterPos, so it is set first.
     colour(c);
     glRasterPos2i(x, top + metrics_.ascent());
-    for (char ch : line)
+    for (char ch : latin1FromUtf8(line))
         glutBitmapCharacter(font, static_cast<unsigned char>(ch));
 }
 

@@ -4,6 +4,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/painter.h"
+#include "glow/text.h"
 
 namespace glow {
 
@@ -44,7 +45,7 @@ GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
     }
 }
 
-void GlowQuickPaletteWindow::pack() {
+GlowSize GlowQuickPaletteWindow::pack() {
     GlowBitmapMetrics metrics;
     GlowSize s = root_.pack(metrics);
     packed_ = true;
@@ -52,6 +53,7 @@ void GlowQuickPaletteWindow::pack() {
     if (s.width != width() || s.height != height())
         resize(s.width, s.height);
     refresh();
+    return s;
 }
 
 void GlowQuickPaletteWindow::requestRepaint() {
@@ -134,7 +136,7 @@ void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
     Menu& menu = it->second;
     glutSetMenu(menu.id);
     for (; menu.numEntries < popup->numItems(); ++menu.numEntries)
-        glutAddMenuEntry(popup->itemText(menu.numEntries).c_str(), menu.numEntries);
+        glutAddMenuEntry(latin1FromUtf8(popup->itemText(menu.numEntries)).c_str(), menu.numEntries);
 }
 
 void GlowQuickPaletteWindow::trackMenu(int x, int y) {

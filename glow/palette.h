@@ -49,8 +49,9 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
         return root_.addPanel(style, title);
     }
 
-    // Lays out every widget and resizes the window to fit them.
-    void pack();
+    // Lays out every widget and resizes the window to fit them; returns the
+    // size (the window takes it at its next reshape).
+    GlowSize pack();
 
     // A 60 Hz screen's picture interval.
     static constexpr std::chrono::milliseconds minRepaintInterval{16};

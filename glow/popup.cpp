@@ -4,6 +4,7 @@
 
 #include "glow/input_tap.h"
 #include "glow/painter.h"
+#include "glow/text.h"
 
 namespace glow {
 
@@ -12,7 +13,10 @@ constexpr int labelGap = 8; // between label and button
 constexpr int paddingX = 8; // text inside the button
 constexpr int paddingY = 5;
 constexpr int arrowSize = 9; // width of the arrow box on the right
-constexpr int minimumButtonWidth = 110;
+// The button keeps one width whatever its items: a long name is cut with an
+// ellipsis rather than widening the window.
+constexpr int buttonWidth = 160;
+constexpr int textWidthInButton = buttonWidth - 3 * paddingX - arrowSize;
 const std::string noItem;
 } // namespace
 
@@ -39,6 +43,14 @@ void GlowLabeledPopupMenuWidget::setCurrentItem(int index) {
     requestRepaint();
 }
 
+bool GlowLabeledPopupMenuWidget::setCurrentItemText(const std::string& text) {
+    const auto found = std::find(items_.begin(), items_.end(), text);
+    if (found == items_.end())
+        return false;
+    setCurrentItem(static_cast<int>(found - items_.begin()));
+    return true;
+}
+
 void GlowLabeledPopupMenuWidget::chooseItem(int index) {
     if (index < 0 || index >= numItems())
         return;
@@ -49,22 +61,14 @@ void GlowLabeledPopupMenuWidget::chooseItem(int index) {
     sender_.send({this, index});
 }
 
-int GlowLabeledPopupMenuWidget::buttonWidth(const GlowTextMetrics& metrics) const {
-    int widest = 0;
-    for (const std::string& item : items_)
-        widest = std::max(widest, metrics.textWidth(item));
-    return std::max(minimumButtonWidth, widest + 3 * paddingX + arrowSize);
-}
-
 GlowSize GlowLabeledPopupMenuWidget::measure(const GlowTextMetrics& metrics) const {
-    return {metrics.textWidth(label_) + labelGap + buttonWidth(metrics),
+    return {metrics.textWidth(label_) + labelGap + buttonWidth,
             metrics.lineHeight() + 2 * paddingY};
 }
 
 void GlowLabeledPopupMenuWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    int bw = buttonWidth(metrics);
-    button_ = {r.x + metrics.textWidth(label_) + labelGap, r.y, bw, r.height};
+    button_ = {r.x + metrics.textWidth(label_) + labelGap, r.y, buttonWidth, r.height};
 }
 
 GlowWidget* GlowLabeledPopupMenuWidget::hit(int x, int y) {
@@ -78,7 +82,8 @@ void GlowLabeledPopupMenuWidget::paint(GlowPainter& painter) const {
 
     painter.fillRect(button_, colours::face);
     painter.bevel(button_, true);
-    painter.text(button_.x + paddingX, textTop, currentItemText(), colours::text);
+    painter.text(button_.x + paddingX, textTop,
+                 elideToWidth(currentItemText(), textWidthInButton, m), colours::text);
     GlowRect arrow{button_.right() - paddingX - arrowSize, button_.y + (button_.height - 5) / 2,
                    arrowSize, 5};
     painter.arrowDown(arrow, colours::text);

@@ -8,7 +8,8 @@
 
 namespace glow {
 
-// A label and a button showing the current item; clicking the button opens
+// A label and a button of a fixed width showing the current item (cut with
+// an ellipsis when it is longer); clicking the button opens
 // the list of items (a GLUT menu run by the window). Items are only appended.
 // The first item appended becomes current without a message; choosing an item
 // makes it current and then sends a message, also when it already was current.
@@ -30,6 +31,9 @@ class GlowLabeledPopupMenuWidget : public GlowWidget {
     const std::string& currentItemText() const;
     // Makes an item current without a message; out-of-range indices are ignored.
     void setCurrentItem(int index);
+    // Makes the first item with this text current without a message; false
+    // (and nothing changes) when no item has it.
+    bool setCurrentItemText(const std::string& text);
     // What the user's choice does: make current, then send. Out of range: nothing.
     void chooseItem(int index);
 
@@ -42,8 +46,6 @@ class GlowLabeledPopupMenuWidget : public GlowWidget {
     GlowWidget* hit(int x, int y) override;
 
   private:
-    int buttonWidth(const GlowTextMetrics& metrics) const;
-
     std::string label_;
     std::vector<std::string> items_;
     int current_ = -1;

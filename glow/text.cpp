@@ -1,5 +1,7 @@
 #include "glow/text.h"
 
+#include "glow/geometry.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +63,88 @@ std::string formatValue(const char* templ, double value) {
     if (n < 0)
         return templ;
     return buffer;
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `text` and its
+// code point; 0 when it starts with no such sequence (a stray continuation
+// byte, a cut sequence, an overlong form, a surrogate or a value past
+// U+10FFFF).
+size_t decodeUtf8(std::string_view text, char32_t& codePoint) {
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    size_t length = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(i) & 0x3Fu);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Bytes of the character at the start of `text` as latin1FromUtf8 counts
+// them: a well-formed sequence, or one byte.
+size_t characterLength(std::string_view text) {
+    char32_t unused = 0;
+    const size_t length = decodeUtf8(text, unused);
+    return length == 0 ? 1 : length;
+}
+
+} // namespace
+
+std::string latin1FromUtf8(std::string_view text) {
+    std::string latin1;
+    latin1.reserve(text.size());
+    while (!text.empty()) {
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, c);
+        // U+0080 to U+009F are control characters: the fonts have no glyphs.
+        const bool drawn = length != 0 && (c < 0x80 || (c >= 0xA0 && c <= 0xFF));
+        latin1 += drawn ? static_cast<char>(static_cast<unsigned char>(c)) : '?';
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return latin1;
+}
+
+std::string elideToWidth(std::string_view line, int width, const GlowTextMetrics& metrics) {
+    if (metrics.textWidth(line) <= width)
+        return std::string(line);
+    constexpr std::string_view ellipsis = "...";
+    size_t kept = 0;
+    while (kept < line.size()) {
+        const size_t next = kept + characterLength(line.substr(kept));
+        std::string candidate(line.substr(0, next));
+        candidate += ellipsis;
+        if (metrics.textWidth(candidate) > width)
+            break;
+        kept = next;
+    }
+    return std::string(line.substr(0, kept)) + std::string(ellipsis);
 }
 
 } // namespace glow

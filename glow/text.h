@@ -1,11 +1,14 @@
 #pragma once
-// Text helpers shared by the widgets: line splitting and value formatting.
+// Text helpers shared by the widgets: line splitting, value formatting, the
+// bitmap fonts' character set and cutting a line to a width.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace glow {
+
+class GlowTextMetrics;
 
 // Splits at each '\n'. A final '\n' ends the last line and starts no new one;
 // empty lines in between are kept.
@@ -15,5 +18,17 @@ std::vector<std::string> splitLines(std::string_view text);
 // "Zoom:\n%.0f". The result is bounded; a template that does not hold exactly
 // one floating-point conversion (plus any "%%") is returned as it stands.
 std::string formatValue(const char* templ, double value);
+
+// Our text is UTF-8; GLUT's bitmap fonts, its menus and X's window titles
+// (type STRING) are Latin-1. Each character that Latin-1 has and the fonts
+// draw (U+0000 to U+007F and U+00A0 to U+00FF) becomes its one byte; every
+// other character, and each byte that starts no well-formed UTF-8 sequence,
+// becomes '?'.
+std::string latin1FromUtf8(std::string_view text);
+
+// The line as it stands when it is at most `width` pixels wide; otherwise its
+// longest beginning of whole characters that fits with "..." after it (just
+// "..." when none does).
+std::string elideToWidth(std::string_view line, int width, const GlowTextMetrics& metrics);
 
 } // namespace glow

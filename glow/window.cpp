@@ -16,11 +16,26 @@
 #include "glow/dispatch.h"
 #include "glow/input_tap.h"
 #include "glow/stand_ins.h"
+#include "glow/text.h"
 #include "glow/window_identity.h"
 
 namespace glow {
 
 namespace {
+
+int xGravity(GlowGravity gravity) {
+    switch (gravity) {
+    case GlowGravity::NorthEast:
+        return NorthEastGravity;
+    case GlowGravity::SouthWest:
+        return SouthWestGravity;
+    case GlowGravity::SouthEast:
+        return SouthEastGravity;
+    case GlowGravity::NorthWest:
+        break;
+    }
+    return NorthWestGravity;
+}
 
 // Window number -> live object. Allocated once and never freed, so callbacks
 // fired while the process exits never meet a destroyed map.
@@ -361,7 +376,7 @@ ScopedCurrentWindow::~ScopedCurrentWindow() {
 }
 
 GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
-                       unsigned eventMask)
+                       unsigned eventMask, GlowGravity gravity)
     : width_(width), height_(height), eventMask_(eventMask),
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
     if (shared.ownerWindow == 0)
@@ -380,8 +395,8 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         ScopedCurrentWindow lender(shared.ownerWindow);
         glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
-        identifyNextWindow();
-        number_ = glutCreateWindow(title);
+        identifyNextWindow(xGravity(gravity));
+        number_ = glutCreateWindow(latin1FromUtf8(title).c_str());
         identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
         // Just made, the window is current by its own X window.
@@ -431,9 +446,24 @@ void GlowWindow::refresh() const {
     glutPostWindowRedisplay(number_);
 }
 
+void GlowWindow::move(int x, int y) {
+    ScopedCurrentWindow guard(number_);
+    glutPositionWindow(x, y);
+}
+
+int GlowWindow::screenX() const {
+    ScopedCurrentWindow guard(number_);
+    return glutGet(GLUT_WINDOW_X);
+}
+
+int GlowWindow::screenY() const {
+    ScopedCurrentWindow guard(number_);
+    return glutGet(GLUT_WINDOW_Y);
+}
+
 void GlowWindow::setTitle(const char* title) {
     ScopedCurrentWindow guard(number_);
-    glutSetWindowTitle(title);
+    glutSetWindowTitle(latin1FromUtf8(title).c_str());
 }
 
 void GlowWindow::show() {

@@ -34,15 +34,22 @@
 
 namespace glow {
 
+// The corner of a window that its position places. A window manager that
+// adds a frame keeps that corner of the frame where the window's would be,
+// so a window placed by its bottom-right corner at the screen's meets the
+// screen's edges, frame and all.
+enum class GlowGravity { NorthWest, NorthEast, SouthWest, SouthEast };
+
 class GlowWindow {
   public:
     // Creates the window at once. x, y = -1, -1 leaves the placement to the
-    // window system. displayMode is a GLUT display mode (GLUT_DOUBLE | ...)
-    // within the one given to Glow::init; the window gets the whole of the
-    // latter (a single-buffered request is drawn double-buffered if the
-    // context is).
+    // window system; otherwise they place the window's top-left corner, and
+    // `gravity` says which corner a window manager keeps in place.
+    // displayMode is a GLUT display mode (GLUT_DOUBLE | ...) within the one
+    // given to Glow::init; the window gets the whole of the latter (a
+    // single-buffered request is drawn double-buffered if the context is).
     GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
-               unsigned eventMask);
+               unsigned eventMask, GlowGravity gravity = GlowGravity::NorthWest);
     GlowWindow(const GlowWindow&) = delete;
     GlowWindow& operator=(const GlowWindow&) = delete;
     // Destroys the GLUT window unless GLUT already has (window closed).
@@ -64,6 +71,12 @@ class GlowWindow {
     void show();
     // Resizes the window (in pixels).
     void resize(int width, int height);
+    // Moves the window's top-left corner to x, y on the screen (in pixels).
+    void move(int x, int y);
+    // Where the window's top-left corner is on the screen now, in pixels
+    // (its frame, if any, lies outside).
+    int screenX() const;
+    int screenY() const;
 
     // Keeps this window's GL buffers between its paints (by default the
     // driver frees them whenever the context moves to another window, and

@@ -35,12 +35,30 @@ GlowWindowIdentity& identity() {
 // Between identifyNextWindow and identifyNewWindow: the next map is the new
 // window's, and its identity has not been set yet.
 bool pending = false;
+int pendingGravity = NorthWestGravity;
 
 // X property items of format 32 (Xlib passes them as long).
 constexpr int kFormat32 = 32;
 
+// Added to the hints GLUT has set (its size and position flags), before the
+// map: a window manager places a window once, when it takes it on.
+void setGravity(Display* display, Window window, int gravity) {
+    if (gravity == NorthWestGravity) {
+        return;
+    }
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, window, &hints, &supplied) == 0) {
+        hints = XSizeHints{};
+    }
+    hints.flags |= PWinGravity;
+    hints.win_gravity = gravity;
+    XSetWMNormalHints(display, window, &hints);
+}
+
 void setIdentity(Display* display, Window window) {
     pending = false;
+    setGravity(display, window, pendingGravity);
     const GlowWindowIdentity& id = identity();
     if (!id.className.empty()) {
         // XClassHint's fields are char*, though XSetClassHint only reads them.
@@ -67,8 +85,9 @@ void setWindowIdentity(GlowWindowIdentity newIdentity) {
     identity() = std::move(newIdentity);
 }
 
-void identifyNextWindow() {
+void identifyNextWindow(int xGravity) {
     pending = true;
+    pendingGravity = xGravity;
 }
 
 void identifyNewWindow() {

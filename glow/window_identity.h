@@ -29,7 +29,11 @@ void setWindowIdentity(GlowWindowIdentity identity);
 // on the window GLUT creates next, before GLUT maps it (window_identity.cpp
 // says how). identifyNewWindow, right after glutCreateWindow, sets it late
 // if the map went past unseen. Nothing is set before setWindowIdentity.
-void identifyNextWindow();
+//
+// `xGravity` (an X window gravity, NorthWestGravity and so on) goes with it
+// into the window's WM_NORMAL_HINTS: the corner of the window that its
+// position places, which a window manager keeps there when it adds a frame.
+void identifyNextWindow(int xGravity);
 void identifyNewWindow();
 
 } // namespace glow

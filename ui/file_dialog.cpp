@@ -1,35 +1,66 @@
 #include "ui/file_dialog.h"
 
 #include "ui/dialog_process.h"
+#include "ui/image_formats.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 // Each dialog is a fixed argument vector run directly, never through a shell,
 // so nothing the user types can change what is executed. The only variable
-// argument is the folder the dialog opens in.
+// argument is the folder the dialog opens in, always absolute.
 enum class Dialog { Zenity, Kdialog };
 
-// The user's home folder, the dialog's first folder (without one, GTK's
-// dialog opens on its list of recent files). Only an absolute path to a
-// folder is used, so HOME can never read as an option.
-std::string startFolder() {
-    const char* home = std::getenv("HOME");
+// An absolute path to an existing folder, with a trailing slash (which opens
+// the folder itself rather than selecting it in its parent), or "". Being
+// absolute, it can never read as an option.
+std::string asStartFolder(const std::filesystem::path& folder) {
     struct stat info;
-    if (home == nullptr || home[0] != '/' || stat(home, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (!folder.is_absolute() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return "";
     }
-    std::string folder(home);
-    // A trailing slash opens the folder itself rather than selecting it in its parent.
-    if (folder.back() != '/') {
-        folder += '/';
+    std::string text = folder.string();
+    if (text.back() != '/') {
+        text += '/';
     }
-    return folder;
+    return text;
+}
+
+// The folder of the texture last loaded, else the user's home folder (without
+// one, GTK's dialog opens on its list of recent files). HOME is used only when
+// it is an absolute path to a folder.
+std::string startFolder(const std::string& lastFile) {
+    if (!lastFile.empty()) {
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::absolute(lastFile, error);
+        const std::string folder = error ? "" : asStartFolder(file.parent_path());
+        if (!folder.empty()) {
+            return folder;
+        }
+    }
+    const char* home = std::getenv("HOME");
+    return home == nullptr ? "" : asStartFolder(home);
+}
+
+// "*.png *.PNG *.jpg ...": GTK's patterns tell case.
+std::string imagePatterns() {
+    std::string patterns;
+    for (const std::string_view extension : kReadableExtensions) {
+        std::string upper(extension);
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        patterns += (patterns.empty() ? "*." : " *.") + std::string(extension) + " *." + upper;
+    }
+    return patterns;
 }
 
 std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
@@ -38,23 +69,31 @@ std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
         // Marked modal for the window manager. Its --attach would do nothing
         // here: this zenity gives its file selection no parent window, so the
         // runner makes it a transient of ours itself.
-        args = {"zenity", "--file-selection", "--modal"};
+        args = {"zenity",
+                "--file-selection",
+                "--modal",
+                "--title=Load Texture",
+                "--file-filter=Images | " + imagePatterns(),
+                "--file-filter=All files | *"};
         if (!folder.empty()) {
             args.push_back("--filename=" + folder);
         }
     } else {
-        args = {"kdialog", "--getopenfilename"};
-        if (!folder.empty()) {
-            args.push_back(folder);
-        }
+        // kdialog's filter follows its start folder, one "patterns|name" a line.
+        args = {"kdialog",
+                "--title",
+                "Load Texture",
+                "--getopenfilename",
+                folder.empty() ? "." : folder,
+                imagePatterns() + "|Images\n*|All files"};
     }
     return args;
 }
 
 } // namespace
 
-std::string chooseImageFile() {
-    const std::string folder = startFolder();
+std::string chooseImageFile(const std::string& lastFile) {
+    const std::string folder = startFolder(lastFile);
     for (const Dialog dialog : {Dialog::Zenity, Dialog::Kdialog}) {
         std::string output;
         const DialogRun run = runDialogProgram(dialogArgs(dialog, folder), output);

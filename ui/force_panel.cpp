@@ -22,7 +22,7 @@ double signOf(const glow::GlowCheckBoxWidget* box) {
 
 int ForcePanel::panelCount = 0;
 
-ForcePanel::ForcePanel() : glow::GlowQuickPaletteWindow("") {
+ForcePanel::ForcePanel(int x, int y) : glow::GlowQuickPaletteWindow("", x, y) {
     const int number = ++panelCount;
     enabled = true;
     force = Vec3(kInitialMagnitude, kInitialMagnitude, kInitialMagnitude);

@@ -36,7 +36,8 @@ class ForcePanel : public glow::GlowQuickPaletteWindow,
     std::function<void(ForcePanel*)> onDestroyed;
 
     // Opens and shows the window "Force <n> Control Window".
-    ForcePanel();
+    // Opens at x, y on the screen (-1, -1: where the window system puts it).
+    explicit ForcePanel(int x = -1, int y = -1);
     ~ForcePanel() override;
 
     // `force` while enabled, (0, 0, 0) otherwise.

@@ -140,6 +140,7 @@ TEST(ClothWindowTextures, MissingImageIsReportedOnceAndTheClothDrawnUntextured) 
     Cloth& cloth = *window->cloths.front();
     cloth.setTexture("missing-once", "/nonexistent/missing-once.jpg");
     StdoutCapture capture;
+    testing::internal::CaptureStderr();
     for (int frame = 0; frame < 3; ++frame) {
         window->paintFrame();
         GLint bound = -1;
@@ -147,6 +148,11 @@ TEST(ClothWindowTextures, MissingImageIsReportedOnceAndTheClothDrawnUntextured) 
         EXPECT_EQ(bound, 0);
     }
     EXPECT_EQ(capture.text(), "SOIL loading error: 'Unable to open file'\n");
+    // The file's name on a line of its own; the menu lists no texture.
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "veldrune: no texture could be loaded from the file\n/nonexistent/missing-once.jpg\n");
+    EXPECT_EQ(window->texturePopup->numItems(), 0);
 
     // The drawing never retries the name, but a direct load (as the palette's
     // "Load Texture" does) may fill it, and the next frame binds it.
@@ -188,6 +194,9 @@ TEST(ClothWindowTextures, DefaultTextureComesFromTheWorkingDirectory) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), id);
+    // Loaded, the default texture is the menu's first item and its current one.
+    EXPECT_EQ(window->texturePopup->items(), std::vector<std::string>{"20-carpet-texture.jpg"});
+    EXPECT_EQ(window->texturePopup->currentItem(), 0);
 }
 
 } // namespace

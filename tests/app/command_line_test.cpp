@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,24 +16,79 @@ struct Args {
     std::vector<const char*> argv;
 };
 
-TEST(CommandLine, HelpAndVersionAreTheOnlyOptionsOfOurOwn) {
+// Read from left to right: the first of --help, --version and a fault
+// decides; an option's value is never read as an option.
+TEST(CommandLine, HelpVersionOrTheFirstFaultDecides) {
     struct Case {
         Args args;
         CommandLineAction expected;
+        std::string refusal;
     };
+    const std::string geometryFault =
+        "' is not WIDTHxHEIGHT, {+-}X{+-}Y or both, with sizes from 1 and numbers up to 32767";
     const Case cases[] = {
-        {{}, CommandLineAction::Run},
-        {{"-geometry", "800x600+0+0", "-sync"}, CommandLineAction::Run},
-        {{"--help"}, CommandLineAction::PrintHelp},
-        {{"--version"}, CommandLineAction::PrintVersion},
-        {{"-display", ":0", "--version", "--help"}, CommandLineAction::PrintVersion},
-        {{"--help", "--version"}, CommandLineAction::PrintHelp},
-        {{"-help"}, CommandLineAction::Run},
-        {{"--helpme"}, CommandLineAction::Run},
+        {{}, CommandLineAction::Run, ""},
+        {{"-geometry", "800x600+0+0", "-sync", "-iconic", "-gldebug", "-direct"},
+         CommandLineAction::Run,
+         ""},
+        {{"-display", ":0", "-indirect", "--record", "r.vrec", "--overwrite"},
+         CommandLineAction::Run,
+         ""},
+        {{"--replay", "r.vrec", "--texture-dir", "t", "--size", "64x48", "--no-check", "--fps",
+          "30", "--frames", "f", "--video", "v.mkv"},
+         CommandLineAction::Run,
+         ""},
+        {{"--help"}, CommandLineAction::PrintHelp, ""},
+        {{"--version"}, CommandLineAction::PrintVersion, ""},
+        {{"-display", ":0", "--version", "--help"}, CommandLineAction::PrintVersion, ""},
+        {{"--help", "--version", "--bogus"}, CommandLineAction::PrintHelp, ""},
+        {{"--record", "--help"}, CommandLineAction::Run, ""},
+        {{"--reply", "x.vrec", "--help"},
+         CommandLineAction::Refuse,
+         "unknown option '--reply' (veldrune --help lists the options)"},
+        {{"-help"},
+         CommandLineAction::Refuse,
+         "unknown option '-help' (veldrune --help lists the options)"},
+        {{"--helpme"},
+         CommandLineAction::Refuse,
+         "unknown option '--helpme' (veldrune --help lists the options)"},
+        {{"-"},
+         CommandLineAction::Refuse,
+         "unknown option '-' (veldrune --help lists the options)"},
+        {{"picture.png"},
+         CommandLineAction::Refuse,
+         "unexpected argument 'picture.png' (veldrune --help lists the options)"},
+        {{""},
+         CommandLineAction::Refuse,
+         "unexpected argument '' (veldrune --help lists the options)"},
+        {{"--record=r.vrec"},
+         CommandLineAction::Refuse,
+         "unknown option '--record=r.vrec' (veldrune --help lists the options)"},
+        {{"-sync", "-display"}, CommandLineAction::Refuse, "-display needs a value"},
+        {{"--fps"}, CommandLineAction::Refuse, "--fps needs a value"},
+        {{"-geometry", "abc"}, CommandLineAction::Refuse, "-geometry 'abc" + geometryFault},
+        {{"-geometry", "800"}, CommandLineAction::Refuse, "-geometry '800" + geometryFault},
+        {{"-geometry", "+30"}, CommandLineAction::Refuse, "-geometry '+30" + geometryFault},
+        {{"-geometry", "0x480"}, CommandLineAction::Refuse, "-geometry '0x480" + geometryFault},
+        {{"-geometry", "800x600+1+1x"},
+         CommandLineAction::Refuse,
+         "-geometry '800x600+1+1x" + geometryFault},
+        {{"-geometry", "32768x10"},
+         CommandLineAction::Refuse,
+         "-geometry '32768x10" + geometryFault},
+        {{"-geometry", "+0-4294967297"},
+         CommandLineAction::Refuse,
+         "-geometry '+0-4294967297" + geometryFault},
+        {{"-direct", "-indirect"},
+         CommandLineAction::Refuse,
+         "-direct and -indirect cannot go together"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(commandLineAction(c.args.argc(), c.args.argv.data()), c.expected)
-            << (c.args.argc() > 1 ? c.args.argv[1] : "(none)");
+        std::string refusal;
+        const std::string name = c.args.argc() > 1 ? c.args.argv[1] : "(none)";
+        EXPECT_EQ(commandLineAction(c.args.argc(), c.args.argv.data(), refusal), c.expected)
+            << name;
+        EXPECT_EQ(refusal, c.refusal) << name;
     }
 }
 
@@ -80,16 +136,6 @@ TEST(CommandLine, GeometryGivesTheMainWindowWhatTheUserAskedFor) {
         EXPECT_EQ(p.width, c.expected.width) << name;
         EXPECT_EQ(p.height, c.expected.height) << name;
     }
-}
-
-// A refused value is named so that the program can say which; a taken one
-// leaves nothing to report.
-TEST(CommandLine, RefusedGeometryIsNamed) {
-    const Args refused{"-geometry", "2147483647x10-2147483647+0"};
-    EXPECT_STREQ(geometryRequest(refused.argc(), refused.argv.data()).refused,
-                 "2147483647x10-2147483647+0");
-    const Args taken{"-geometry", "99999999999x10", "-geometry", "800x600"};
-    EXPECT_EQ(geometryRequest(taken.argc(), taken.argv.data()).refused, nullptr);
 }
 
 } // namespace

@@ -30,14 +30,15 @@ for args in "--help" "-geometry 800x600+50+620 --help" "-display :99 --help --ve
   [ "$status" -eq 0 ] || fail "$args: exit status $status"
   [ -z "$err" ] || fail "$args wrote on standard error: $err"
   [ "$(head -n1 <<<"$out")" = "Usage: veldrune [OPTION]..." ] || fail "$args: first line '$(head -n1 <<<"$out")'"
-  for option in --help --version --record --replay --frames --video --fps -display -geometry \
-    -iconic -direct -sync -gldebug; do
+  for option in --help --version --record --overwrite --replay --texture-dir --frames --video \
+    --fps --size --no-check -display -geometry -iconic -direct -indirect -sync -gldebug; do
     grep -q -- "^  $option " <<<"$out" || fail "$args: help does not list $option"
   done
 done
 
-# Session options and the session to replay are checked before any window
-# opens: each mistake is one line on standard error and status 2.
+# The command line, session options and the session to replay are checked
+# before any window opens: each mistake is one line on standard error naming
+# it, and status 2.
 printf 'veldrune-session 1\nframe 1 00000000000000aa' >"$tmp/cut.vrec"
 printf 'veldrune-session 1\nframe 1 00000000000000aa\n' >"$tmp/ok.vrec"
 while IFS='|' read -r args expected; do
@@ -53,6 +54,12 @@ done <<EOF_CASES
 --record $tmp/r.vrec --replay $tmp/ok.vrec|--record and --replay cannot go together
 --replay $tmp/ok.vrec --fps 0|--fps takes a whole number
 --replay|--replay needs a value
+--reply $tmp/ok.vrec|unknown option '--reply'
+-geometry abc|-geometry 'abc' is not WIDTHxHEIGHT
+-geometry 640x480+0|-geometry '640x480+0' is not
+-sync stray.png|unexpected argument 'stray.png'
+-display|-display needs a value
+-direct -indirect|-direct and -indirect cannot go together
 EOF_CASES
 
 # Without a display and without our options, GLUT ends the program.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the real simulator: its error line without the default texture, its
+# Starts the real simulator: its error lines without the default texture, its
 # silence and its first frames with it, its window's title and size, and
 # frames that keep coming with no input.
 #   app_startup.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
@@ -25,6 +25,9 @@ expected="SOIL loading error: 'Unable to open file'"
 [ "$(cat "$tmp/out-empty")" = "$expected" ] ||
   live_fail "output in an empty folder: '$(cat "$tmp/out-empty")'"
 [ "$(wc -l <"$tmp/out-empty")" -eq 1 ] || live_fail "more than one line in an empty folder"
+# Standard error names the file it looked for, on a line of its own.
+grep -qxF "$tmp/empty/20-carpet-texture.jpg" "$APP_STDERR" ||
+  live_fail "standard error does not name the missing file: '$(cat "$APP_STDERR")'"
 live_screenshot "$win" "$tmp/untextured.png"
 [ "$(app_count "$tmp/untextured.png" "$carpet_red")" -eq 0 ] || live_fail "untextured cloth shows red"
 app_stop "$APP_PID"

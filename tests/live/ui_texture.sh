@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # "Load Texture" through the real open-file dialog: a plain red image turns
-# the cloth red, a second (blue) image turns it blue while the popup still
-# shows the first name, choosing the first item brings the red back, and a
-# second click on the popup, without moving, opens its menu again. The menu's
-# first opening is drawn whole: the same picture as the second opening.
+# the cloth red, a second (blue) image turns it blue, choosing the menu's
+# first item brings the carpet back, and a second click on the popup, without
+# moving, opens its menu again, whose second item brings the red back. The
+# menu's first opening is drawn whole: the same picture as the second.
 #   ui_texture.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -39,9 +39,9 @@ blue=$(count "$UI_PURE_BLUE")
 [ "$blue" -gt 20000 ] || live_fail "blue image: $blue blue pixels"
 [ "$(count "$UI_PURE_RED")" -lt 100 ] || live_fail "red left after the blue image"
 
-# Open the popup and choose its first item, just under the pointer: the
-# menu opens with its corner at the pointer, so the top of its first entry
-# lies over the popup's button.
+# Open the popup and choose its first item, the carpet, just under the
+# pointer: the menu opens with its corner at the pointer, so the top of its
+# first entry lies over the popup's button.
 ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
 menu=$(live_wait_window "freeglut menu")
 sleep 0.5
@@ -50,11 +50,11 @@ xdotool mousemove --window "$menu" 20 5 click 1
 live_wait_gone --onlyvisible --name '^freeglut menu$'
 sleep 0.5
 red=$(count "$UI_PURE_RED")
-[ "$red" -gt 20000 ] || live_fail "first item chosen: $red red pixels"
+[ "$red" -le $(( carpet + 100 )) ] || live_fail "first item chosen: $red red pixels (carpet: $carpet)"
 [ "$(count "$UI_PURE_BLUE")" -lt 100 ] || live_fail "blue left after choosing the first item"
 
 # Clicking again without moving the pointer opens the menu again; its second
-# entry brings the blue back.
+# entry (of three) brings the red back.
 xdotool click 1
 live_until 5 live_find --onlyvisible --name '^freeglut menu$' ||
   live_fail "a second click on the popup, without moving, opened no menu"
@@ -67,10 +67,10 @@ live_screenshot "$menu" "$tmp/menu-second.png"
 differ=$(compare -metric AE "$tmp/menu-first.png" "$tmp/menu-second.png" null: 2>&1 || true)
 [ "$differ" = 0 ] || live_fail "the menu's first opening differs from its second in $differ pixels"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
-xdotool mousemove --window "$menu" 20 $(( HEIGHT * 3 / 4 )) click 1
+xdotool mousemove --window "$menu" 20 $(( HEIGHT / 2 )) click 1
 live_wait_gone --onlyvisible --name '^freeglut menu$'
 sleep 0.5
-blue=$(count "$UI_PURE_BLUE")
-[ "$blue" -gt 20000 ] || live_fail "second item chosen: $blue blue pixels"
+red=$(count "$UI_PURE_RED")
+[ "$red" -gt 20000 ] || live_fail "second item chosen: $red red pixels"
 [ ! -s "$tmp/out" ] || live_fail "output: '$(cat "$tmp/out")'"
 echo "PASS (red $red px, blue $blue px, carpet's pure red $carpet px)"

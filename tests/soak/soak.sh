@@ -178,7 +178,7 @@ cancel_dialog() {
   bump_dialogs
 }
 
-# Opens the "Texture :" popup and chooses item INDEX (0 = first loaded).
+# Opens the "Texture :" popup and chooses item INDEX (0 = the carpet).
 choose_texture() {  # INDEX
   local menu
   ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
@@ -301,7 +301,7 @@ while [ "$cycle" -lt "$min_cycles" ] || [ "$(elapsed)" -lt "$seconds" ]; do
   resize_down_and_back "${panel_id[${open_panels[0]}]}" "${PANEL_SIZE[@]}"
 
   cancel_dialog
-  choose_texture $(( cycle % (loads - broken_loads) ))
+  choose_texture $(( cycle % (loads - broken_loads + 1) ))
   navigate
   sleep 0.5
   take_sample "end$cycle" || live_fail "no report at the end of cycle $cycle"
@@ -344,8 +344,9 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
   live_fail "a particle became non-finite: $exit_line"
 [ "$(field panels "$exit_line")" -eq "${#open_panels[@]}" ] &&
   [ "$(field created "$exit_line")" -eq "$created" ] || live_fail "panels: $exit_line"
-# A load that fails adds no item.
-[ "$(field textures "$exit_line")" -eq $(( loads - broken_loads )) ] ||
+# The carpet's item and one for each load that worked: a load that fails adds
+# none.
+[ "$(field textures "$exit_line")" -eq $(( loads - broken_loads + 1 )) ] ||
   live_fail "popup items: $exit_line"
 [ "$(field yaw "$exit_line")" = 15 ] || live_fail "rotation: $exit_line"
 

@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The default texture's item: its library name, the file's own name.
+const std::string kCarpet = "20-carpet-texture.jpg";
+
 // What the palette's sliders and boxes may change.
 struct Model {
     float damping;
@@ -351,7 +354,7 @@ TEST_F(LoadTexture, CancelChangesNothingAndPrintsNothing) {
     const std::string name = cloth().textureName;
     const std::string path = cloth().texturePath;
     EXPECT_EQ(load(""), "");
-    EXPECT_EQ(window->texturePopup->numItems(), 0);
+    EXPECT_EQ(window->texturePopup->items(), std::vector<std::string>{kCarpet});
     EXPECT_EQ(cloth().textureName, name);
     EXPECT_EQ(cloth().texturePath, path);
 }
@@ -390,7 +393,9 @@ TEST_F(LoadTexture, EachFileHasItsOwnItemAndTheSameFileSwitchesBack) {
     writeTga(blue, 0, 0, 255);
     EXPECT_EQ(load(red.string()), "");
     EXPECT_EQ(load(blue.string()), "");
-    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"cloth", "cloth (2)"}));
+    EXPECT_EQ(window->texturePopup->items(),
+              (std::vector<std::string>{kCarpet, "cloth", "cloth (2)"}));
+    EXPECT_EQ(window->texturePopup->currentItemText(), "cloth (2)");
     EXPECT_EQ(cloth().textureName, "cloth (2)");
     EXPECT_EQ(cloth().texturePath, blue.string());
     Counts n = countColours();
@@ -401,13 +406,15 @@ TEST_F(LoadTexture, EachFileHasItsOwnItemAndTheSameFileSwitchesBack) {
     // texture, loaded once, comes back.
     writeTga(red, 0, 0, 255);
     EXPECT_EQ(load((dir / "b" / ".." / "a" / "cloth.tga").string()), "");
-    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"cloth", "cloth (2)"}));
+    EXPECT_EQ(window->texturePopup->items(),
+              (std::vector<std::string>{kCarpet, "cloth", "cloth (2)"}));
+    EXPECT_EQ(window->texturePopup->currentItemText(), "cloth");
     EXPECT_EQ(cloth().textureName, "cloth");
     n = countColours();
     EXPECT_GT(n.red, 1000);
     EXPECT_EQ(n.blue, 0);
 
-    window->texturePopup->chooseItem(1);
+    window->texturePopup->chooseItem(2);
     EXPECT_GT(countColours().blue, 1000);
     EXPECT_TRUE(errors.empty());
 }
@@ -424,45 +431,68 @@ TEST_F(LoadTexture, FailedLoadShowsTheReasonAndChangesNothing) {
               "SOIL loading error: 'Image not of any known type, or corrupt'\n");
     EXPECT_EQ(errors,
               std::vector<std::string>{"Veldrune could not load the image\n" + text.string() +
-                                       "\n\nImage not of any known type, or corrupt"});
-    EXPECT_EQ(window->texturePopup->items(), std::vector<std::string>{"red"});
+                                       "\n\nImage not of any known type, or corrupt\n\n"
+                                       "Veldrune reads PNG, JPEG, BMP, TGA, PSD, HDR and DDS "
+                                       "images."});
+    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{kCarpet, "red"}));
+    EXPECT_EQ(window->texturePopup->currentItemText(), "red");
     EXPECT_EQ(cloth().textureName, "red");
     EXPECT_EQ(cloth().texturePath, red.string());
     EXPECT_GT(countColours().red, 1000);
 
     writeTga(text, 0, 0, 255);
     EXPECT_EQ(load(text.string()), "");
-    EXPECT_EQ(window->texturePopup->items(), (std::vector<std::string>{"red", "notes.v2"}));
+    EXPECT_EQ(window->texturePopup->items(),
+              (std::vector<std::string>{kCarpet, "red", "notes.v2"}));
     EXPECT_GT(countColours().blue, 1000);
     EXPECT_EQ(errors.size(), 1u);
 }
 
-TEST_F(LoadTexture, PopupShowsTheFirstItemAndChoosingAnItemSwitchesTexture) {
+// The menu's button names what the cloth shows: the carpet from the start,
+// then each file loaded, the same file again, and each item chosen.
+TEST_F(LoadTexture, PopupNamesWhatTheClothShows) {
     const fs::path red = dir / "popup-red.tga";
     const fs::path blue = dir / "popup-blue.tga";
     writeTga(red, 255, 0, 0);
     writeTga(blue, 0, 0, 255);
+    EXPECT_EQ(window->texturePopup->currentItemText(), kCarpet);
+    // The dialog opens in the home folder until the user has loaded a file.
+    EXPECT_EQ(window->lastLoadedTexture, "");
     load(red.string());
     EXPECT_EQ(window->texturePopup->currentItemText(), "popup-red");
     load(blue.string());
-    EXPECT_EQ(window->texturePopup->currentItemText(), "popup-red");
+    EXPECT_EQ(window->texturePopup->currentItemText(), "popup-blue");
     EXPECT_EQ(cloth().textureName, "popup-blue");
     Counts n = countColours();
     EXPECT_GT(n.blue, 1000);
     EXPECT_EQ(n.red, 0);
 
-    window->texturePopup->chooseItem(0);
+    window->texturePopup->chooseItem(1);
+    EXPECT_EQ(window->texturePopup->currentItemText(), "popup-red");
     EXPECT_EQ(cloth().textureName, "popup-red");
     EXPECT_EQ(cloth().texturePath, "");
     n = countColours();
     EXPECT_GT(n.red, 1000);
     EXPECT_EQ(n.blue, 0);
 
-    // Choosing the current item again sets the name again.
+    load(blue.string());
+    EXPECT_EQ(window->texturePopup->currentItemText(), "popup-blue");
+    EXPECT_EQ(window->lastLoadedTexture, blue.string());
+    EXPECT_GT(countColours().blue, 1000);
+
+    // The carpet can be chosen again; choosing the current item sets the
+    // name again.
+    window->texturePopup->chooseItem(0);
+    EXPECT_EQ(cloth().textureName, kCarpet);
+    n = countColours();
+    EXPECT_LT(n.red, 100);
+    EXPECT_LT(n.blue, 100);
     cloth().setTexture("elsewhere", "x");
     window->texturePopup->chooseItem(0);
-    EXPECT_EQ(cloth().textureName, "popup-red");
+    EXPECT_EQ(cloth().textureName, kCarpet);
     EXPECT_EQ(cloth().texturePath, "");
+    EXPECT_EQ(window->texturePopup->items(),
+              (std::vector<std::string>{kCarpet, "popup-red", "popup-blue"}));
 }
 
 } // namespace

@@ -12,6 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// zenity's arguments before the start folder: modal, titled, with an "Images"
+// filter of the formats Veldrune reads (either case) and one of all files.
+const std::string kZenity = "--file-selection\n--modal\n--title=Load Texture\n"
+                            "--file-filter=Images | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.bmp "
+                            "*.BMP *.tga *.TGA *.psd *.PSD *.hdr *.HDR *.dds *.DDS\n"
+                            "--file-filter=All files | *\n";
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -100,8 +107,7 @@ TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
 TEST_F(FileDialog, RunsZenityWithFixedArgumentsAndQuietEnvironment) {
     fakeDialog("zenity", "", 1);
     chooseImageFile();
-    EXPECT_EQ(readFile(dir / "args"),
-              "--file-selection\n--modal\n--filename=" + dir.string() + "/\n");
+    EXPECT_EQ(readFile(dir / "args"), kZenity + "--filename=" + dir.string() + "/\n");
     EXPECT_EQ(readFile(dir / "env"), "memory 1\n");
 }
 
@@ -114,12 +120,12 @@ TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
         std::string expectedArgs;
     };
     const Case cases[] = {
-        {"/", "--file-selection\n--modal\n--filename=/\n"},
-        {nullptr, "--file-selection\n--modal\n"},
-        {"", "--file-selection\n--modal\n"},
-        {"--help", "--file-selection\n--modal\n"},
-        {"relative/home", "--file-selection\n--modal\n"},
-        {"/no/such/folder", "--file-selection\n--modal\n"},
+        {"/", kZenity + "--filename=/\n"},
+        {nullptr, kZenity},
+        {"", kZenity},
+        {"--help", kZenity},
+        {"relative/home", kZenity},
+        {"/no/such/folder", kZenity},
     };
     for (const Case& c : cases) {
         if (c.home != nullptr) {
@@ -134,7 +140,33 @@ TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
     setenv("HOME", (dir / "file").c_str(), 1);
     fakeDialog("zenity", "", 1);
     chooseImageFile();
-    EXPECT_EQ(readFile(dir / "args"), "--file-selection\n--modal\n");
+    EXPECT_EQ(readFile(dir / "args"), kZenity);
+}
+
+// The dialog opens in the folder of the texture last loaded, as the
+// program gave its path (the default texture's may be relative), and in HOME
+// when that folder is gone.
+TEST_F(FileDialog, OpensInTheFolderOfTheLastTexture) {
+    fs::create_directories(dir / "pics" / "-x");
+    const fs::path working = fs::current_path();
+    fs::current_path(dir / "pics");
+    struct Case {
+        std::string lastFile;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {(dir / "pics" / "-x" / "a.png").string(), (dir / "pics" / "-x").string() + "/"},
+        {"20-carpet-texture.jpg", (dir / "pics").string() + "/"},
+        {"-x/b.png", (dir / "pics" / "-x").string() + "/"},
+        {(dir / "gone" / "c.png").string(), dir.string() + "/"},
+        {"", dir.string() + "/"},
+    };
+    for (const Case& c : cases) {
+        fakeDialog("zenity", "", 1);
+        chooseImageFile(c.lastFile);
+        EXPECT_EQ(readFile(dir / "args"), kZenity + "--filename=" + c.folder + "\n") << c.lastFile;
+    }
+    fs::current_path(working);
 }
 
 // The dialog program's standard error reaches ours only when it fails: not
@@ -169,7 +201,10 @@ TEST_F(FileDialog, FallsBackToKdialog) {
     writeFile(image, "x");
     fakeDialog("kdialog", image.string() + "\n", 0);
     EXPECT_EQ(chooseImageFile(), image.string());
-    EXPECT_EQ(readFile(dir / "args"), "--getopenfilename\n" + dir.string() + "/\n");
+    EXPECT_EQ(readFile(dir / "args"),
+              "--title\nLoad Texture\n--getopenfilename\n" + dir.string() +
+                  "/\n*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP *.tga *.TGA *.psd *.PSD "
+                  "*.hdr *.HDR *.dds *.DDS|Images\n*|All files\n");
 }
 
 TEST_F(FileDialog, NoDialogProgramNamesThePackage) {
