@@ -6,24 +6,20 @@
 #include "images/image_check.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-// Mipmaps (which the trilinear minification needs, and which also rescale the
-// image to power-of-two sides), premultiplied alpha, rows flipped so t = 1 is
-// the image's top row, DXT compression where the driver offers it, colours
-// kept in the NTSC-safe range.
-constexpr unsigned int kLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA |
-                                    SOIL_FLAG_INVERT_Y | SOIL_FLAG_COMPRESS_TO_DXT |
-                                    SOIL_FLAG_NTSC_SAFE_RGB;
-static_assert(kLoadFlags == 0xBA, "texture load flags changed");
+// Without a current context GL answers nothing and makes no texture.
+constexpr const char* kNoContext =
+    "Failed to generate an OpenGL texture name; missing OpenGL context?";
+// SOIL leaves its text null after some corrupt JPEG streams.
+constexpr const char* kUnknown = "unknown error";
 
 // Flushed at once so that the line is seen in order even when standard output
-// is a pipe (block-buffered). SOIL leaves its text null after some corrupt
-// JPEG streams, and a null %s is undefined.
-void reportLoadError(const char* reason, std::string& failure) {
-    failure = reason != nullptr ? reason : "unknown error";
-    std::printf("SOIL loading error: '%s'\n", failure.c_str());
+// is a pipe (block-buffered).
+void reportLoadError(const std::string& reason) {
+    std::printf("SOIL loading error: '%s'\n", reason.c_str());
     std::fflush(stdout);
 }
 
@@ -39,58 +35,104 @@ bool TextureLibrary::contains(const std::string& name) const {
 }
 
 GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
-    return load(path, name, runInPlace);
+    return loadInPlace(path, name).id;
 }
 
-GLuint TextureLibrary::load(const std::string& path, const std::string& name,
-                            const CpuStageRunner& runStage) {
-    lastFailure.clear();
-    GLuint& id = textures[name];
-    if (id != 0) {
-        return id;
+TextureLoadResult TextureLibrary::loadInPlace(const std::string& path, const std::string& name) {
+    const std::unique_ptr<TextureLoadWork> work = startLoad(path, name);
+    prepareLoad(*work);
+    return finishLoad(*work);
+}
+
+std::unique_ptr<TextureLoadWork> TextureLibrary::startLoad(const std::string& path,
+                                                           const std::string& name) {
+    auto work = std::make_unique<TextureLoadWork>();
+    work->path = path;
+    work->name = name;
+    work->loaded = textures[name];
+    if (work->loaded == 0) {
+        work->caps = queryTextureCaps();
     }
-    glEnable(GL_TEXTURE_2D);
+    return work;
+}
+
+void prepareLoad(TextureLoadWork& work) {
+    if (work.loaded != 0) {
+        return;
+    }
+    const auto cancelled = [&work] { return work.cancel.load(std::memory_order_relaxed); };
     // SOIL trusts the sizes written in a file; one that would crash, hang or
     // exhaust it is refused here, with the reason in place of SOIL's text.
-    const std::string rejection = imageFileRejection(path);
-    if (!rejection.empty()) {
-        reportLoadError(rejection.c_str(), lastFailure);
-        return 0;
+    work.failure = imageFileRejection(work.path);
+    if (!work.failure.empty() || cancelled()) {
+        return;
     }
-    // SOIL decodes; the texture is the one SOIL makes with kLoadFlags.
-    const TextureLoad loaded = loadTextureFile(path, runStage);
-    GLuint created = loaded.id;
-    if (created == 0) {
-        // A valid variant SOIL does not read goes through the second decoder;
-        // the texture is still made as SOIL makes it, with the same flags.
-        const std::string soilReason = loaded.failure;
-        // Decoding a photograph takes as long here as in SOIL: off the event
-        // thread as well.
-        FallbackImage image;
-        runStage([&image, &path] { image = decodeFallbackFile(path); });
-        if (!image.attempted) {
-            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str(), lastFailure);
-            return 0;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        SOIL_load_image(work.path.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO);
+    if (pixels != nullptr) {
+        if (work.caps.maxTextureSize <= 0) {
+            work.failure = kNoContext;
+        } else if (!cancelled()) {
+            work.texture = prepareTexture(pixels, width, height, channels, work.caps);
         }
-        // Pixels past the size limits are never uploaded, whichever decoder made them.
-        const std::string reason =
-            image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
-                            : image.reason;
-        if (!reason.empty()) {
-            reportLoadError(reason.c_str(), lastFailure);
-            return 0;
-        }
-        const TextureLoad made = createTextureFromPixels(image.pixels.data(), image.width,
-                                                         image.height, image.channels, runStage);
-        if (made.id == 0) {
-            reportLoadError(made.failure.c_str(), lastFailure);
-            return 0;
-        }
-        created = made.id;
+        SOIL_free_image_data(pixels);
+        return;
     }
-    id = created;
+    // A valid variant SOIL does not read goes through the second decoder;
+    // the texture is still made as SOIL makes it.
+    const char* soilReason = SOIL_last_result();
+    if (cancelled()) {
+        return;
+    }
+    const FallbackImage image = decodeFallbackFile(work.path);
+    if (!image.attempted) {
+        work.failure = soilReason != nullptr && soilReason[0] != '\0' ? soilReason : kUnknown;
+        return;
+    }
+    // Pixels past the size limits are never uploaded, whichever decoder made them.
+    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                                   : image.reason;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    if (work.caps.maxTextureSize <= 0) {
+        work.failure = kNoContext;
+        return;
+    }
+    work.texture =
+        prepareTexture(image.pixels.data(), image.width, image.height, image.channels, work.caps);
+}
+
+TextureLoadResult TextureLibrary::finishLoad(TextureLoadWork& work) {
+    TextureLoadResult result;
+    if (work.loaded != 0) {
+        result.id = work.loaded;
+        return result;
+    }
+    if (work.cancel.load(std::memory_order_relaxed)) {
+        result.cancelled = true;
+        std::printf("texture load cancelled: '%s'\n", work.path.c_str());
+        std::fflush(stdout);
+    } else if (work.failure.empty()) {
+        glEnable(GL_TEXTURE_2D);
+        result.id = uploadTexture(work.texture);
+        if (result.id == 0) {
+            work.failure = kNoContext;
+        }
+    }
     glDisable(GL_TEXTURE_2D);
-    return id;
+    if (result.cancelled) {
+        return result;
+    }
+    if (result.id == 0) {
+        reportLoadError(work.failure);
+        result.failure = work.failure;
+        return result;
+    }
+    // Looked up again: the map may have grown since the load started.
+    textures[work.name] = result.id;
+    return result;
 }
 
 void TextureLibrary::bind(const std::string& name) {

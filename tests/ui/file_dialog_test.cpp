@@ -2,15 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Polls the dialog as the event loop does until it answers (a bound, not a
+// timed check).
+std::string answerOf(glow::Pending<std::string>& dialog) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (std::optional<std::string> answer = dialog.poll()) {
+            return *answer;
+        }
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "the dialog never answered";
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string chooseAndWait() {
+    return answerOf(*chooseImageFile());
+}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -92,14 +115,14 @@ TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
     for (const Case& c : cases) {
         fakeDialog("zenity", c.reply, c.status);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(chooseImageFile(), c.expected) << c.reply;
+        EXPECT_EQ(chooseAndWait(), c.expected) << c.reply;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 
 TEST_F(FileDialog, RunsZenityWithFixedArgumentsAndQuietEnvironment) {
     fakeDialog("zenity", "", 1);
-    chooseImageFile();
+    chooseAndWait();
     EXPECT_EQ(readFile(dir / "args"),
               "--file-selection\n--modal\n--filename=" + dir.string() + "/\n");
     EXPECT_EQ(readFile(dir / "env"), "memory 1\n");
@@ -128,12 +151,12 @@ TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
             unsetenv("HOME");
         }
         fakeDialog("zenity", "", 1);
-        chooseImageFile();
+        chooseAndWait();
         EXPECT_EQ(readFile(dir / "args"), c.expectedArgs) << (c.home ? c.home : "(unset)");
     }
     setenv("HOME", (dir / "file").c_str(), 1);
     fakeDialog("zenity", "", 1);
-    chooseImageFile();
+    chooseAndWait();
     EXPECT_EQ(readFile(dir / "args"), "--file-selection\n--modal\n");
 }
 
@@ -159,7 +182,7 @@ TEST_F(FileDialog, PassesOnTheDialogsWarningsOnlyWhenItFails) {
         writeFile(script, "#!/bin/sh\necho warned >&2\n" + c.ending + "\n");
         fs::permissions(script, fs::perms::owner_all);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(chooseImageFile(), c.expected) << c.ending;
+        EXPECT_EQ(chooseAndWait(), c.expected) << c.ending;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expectedStderr) << c.ending;
     }
 }
@@ -168,15 +191,34 @@ TEST_F(FileDialog, FallsBackToKdialog) {
     const fs::path image = dir / "k.png";
     writeFile(image, "x");
     fakeDialog("kdialog", image.string() + "\n", 0);
-    EXPECT_EQ(chooseImageFile(), image.string());
+    EXPECT_EQ(chooseAndWait(), image.string());
     EXPECT_EQ(readFile(dir / "args"), "--getopenfilename\n" + dir.string() + "/\n");
 }
 
 TEST_F(FileDialog, NoDialogProgramNamesThePackage) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(chooseImageFile(), "");
+    EXPECT_EQ(chooseAndWait(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Veldrune: no file dialog found; install the zenity package\n");
+}
+
+// A dialog closed early (its job ended) takes its program with it: the
+// program is killed and reaped before the dialog is gone.
+TEST_F(FileDialog, ClosedEarlyKillsTheDialogProgram) {
+    const fs::path script = dir / "zenity";
+    writeFile(script, "#!/bin/sh\necho $$ > '" + (dir / "pid").string() + "'\nexec sleep 60\n");
+    fs::permissions(script, fs::perms::owner_all);
+    std::unique_ptr<glow::Pending<std::string>> dialog = chooseImageFile();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (readFile(dir / "pid").empty() && std::chrono::steady_clock::now() < limit) {
+        EXPECT_FALSE(dialog->poll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t pid = std::stoi(readFile(dir / "pid"));
+    ASSERT_EQ(::kill(pid, 0), 0);
+    dialog.reset();
+    // Reaped, not only killed: no such process any more.
+    EXPECT_EQ(::kill(pid, 0), -1);
 }
 
 } // namespace
