@@ -33,6 +33,9 @@ std::vector<std::unique_ptr<GlowJob>>& jobs() {
 
 bool timerArmed = false;
 
+// The signal that asked the program to end, or 0.
+volatile sig_atomic_t pendingSignal = 0;
+
 struct SavedCursor {
     int windowNumber;
     int cursor;
@@ -76,6 +79,10 @@ bool anyBusy() {
 
 void advanceJobs(int) {
     timerArmed = false;
+    // A signal is ending the program: its jobs learn nothing more (a dialog
+    // the handler killed must not read as the user's answer).
+    if (pendingSignal != 0)
+        return;
     GlowEventScope scope;
     std::vector<std::unique_ptr<GlowJob>>& running = jobs();
     for (std::size_t i = 0; i < running.size();) {
@@ -95,8 +102,6 @@ void advanceJobs(int) {
 // that the signal handler may read them.
 std::array<std::atomic<long>, 8> childPrograms{};
 static_assert(std::atomic<long>::is_always_lock_free);
-
-volatile sig_atomic_t pendingSignal = 0;
 
 void killChildPrograms() {
     for (std::atomic<long>& child : childPrograms) {
