@@ -46,8 +46,10 @@ ClothWindow::ClothWindow(const WindowPlacement& placement)
 }
 
 // Panels are listed, not owned, and may outlive the window: each forgets the
-// window, so that closing it later writes into nothing that has gone.
+// window, so that closing it later writes into nothing that has gone. The
+// only jobs are this window's "Load Texture", which refers to it.
 ClothWindow::~ClothWindow() {
+    glow::endJobs();
     for (ForcePanel* panel : forcePanels) {
         panel->onDestroyed = nullptr;
     }

@@ -12,6 +12,7 @@
 #include "render/scene_draw.h"
 #include "ui/file_dialog.h"
 #include "ui/message_dialog.h"
+#include "ui/texture_loading.h"
 #include "ui/texture_name.h"
 
 class ForcePanel;
@@ -66,7 +67,8 @@ class ClothWindow : public glow::GlowWindow,
     void onMessage(const glow::GlowPushButtonMessage& message) override;
     void onMessage(const glow::GlowPopupMenuMessage& message) override;
     using glow::TReceiver<const glow::GlowCheckBoxMessage&>::onMessage;
-    // "Load Texture": the open-file dialog, the load, the cloth and the menu.
+    // "Load Texture": starts the job of the open-file dialog, the load, the
+    // cloth and the menu (LoadTextureJob); the event loop runs it.
     void loadTexture();
     // After "Load Texture" loaded `path` under choice.name: listTexture, and
     // the open-file dialog starts in the file's folder next time.
@@ -119,11 +121,18 @@ class ClothWindow : public glow::GlowWindow,
     // The file "Load Texture" loaded last, as the dialog gave it; empty until
     // one is.
     std::string lastLoadedTexture;
-    // The open-file dialog "Load Texture" runs, opened in the folder of the
-    // last texture loaded; tests put a stand-in here.
-    std::function<std::string()> chooseFile = [this] { return chooseImageFile(lastLoadedTexture); };
-    // The message window a failed "Load Texture" shows; tests put a stand-in here.
-    std::function<void(const std::string&)> showError = showErrorMessage;
+    // The waits of "Load Texture": the open-file dialog (opened in the folder
+    // of the last texture loaded), the load of the chosen file under a name,
+    // the message window of a failed load. Tests and a replay put stand-ins
+    // here (glow::Ready: nothing to wait for).
+    std::function<std::unique_ptr<glow::Pending<std::string>>()> chooseFile = [this] {
+        return chooseImageFile(lastLoadedTexture);
+    };
+    std::function<std::unique_ptr<glow::Pending<TextureLoadResult>>(const std::string& path,
+                                                                    const std::string& name)>
+        startLoad = startTextureLoad;
+    std::function<std::unique_ptr<glow::Pending<bool>>(const std::string&)> showError =
+        showErrorMessage;
     // The files the "Texture :" menu lists, and their items' names.
     TextureMenuNames textureNames;
     // A recording or a replay of this session, or none; not owned.

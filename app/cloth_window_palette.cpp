@@ -3,11 +3,8 @@
 #include <string>
 
 #include "app/cloth_window.h"
-#include "app/session_driver.h"
-#include "render/texture_library.h"
+#include "app/load_texture_job.h"
 #include "ui/force_panel.h"
-#include "ui/image_formats.h"
-#include "ui/texture_loading.h"
 
 namespace {
 
@@ -126,31 +123,10 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
 
 // The cloth shows the chosen file. A file loaded before switches back to its
 // item; a file that cannot be loaded changes nothing, and the reason shows in
-// a message window as well as on standard output.
+// a message window as well as on standard output. The handler returns at
+// once: the dialog and the load are waits of the event loop.
 void ClothWindow::loadTexture() {
-    // The dialogs are modal: each returns once it has closed.
-    const std::string path = chooseFile();
-    if (path.empty()) {
-        return;
-    }
-    TextureLibrary& library = TextureLibrary::instance();
-    const TextureChoice choice = textureNames.choose(path, [&library](const std::string& name) {
-        const auto entry = library.textures.find(name);
-        return entry != library.textures.end() && entry->second != 0;
-    });
-    // The palette is current here; every window shares one GL context, so the
-    // texture is the main window's as well.
-    const GLuint id = loadTextureKeepingWindowsAlive(path, choice.name);
-    if (session != nullptr) {
-        session->afterTextureLoad(*this);
-    }
-    if (id == 0) {
-        showError("Veldrune could not load the image\n" + path + "\n\n" + library.lastFailure +
-                  "\n\nVeldrune reads " + std::string(kReadableFormatsText) + " images.");
-        return;
-    }
-    cloths[static_cast<std::size_t>(selectedCloth)]->setTexture(choice.name, path);
-    showLoadedTexture(path, choice);
+    glow::startJob(std::make_unique<LoadTextureJob>(*this));
 }
 
 void ClothWindow::showLoadedTexture(const std::string& path, const TextureChoice& choice) {

@@ -9,6 +9,7 @@
 #include "app/data_dir.h"
 #include "app/session_start.h"
 #include "app/window_icon.h"
+#include "glow/modal.h"
 #include "glow/window_identity.h"
 #include "physics/simd_path.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
     glow::Glow::init(argc, argv);
+    // A dialog or progress window of ours ends with the program.
+    glow::endChildProgramsOnSignals();
     // The desktop entry's StartupWMClass names the class.
     glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});
     WindowPlacement placement =

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <string>
+
 class ClothWindow;
+struct TextureLoadResult;
+
+// The reason a recording gives for a load the user cancelled.
+constexpr const char* kCancelledLoadReason = "cancelled";
 
 // What a recording or a replay does at the main window's frame cycle. The
-// main window calls it at three points of its frame and once after each
-// texture load of "Load Texture"; the rest of the work is the driver's.
+// main window calls it at three points of its frame, and "Load Texture" once
+// its dialog has answered and once its load has ended; the rest of the work
+// is the driver's.
 class SessionDriver {
   public:
     virtual ~SessionDriver() = default;
@@ -16,8 +23,11 @@ class SessionDriver {
     // True when the main window's size comes from the session, not from the
     // window system.
     virtual bool ownsWindowSize() const = 0;
-    // After "Load Texture" has loaded the chosen file, or failed to, and
-    // before a failure is shown: the texture library's lastFailure tells
-    // which. Frames drawn while the dialog and the load ran come before it.
-    virtual void afterTextureLoad(ClothWindow& window) = 0;
+    // After the open-file dialog of "Load Texture" has answered: the chosen
+    // path, or "" when cancelled. Frames drawn while it was open come before.
+    virtual void afterFileChoice(ClothWindow& window, const std::string& path) = 0;
+    // After "Load Texture" has loaded the chosen file, failed to or been
+    // cancelled, and before a failure is shown. Frames drawn while the load
+    // ran come before it.
+    virtual void afterTextureLoad(ClothWindow& window, const TextureLoadResult& result) = 0;
 };

@@ -52,22 +52,6 @@ bool SessionRecorder::start(const std::string& path, ClothWindow& window, std::s
     texture.ok = hashFile(texture.text, texture.hash, unreadable);
     write(texture);
 
-    // The dialog's answer is part of the session; the load that follows is
-    // recorded by afterTextureLoad.
-    const std::function<std::string()> choose = window.chooseFile;
-    window.chooseFile = [this, choose]() {
-        const std::string chosen = choose();
-        SessionEvent answer = event(SessionEventKind::Dialog);
-        answer.ok = !chosen.empty();
-        answer.text = answer.ok ? absolutePath(chosen) : chosen;
-        std::string failure;
-        if (answer.ok && !hashFile(chosen, answer.hash, failure)) {
-            std::fprintf(stderr, "veldrune: cannot read %s to record it: %s\n", chosen.c_str(),
-                         failure.c_str());
-        }
-        write(answer);
-        return chosen;
-    };
     return true;
 }
 
@@ -86,11 +70,24 @@ void SessionRecorder::write(const SessionEvent& e) {
     }
 }
 
-void SessionRecorder::afterTextureLoad(ClothWindow&) {
+// The dialog's answer is part of the session, with the content of the file.
+void SessionRecorder::afterFileChoice(ClothWindow&, const std::string& chosen) {
+    SessionEvent answer = event(SessionEventKind::Dialog);
+    answer.ok = !chosen.empty();
+    answer.text = answer.ok ? absolutePath(chosen) : chosen;
+    std::string failure;
+    if (answer.ok && !hashFile(chosen, answer.hash, failure)) {
+        std::fprintf(stderr, "veldrune: cannot read %s to record it: %s\n", chosen.c_str(),
+                     failure.c_str());
+    }
+    write(answer);
+}
+
+// A load the user cancelled is recorded as a failure with its own reason.
+void SessionRecorder::afterTextureLoad(ClothWindow&, const TextureLoadResult& result) {
     SessionEvent outcome = event(SessionEventKind::Load);
-    const std::string& failure = TextureLibrary::instance().lastFailure;
-    outcome.ok = failure.empty();
-    outcome.text = failure;
+    outcome.ok = result.id != 0;
+    outcome.text = result.cancelled ? kCancelledLoadReason : result.failure;
     write(outcome);
 }
 

@@ -24,7 +24,8 @@ class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
     bool ownsWindowSize() const override { return false; }
-    void afterTextureLoad(ClothWindow& window) override;
+    void afterFileChoice(ClothWindow& window, const std::string& path) override;
+    void afterTextureLoad(ClothWindow& window, const TextureLoadResult& result) override;
 
     void mouseButton(glow::GlowWindow& w, int button, bool down, int x, int y) override;
     void mouseMotion(glow::GlowWindow& w, int x, int y, bool drag) override;

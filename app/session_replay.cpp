@@ -82,16 +82,27 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
     }
     // "Load Texture" gets the recorded answer of the dialog instead of a
     // dialog (the press itself is held until the frame the load ended before:
-    // holdLoadTexture). A failure is not shown: nobody is there to close its
-    // window, and the recording says how the load ended.
-    window.chooseFile = [this]() -> std::string {
+    // holdLoadTexture), and its load runs in place, so that the whole of it
+    // falls between two frames. A load the user cancelled is not run. A
+    // failure is not shown: nobody is there to close its window, and the
+    // recording says how the load ended.
+    window.chooseFile = [this] {
         const SessionEvent answer = takeAhead(
             SessionEventKind::Dialog,
             "\"Load Texture\" was pressed, but the recording has no answer of the file dialog "
             "after it");
-        return answer.ok ? answer.text : std::string();
+        return std::make_unique<glow::Ready<std::string>>(answer.ok ? answer.text : "");
     };
-    window.showError = [](const std::string&) {};
+    window.startLoad = [this](const std::string& path, const std::string& name) {
+        TextureLoadResult result;
+        if (loadWasCancelled()) {
+            result.cancelled = true;
+        } else {
+            result = TextureLibrary::instance().loadInPlace(path, name);
+        }
+        return std::make_unique<glow::Ready<TextureLoadResult>>(result);
+    };
+    window.showError = [](const std::string&) { return std::make_unique<glow::Ready<bool>>(true); };
     started_ = std::chrono::steady_clock::now();
     return true;
 }
@@ -113,13 +124,24 @@ void SessionReplay::beforeFrame(ClothWindow& window) {
     }
 }
 
-std::size_t SessionReplay::pastFramesAndSizes(std::size_t index) const {
+std::size_t SessionReplay::pastEventsDuringAJob(std::size_t index) const {
     const std::vector<SessionEvent>& events = session_.events;
     while (index < events.size() && (events[index].kind == SessionEventKind::Frame ||
-                                     events[index].kind == SessionEventKind::Size)) {
+                                     events[index].kind == SessionEventKind::Size ||
+                                     events[index].kind == SessionEventKind::Close)) {
         ++index;
     }
     return index;
+}
+
+bool SessionReplay::loadWasCancelled() const {
+    const std::vector<SessionEvent>& events = session_.events;
+    const std::size_t next = pastEventsDuringAJob(next_);
+    const SessionEvent* outcome = !heldAnswers_.empty()  ? &heldAnswers_.front()
+                                  : next < events.size() ? &events[next]
+                                                         : nullptr;
+    return outcome != nullptr && outcome->kind == SessionEventKind::Load && !outcome->ok &&
+           outcome->text == kCancelledLoadReason;
 }
 
 bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& press,
@@ -129,14 +151,24 @@ bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& pre
         return false;
     }
     std::vector<SessionEvent>& events = session_.events;
-    const std::size_t dialog = pastFramesAndSizes(next_);
-    if (dialog == events.size() || events[dialog].kind != SessionEventKind::Dialog) {
+    const std::size_t dialog = pastEventsDuringAJob(next_);
+    // A recording stopped (a signal) while the dialog was open: the press
+    // never had an effect.
+    if (dialog == events.size()) {
+        return true;
+    }
+    if (events[dialog].kind != SessionEventKind::Dialog) {
         return false;
     }
     std::size_t last = dialog;
     if (events[dialog].ok) {
-        const std::size_t load = pastFramesAndSizes(dialog + 1);
-        if (load < events.size() && events[load].kind == SessionEventKind::Load) {
+        const std::size_t load = pastEventsDuringAJob(dialog + 1);
+        // Stopped while the chosen file loaded: nothing came of it either.
+        if (load == events.size()) {
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(dialog));
+            return true;
+        }
+        if (events[load].kind == SessionEventKind::Load) {
             last = load;
         }
     }
@@ -234,11 +266,7 @@ SessionEvent SessionReplay::takeAhead(SessionEventKind kind, const char* missing
         return taken;
     }
     std::vector<SessionEvent>& events = session_.events;
-    std::size_t i = next_;
-    while (i < events.size() && (events[i].kind == SessionEventKind::Frame ||
-                                 events[i].kind == SessionEventKind::Size)) {
-        ++i;
-    }
+    const std::size_t i = pastEventsDuringAJob(next_);
     if (i == events.size() || events[i].kind != kind) {
         diverged(framesDone_ + 1, missing);
     }
@@ -247,19 +275,22 @@ SessionEvent SessionReplay::takeAhead(SessionEventKind kind, const char* missing
     return taken;
 }
 
+void SessionReplay::afterFileChoice(ClothWindow&, const std::string&) {}
+
 // The load after a dialog's answer must end as it did when recorded.
-void SessionReplay::afterTextureLoad(ClothWindow&) {
+void SessionReplay::afterTextureLoad(ClothWindow&, const TextureLoadResult& result) {
     const SessionEvent outcome =
         takeAhead(SessionEventKind::Load, "a texture was loaded, but the recording has no outcome "
                                           "of the load after its file dialog's answer");
-    const std::string& failure = TextureLibrary::instance().lastFailure;
-    if (outcome.ok != failure.empty() || outcome.text != failure) {
-        const auto describe = [](bool ok, const std::string& reason) {
-            return ok ? std::string("loaded") : "failed ('" + reason + "')";
+    const std::string failure = result.cancelled ? kCancelledLoadReason : result.failure;
+    const bool ok = result.id != 0;
+    if (outcome.ok != ok || outcome.text != failure) {
+        const auto describe = [](bool loaded, const std::string& reason) {
+            return loaded ? std::string("loaded") : "failed ('" + reason + "')";
         };
-        diverged(framesDone_ + 1,
-                 at(outcome) + "the texture load " + describe(failure.empty(), failure) +
-                     ", the recording says it " + describe(outcome.ok, outcome.text));
+        diverged(framesDone_ + 1, at(outcome) + "the texture load " + describe(ok, failure) +
+                                      ", the recording says it " +
+                                      describe(outcome.ok, outcome.text));
     }
 }
 

@@ -37,21 +37,26 @@ class SessionReplay : public SessionDriver {
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
     bool ownsWindowSize() const override { return true; }
-    void afterTextureLoad(ClothWindow& window) override;
+    void afterFileChoice(ClothWindow& window, const std::string& path) override;
+    void afterTextureLoad(ClothWindow& window, const TextureLoadResult& result) override;
 
   private:
     void apply(ClothWindow& window, const SessionEvent& event);
     // Takes the next event of `kind`: the first held answer, or else the
-    // next in the session past the frames and size changes recorded while a
-    // dialog or a load ran (they keep their places); diverges with `missing`
-    // when there is none.
+    // next in the session past the frames, size changes and panel closes
+    // recorded while a dialog or a load ran (they keep their places);
+    // diverges with `missing` when there is none.
     SessionEvent takeAhead(SessionEventKind kind, const char* missing);
-    // The first event at or after `index` that is neither a frame nor a size.
-    std::size_t pastFramesAndSizes(std::size_t index) const;
+    // True when the load's recorded outcome, next to be taken, is a cancel.
+    bool loadWasCancelled() const;
+    // The first event at or after `index` that is none of a frame, a size or
+    // a panel's close: what may happen while a dialog or a load runs.
+    std::size_t pastEventsDuringAJob(std::size_t index) const;
     // A "Load Texture" press whose dialog and load ran while frames were
     // drawn: held until the frame its load ended before, with its answer and
-    // outcome, so that each frame shows the texture the user saw then. False
-    // (nothing held) for any other event.
+    // outcome, so that each frame shows the texture the user saw then; a
+    // press whose dialog or load the recording ended in (a signal) is
+    // dropped. False (nothing held or dropped) for any other event.
     bool holdLoadTexture(ClothWindow& window, const SessionEvent& press, std::uint64_t frame);
     void capture(std::uint64_t frame);
     [[noreturn]] void diverged(std::uint64_t frame, const std::string& what);

@@ -28,8 +28,8 @@ void glowForEachWindow(const std::function<void(GlowWindow&)>& visit);
 // or 0.
 unsigned long glowNativeWindow(int windowNumber);
 
-// True while a modal wait runs (modal.cpp): pointer and keyboard events meant
-// for our windows are then dropped.
+// True while a job runs (modal.cpp): pointer and keyboard events meant for
+// our windows are then dropped.
 bool glowInputHeld();
 
 } // namespace glow

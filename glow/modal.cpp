@@ -4,13 +4,10 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <poll.h>
+#include <signal.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <array>
+#include <atomic>
 #include <vector>
 
 #include "glow/dispatch.h"
@@ -21,49 +18,174 @@ namespace glow {
 
 namespace {
 
-// A turn of the wait in which no window painted waits this long for X events
-// before asking `finished` again (milliseconds). A window that repaints every
-// frame keeps the turns coming at its own pace instead.
-constexpr int idleWaitMs = 4;
+// How often the loop advances its jobs (milliseconds): a dialog's answer or a
+// worker's end is seen this late at most.
+constexpr unsigned jobTurnMs = 4;
+// How often the loop looks for a signal that asked the program to end.
+constexpr unsigned signalTurnMs = 50;
 
-// Nesting depth of runModal.
-int heldDepth = 0;
+// Owned; leaked on purpose, so that an exit from inside a job's step never
+// destroys the job under its own feet.
+std::vector<std::unique_ptr<GlowJob>>& jobs() {
+    static auto* running = new std::vector<std::unique_ptr<GlowJob>>;
+    return *running;
+}
 
-// Close requests (WM_DELETE_WINDOW client messages) that arrived during the
-// outermost wait, in order, to be put back at its end.
-struct HeldCloses {
-    Display* display = nullptr;
-    Atom protocols = None;
-    Atom deleteWindow = None;
-    std::vector<XEvent> events;
+bool timerArmed = false;
+
+// The signal that asked the program to end, or 0.
+volatile sig_atomic_t pendingSignal = 0;
+
+struct SavedCursor {
+    int windowNumber;
+    int cursor;
 };
 
-HeldCloses& heldCloses() {
-    static auto* held = new HeldCloses;
-    return *held;
+// The cursors the windows had before the busy cursor, while it shows.
+std::vector<SavedCursor>& savedCursors() {
+    static auto* saved = new std::vector<SavedCursor>;
+    return *saved;
 }
+bool busyShown = false;
 
-// Keeps a close request for later and leaves GLUT an event it ignores: GLUT
-// destroys a window the moment it reads its close request.
-void holdCloseRequest(Display* display, XEvent& event) {
-    HeldCloses& held = heldCloses();
-    if (heldDepth == 0 || event.type != ClientMessage || display != held.display ||
-        event.xclient.message_type != held.protocols ||
-        static_cast<Atom>(event.xclient.data.l[0]) != held.deleteWindow)
+void showBusyCursor(bool busy) {
+    if (busy == busyShown)
         return;
-    held.events.push_back(event);
-    event.xclient.data.l[0] = None;
+    busyShown = busy;
+    std::vector<SavedCursor>& saved = savedCursors();
+    if (busy) {
+        glowForEachWindow([&](GlowWindow& w) {
+            const ScopedCurrentWindow current(w);
+            saved.push_back({w.windowNumber(), glutGet(GLUT_WINDOW_CURSOR)});
+            glutSetCursor(GLUT_CURSOR_WAIT);
+        });
+        return;
+    }
+    for (const SavedCursor& s : saved) {
+        if (glowFindWindow(s.windowNumber) == nullptr)
+            continue;
+        const ScopedCurrentWindow current(s.windowNumber);
+        glutSetCursor(s.cursor);
+    }
+    saved.clear();
 }
 
-// Puts the held close requests back at the head of Xlib's queue, first one
-// first; GLUT reads them at its next turn.
-void releaseCloseRequests() {
-    HeldCloses& held = heldCloses();
-    for (auto it = held.events.rbegin(); it != held.events.rend(); ++it)
-        XPutBackEvent(held.display, &*it);
-    held.events.clear();
-    held.display = nullptr;
+bool anyBusy() {
+    for (const auto& job : jobs())
+        if (job->busy())
+            return true;
+    return false;
 }
+
+void advanceJobs(int) {
+    timerArmed = false;
+    // A signal is ending the program: its jobs learn nothing more (a dialog
+    // the handler killed must not read as the user's answer).
+    if (pendingSignal != 0)
+        return;
+    GlowEventScope scope;
+    std::vector<std::unique_ptr<GlowJob>>& running = jobs();
+    for (std::size_t i = 0; i < running.size();) {
+        if (running[i]->advance())
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    showBusyCursor(anyBusy());
+    if (!running.empty()) {
+        timerArmed = true;
+        glutTimerFunc(jobTurnMs, advanceJobs, 0);
+    }
+}
+
+// Programs of ours, by process id (0: a free place). Lock-free atomics, so
+// that the signal handler may read them.
+std::array<std::atomic<long>, 8> childPrograms{};
+static_assert(std::atomic<long>::is_always_lock_free);
+
+void killChildPrograms() {
+    for (std::atomic<long>& child : childPrograms) {
+        const long pid = child.load();
+        if (pid > 0)
+            kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
+// Only async-signal-safe calls: the programs are killed at once; the
+// process itself ends at the loop's next turn (or now, at a second signal).
+void onEndingSignal(int signalNumber) {
+    killChildPrograms();
+    if (pendingSignal != 0) {
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+    }
+    pendingSignal = signalNumber;
+}
+
+void checkSignal(int) {
+    if (pendingSignal != 0) {
+        const int signalNumber = pendingSignal;
+        endJobs();
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+    }
+    glutTimerFunc(signalTurnMs, checkSignal, 0);
+}
+
+} // namespace
+
+bool glowInputHeld() {
+    return !jobs().empty();
+}
+
+void startJob(std::unique_ptr<GlowJob> job) {
+    if (job->advance())
+        return;
+    jobs().push_back(std::move(job));
+    showBusyCursor(anyBusy());
+    if (!timerArmed) {
+        timerArmed = true;
+        glutTimerFunc(jobTurnMs, advanceJobs, 0);
+    }
+}
+
+bool jobRunning() {
+    return !jobs().empty();
+}
+
+void endJobs() {
+    // Taken out first: a job's destructor may look at what still runs.
+    std::vector<std::unique_ptr<GlowJob>> ending;
+    ending.swap(jobs());
+    ending.clear();
+    showBusyCursor(false);
+}
+
+void registerChildProgram(long processId) {
+    for (std::atomic<long>& child : childPrograms) {
+        long free = 0;
+        if (child.compare_exchange_strong(free, processId))
+            return;
+    }
+}
+
+void forgetChildProgram(long processId) {
+    for (std::atomic<long>& child : childPrograms) {
+        long known = processId;
+        child.compare_exchange_strong(known, 0);
+    }
+}
+
+void endChildProgramsOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
+    glutTimerFunc(signalTurnMs, checkSignal, 0);
+}
+
+namespace {
 
 bool anyWindow() {
     bool any = false;
@@ -71,84 +193,7 @@ bool anyWindow() {
     return any;
 }
 
-unsigned long paintTotal() {
-    unsigned long total = 0;
-    glowForEachWindow([&](GlowWindow& w) { total += w.paintCount(); });
-    return total;
-}
-
-// Returns once X events are waiting or idleWaitMs have passed.
-void waitForEvents(Display* display) {
-    if (XPending(display) > 0)
-        return;
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, idleWaitMs);
-}
-
-struct SavedCursor {
-    int windowNumber;
-    int cursor;
-};
-
-std::vector<SavedCursor> showBusyCursor() {
-    std::vector<SavedCursor> saved;
-    glowForEachWindow([&](GlowWindow& w) {
-        const ScopedCurrentWindow current(w);
-        saved.push_back({w.windowNumber(), glutGet(GLUT_WINDOW_CURSOR)});
-        glutSetCursor(GLUT_CURSOR_WAIT);
-    });
-    return saved;
-}
-
-void restoreCursors(const std::vector<SavedCursor>& saved) {
-    for (const SavedCursor& s : saved) {
-        if (glowFindWindow(s.windowNumber) == nullptr)
-            continue;
-        const ScopedCurrentWindow current(s.windowNumber);
-        glutSetCursor(s.cursor);
-    }
-}
-
 } // namespace
-
-bool glowInputHeld() {
-    return heldDepth > 0;
-}
-
-void runModal(const std::function<bool()>& finished, bool busyCursor) {
-    Display* display = anyWindow() ? glXGetCurrentDisplay() : nullptr;
-    if (display == nullptr) {
-        constexpr auto poll = std::chrono::milliseconds(idleWaitMs);
-        while (!finished())
-            std::this_thread::sleep_for(poll);
-        return;
-    }
-
-    const int caller = glutGetWindow();
-    HeldCloses& held = heldCloses();
-    if (heldDepth == 0) {
-        held.display = display;
-        held.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-        held.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    }
-    ++heldDepth;
-    const std::vector<SavedCursor> cursors =
-        busyCursor ? showBusyCursor() : std::vector<SavedCursor>();
-
-    while (!finished()) {
-        const unsigned long paints = paintTotal();
-        glutMainLoopEvent();
-        if (paintTotal() == paints)
-            waitForEvents(display);
-    }
-
-    restoreCursors(cursors);
-    if (--heldDepth == 0)
-        releaseCloseRequests();
-    if (glowFindWindow(caller) != nullptr)
-        glutSetWindow(caller);
-    XFlush(display);
-}
 
 unsigned long dialogOwnerWindow() {
     return anyWindow() ? glowNativeWindow(glutGetWindow()) : 0;
@@ -235,18 +280,3 @@ bool keepAboveOwner(long processId, unsigned long owner) {
 }
 
 } // namespace glow
-
-// GLUT reads X events with XNextEvent and acts on a close request at once;
-// during a modal wait this definition, found before libX11's, holds them back.
-// Exported whatever the build's visibility, like the GLX stand-ins.
-extern "C" __attribute__((visibility("default"))) int XNextEvent(Display* display, XEvent* event) {
-    using Next = int (*)(Display*, XEvent*);
-    static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "XNextEvent"));
-    if (next == nullptr) {
-        std::fputs("glow: libX11 has no XNextEvent\n", stderr);
-        std::abort();
-    }
-    const int result = next(display, event);
-    glow::holdCloseRequest(display, *event);
-    return result;
-}

@@ -1,23 +1,70 @@
 #pragma once
 
-#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace glow {
 
-// Waits, on the event thread, until `finished` returns true: for a dialog
-// program or a worker thread the program cannot go on without. `finished` is
-// called between turns of GLUT's event loop, a few milliseconds apart at
-// most.
-//
-// Meanwhile GLUT's loop keeps turning with input held: every window of ours
-// gets its display events (the one that repaints itself every frame goes on
-// doing so, exposed parts of the others are painted again at once) and its
-// reshapes; pointer and keyboard events meant for our windows are dropped;
-// a window manager's close requests wait and reach their windows, in order,
-// after the wait. With `busyCursor` the pointer over our windows shows the
-// busy cursor until the wait ends. Waits may nest. Without any window of
-// ours (a test, a tool) it only waits.
-void runModal(const std::function<bool()>& finished, bool busyCursor);
+// Something the program waits for without stopping its event loop: a dialog
+// program, a worker thread. Asked on the event thread, between turns of the
+// loop, whether it has ended. Destroying it before it has ended stops what
+// still runs (a program is killed, a worker is told to stop and joined).
+template <class Result> class Pending {
+  public:
+    virtual ~Pending() = default;
+    // The result once it has ended; nothing while it runs. Not asked again
+    // after it has given its result.
+    virtual std::optional<Result> poll() = 0;
+};
+
+// A result there already is: a stand-in for a dialog or a load that is not
+// run (a replay, a test).
+template <class Result> class Ready final : public Pending<Result> {
+  public:
+    explicit Ready(Result result) : result_(std::move(result)) {}
+    std::optional<Result> poll() override { return result_; }
+
+  private:
+    Result result_;
+};
+
+// A piece of work made of waits, driven by the event loop.
+class GlowJob {
+  public:
+    virtual ~GlowJob() = default;
+    // Goes as far as it can without waiting; true once the job has ended
+    // (it is then destroyed). Runs on the event thread as a GLUT callback,
+    // never inside another window's handler.
+    virtual bool advance() = 0;
+    // True while the pointer over our windows should show that the program
+    // is busy (a load), false while the user is asked something (a dialog).
+    virtual bool busy() const = 0;
+};
+
+// Advances the job once at once (so that work with nothing to wait for ends
+// inside the caller, as a replay needs) and, unless it ended, hands it to the
+// event loop, which advances it every few milliseconds through a GLUT timer.
+// While any job runs every window of ours is painted as usual and takes no
+// pointer or keyboard input; window manager closes reach their windows at
+// once (a window's default close ends the jobs, then the program).
+void startJob(std::unique_ptr<GlowJob> job);
+// True while a job runs.
+bool jobRunning();
+// Destroys every running job, so that their programs and workers stop, and
+// gives the windows their cursors back. For a program about to end.
+void endJobs();
+
+// A program started for a job (a dialog), so that it ends with ours: ended
+// jobs kill it, and so does a SIGTERM, SIGINT or SIGHUP of ours (see
+// endChildProgramsOnSignals). At most a few at a time.
+void registerChildProgram(long processId);
+void forgetChildProgram(long processId);
+// Installs handlers for SIGTERM, SIGINT and SIGHUP that kill the registered
+// programs and then end ours by the same signal. The ending waits for the
+// event loop's next turn (so that no file line is left half written), or
+// comes at once on a second signal.
+void endChildProgramsOnSignals();
 
 // The X window id of our window whose event is being handled, so that a
 // dialog program can be kept above it (a transient of it); 0 when there is

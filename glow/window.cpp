@@ -15,6 +15,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/input_tap.h"
+#include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
 #include "glow/window_identity.h"
@@ -191,16 +192,12 @@ struct GlowDispatch {
     static void display() {
         GlowEventScope scope;
         GlowWindow* w = current();
-        // A modal wait inside a window's paint turns GLUT's loop; that window
-        // is not painted again inside its own paint.
-        if (!w || w->painting_)
+        if (!w)
             return;
         // The state every paint starts from; the rest is the window's to set.
         glViewport(0, 0, w->width_, w->height_);
-        w->painting_ = true;
         w->onBeginPaint();
         w->onEndPaint();
-        w->painting_ = false;
         glFlush();
         if (w->doubleBuffered_)
             glutSwapBuffers();
@@ -507,6 +504,7 @@ void GlowWindow::onMouseExit() {}
 void GlowWindow::onMenuStatus(bool, int, int) {}
 
 void GlowWindow::onClose() {
+    endJobs();
     std::exit(0);
 }
 

@@ -109,7 +109,8 @@ class GlowWindow {
     virtual void onMouseExit();
     virtual void onMenuStatus(bool inUse, int x, int y);
     // The window manager closed the window; GLUT has already destroyed it.
-    // Default: the program ends with status 0. An override may `delete this`
+    // Default: the running jobs end (their programs killed, their workers
+    // joined), then the program, with status 0. An override may `delete this`
     // (nothing touches the object after it returns) or call deleteLater().
     virtual void onClose();
 
@@ -125,7 +126,6 @@ class GlowWindow {
     bool doubleBuffered_ = false;
     bool glutAlive_ = true; // false once GLUT destroyed the window itself
     bool deletePending_ = false;
-    bool painting_ = false;
 };
 
 } // namespace glow

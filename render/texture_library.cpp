@@ -4,15 +4,15 @@
 #include "images/image_check.h"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace {
 
 // Flushed at once so that the line is seen in order even when standard output
-// is a pipe (block-buffered). SOIL leaves its text null after some corrupt
-// JPEG streams, and a null %s is undefined.
-void reportLoadError(const char* reason, std::string& failure) {
-    failure = reason != nullptr ? reason : "unknown error";
-    std::printf("SOIL loading error: '%s'\n", failure.c_str());
+// is a pipe (block-buffered).
+void reportLoadError(const std::string& reason) {
+    std::printf("SOIL loading error: '%s'\n", reason.c_str());
     std::fflush(stdout);
 }
 
@@ -28,59 +28,110 @@ bool TextureLibrary::contains(const std::string& name) const {
 }
 
 GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
-    return load(path, name, runInPlace);
+    return loadInPlace(path, name).id;
 }
 
-GLuint TextureLibrary::load(const std::string& path, const std::string& name,
-                            const CpuStageRunner& runStage) {
-    lastFailure.clear();
-    GLuint& id = textures[name];
-    if (id != 0) {
-        return id;
+TextureLoadResult TextureLibrary::loadInPlace(const std::string& path, const std::string& name) {
+    const std::unique_ptr<TextureLoadWork> work = startLoad(path, name);
+    prepareLoad(*work);
+    return finishLoad(*work);
+}
+
+std::unique_ptr<TextureLoadWork> TextureLibrary::startLoad(const std::string& path,
+                                                           const std::string& name) {
+    auto work = std::make_unique<TextureLoadWork>();
+    work->path = path;
+    work->name = name;
+    work->loaded = textures[name];
+    if (work->loaded == 0) {
+        work->caps = queryTextureCaps();
     }
-    glEnable(GL_TEXTURE_2D);
+    return work;
+}
+
+namespace {
+
+void prepareStages(TextureLoadWork& work) {
+    if (work.loaded != 0) {
+        return;
+    }
+    const auto cancelled = [&work] { return work.cancel.load(std::memory_order_relaxed); };
     // SOIL trusts the sizes written in a file; one that would crash, hang or
     // exhaust it is refused here, with the reason in place of SOIL's text.
-    const std::string rejection = imageFileRejection(path);
-    if (!rejection.empty()) {
-        reportLoadError(rejection.c_str(), lastFailure);
-        return 0;
+    work.failure = imageFileRejection(work.path);
+    if (!work.failure.empty() || cancelled()) {
+        return;
     }
-    // SOIL decodes; the pipeline makes the texture SOIL would make of it.
-    const TextureLoad loaded = loadTextureFile(path, runStage);
-    GLuint created = loaded.id;
-    if (created == 0) {
-        // A valid variant SOIL does not read (or reads as an image of no
-        // texels) goes through the second decoder; its pixels are made into
-        // a texture by the same pipeline.
-        const std::string soilReason = loaded.failure;
-        // Decoding a photograph takes as long here as in SOIL: off the event
-        // thread as well.
-        FallbackImage image;
-        runStage([&image, &path] { image = decodeFallbackFile(path); });
-        if (!image.attempted) {
-            reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str(), lastFailure);
-            return 0;
-        }
-        // Pixels past the size limits are never uploaded, whichever decoder made them.
-        const std::string reason =
-            image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
-                            : image.reason;
-        if (!reason.empty()) {
-            reportLoadError(reason.c_str(), lastFailure);
-            return 0;
-        }
-        const TextureLoad made = createTextureFromPixels(image.pixels.data(), image.width,
-                                                         image.height, image.channels, runStage);
-        if (made.id == 0) {
-            reportLoadError(made.failure.c_str(), lastFailure);
-            return 0;
-        }
-        created = made.id;
+    if (work.caps.maxTextureSize <= 0) {
+        work.failure = kNoContextFailure;
+        return;
     }
-    id = created;
+    // SOIL decodes; the pipeline makes the levels SOIL would make of it.
+    const TextureLoad soil = prepareTextureFile(work.path, work.caps, work.texture, &work.cancel);
+    if (soil.failure.empty() || soil.cancelled) {
+        return;
+    }
+    // A valid variant SOIL does not read (or reads as an image of no texels)
+    // goes through the second decoder; its pixels are prepared the same way.
+    if (cancelled()) {
+        return;
+    }
+    const FallbackImage image = decodeFallbackFile(work.path);
+    if (!image.attempted) {
+        work.failure = soil.failure;
+        return;
+    }
+    // Pixels past the size limits are never uploaded, whichever decoder made them.
+    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                                   : image.reason;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    work.failure = preparePixels(image.pixels.data(), image.width, image.height, image.channels,
+                                 work.caps, work.texture, &work.cancel)
+                       .failure;
+}
+
+} // namespace
+
+// Whatever thread runs it, nothing escapes: a stage that throws (out of
+// memory in the second decoder, say) fails the load with its text.
+void prepareLoad(TextureLoadWork& work) {
+    try {
+        prepareStages(work);
+    } catch (const std::exception& error) {
+        work.failure = std::string("The image could not be decoded: ") + error.what();
+    } catch (...) {
+        work.failure = "The image could not be decoded";
+    }
+}
+
+TextureLoadResult TextureLibrary::finishLoad(TextureLoadWork& work) {
+    TextureLoadResult result;
+    if (work.loaded != 0) {
+        result.id = work.loaded;
+        return result;
+    }
+    if (work.cancel.load(std::memory_order_relaxed)) {
+        result.cancelled = true;
+        std::printf("texture load cancelled: '%s'\n", work.path.c_str());
+        std::fflush(stdout);
+    } else if (work.failure.empty()) {
+        glEnable(GL_TEXTURE_2D);
+        result.id = uploadTexture(work.texture, &work.failure);
+    }
     glDisable(GL_TEXTURE_2D);
-    return id;
+    if (result.cancelled) {
+        return result;
+    }
+    if (result.id == 0) {
+        reportLoadError(work.failure);
+        result.failure = work.failure;
+        return result;
+    }
+    // Looked up again: the map may have grown since the load started.
+    textures[work.name] = result.id;
+    return result;
 }
 
 void TextureLibrary::bind(const std::string& name) {

@@ -2,10 +2,45 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "render/texture_pipeline.h"
+
+// How a load ended.
+struct TextureLoadResult {
+    // The id now stored under the name; 0 after a failure or a cancel.
+    GLuint id = 0;
+    // Why it failed, as its error line gives it; empty after a success or a
+    // cancel.
+    std::string failure;
+    bool cancelled = false;
+};
+
+// One load in the three stages a program with an event loop runs it in:
+// started on the event thread (TextureLibrary::startLoad reads what the GL
+// context offers), prepared on any thread (prepareLoad: the decoding and all
+// the arithmetic, no GL call), finished on the event thread
+// (TextureLibrary::finishLoad: the upload and the library's entry).
+struct TextureLoadWork {
+    std::string path;
+    std::string name;
+    // Non-zero when the name already held a texture: nothing is read.
+    GLuint loaded = 0;
+    TextureCaps caps;
+    // Set from any thread to stop the preparation at its next stage (a
+    // decoder's own work runs to its end); the load then uploads nothing.
+    std::atomic<bool> cancel{false};
+    // What the preparation made.
+    PreparedTexture texture;
+    std::string failure;
+};
+
+// Stage 2 of a load: checks the file, decodes it (SOIL, or the second
+// decoder for a variant SOIL refuses) and prepares its levels. Uses no GL.
+void prepareLoad(TextureLoadWork& work);
 
 // The process-wide registry of OpenGL texture objects, keyed by texture name.
 // An id of 0 means the name was looked up but has no texture (never loaded, or
@@ -16,9 +51,6 @@
 struct TextureLibrary {
     // Keys compare byte by byte, case-sensitively.
     std::map<std::string, GLuint> textures;
-    // Why the last call of load() failed, as its error line gives it; empty
-    // when that call succeeded or found the name already loaded.
-    std::string lastFailure;
 
     // Created empty on the first call; never destroyed.
     static TextureLibrary& instance();
@@ -29,11 +61,20 @@ struct TextureLibrary {
     // Loads the image at `path` into a new texture stored under `name`, unless
     // the name already holds a non-zero id (then nothing is read and no GL call
     // is made). Returns the id now stored; 0 after a failure, which prints one
-    // "SOIL loading error: '<reason>'" line on standard output.
+    // "SOIL loading error: '<reason>'" line on standard output. The three
+    // stages below, run in place.
     GLuint load(const std::string& path, const std::string& name);
-    // The same, with the decoding and the arithmetic of the load (no GL) run
-    // through `runStage`, which may hand them to another thread.
-    GLuint load(const std::string& path, const std::string& name, const CpuStageRunner& runStage);
+    // The same, telling how the load ended.
+    TextureLoadResult loadInPlace(const std::string& path, const std::string& name);
+
+    // Stage 1, on the event thread: inserts the name (id 0) when missing and
+    // reads what the current context offers a new texture.
+    std::unique_ptr<TextureLoadWork> startLoad(const std::string& path, const std::string& name);
+    // Stage 3, on the event thread, once prepareLoad has returned: uploads the
+    // levels and stores the id, or prints the failure's line; a cancelled
+    // load uploads nothing and prints "texture load cancelled: '<path>'".
+    // Texturing is off afterwards on every path.
+    TextureLoadResult finishLoad(TextureLoadWork& work);
 
     // Binds the name's texture (0 when it has none, creating the entry) and sets
     // the texturing parameters on it: modulate, trilinear minification, linear

@@ -74,6 +74,39 @@ TextureLoad finished(TextureLoad load, const PreparedTexture& texture,
 
 } // namespace
 
+TextureLoad prepareTextureFile(const std::string& path, const TextureCaps& caps,
+                               PreparedTexture& texture, const std::atomic<bool>* cancel,
+                               TextureWorkers& workers) {
+    TextureLoad load;
+    if (!canOpen(path)) {
+        load.failure = kSoilOpenFailure;
+        return load;
+    }
+    int width = 0, height = 0, channels = 0;
+    SOIL_load_image("", &width, &height, &channels, SOIL_LOAD_AUTO);
+    const std::unique_ptr<unsigned char, SoilImageFree> pixels(
+        SOIL_load_image(path.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO));
+    if (!pixels) {
+        load.failure = soilFailure();
+        return load;
+    }
+    // An image of no texels is a failure of SOIL's, like a null result.
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4) {
+        load.failure = kSoilGaveNoReason;
+        return load;
+    }
+    prepareInto(texture, load, pixels.get(), width, height, channels, caps, workers, cancel);
+    return load;
+}
+
+TextureLoad preparePixels(const unsigned char* pixels, int width, int height, int channels,
+                          const TextureCaps& caps, PreparedTexture& texture,
+                          const std::atomic<bool>* cancel, TextureWorkers& workers) {
+    TextureLoad load;
+    prepareInto(texture, load, pixels, width, height, channels, caps, workers, cancel);
+    return load;
+}
+
 TextureLoad loadTextureFile(const std::string& path, const CpuStageRunner& runStage,
                             const std::atomic<bool>* cancel, TextureWorkers& workers) {
     const TextureCaps caps = queryTextureCaps();
@@ -82,26 +115,7 @@ TextureLoad loadTextureFile(const std::string& path, const CpuStageRunner& runSt
     }
     TextureLoad load;
     PreparedTexture texture;
-    runStage([&] {
-        if (!canOpen(path)) {
-            load.failure = kSoilOpenFailure;
-            return;
-        }
-        int width = 0, height = 0, channels = 0;
-        SOIL_load_image("", &width, &height, &channels, SOIL_LOAD_AUTO);
-        const std::unique_ptr<unsigned char, SoilImageFree> pixels(
-            SOIL_load_image(path.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO));
-        if (!pixels) {
-            load.failure = soilFailure();
-            return;
-        }
-        // An image of no texels is a failure of SOIL's, like a null result.
-        if (width <= 0 || height <= 0 || channels < 1 || channels > 4) {
-            load.failure = kSoilGaveNoReason;
-            return;
-        }
-        prepareInto(texture, load, pixels.get(), width, height, channels, caps, workers, cancel);
-    });
+    runStage([&] { load = prepareTextureFile(path, caps, texture, cancel, workers); });
     return finished(std::move(load), texture, cancel);
 }
 
@@ -115,7 +129,7 @@ TextureLoad createTextureFromPixels(const unsigned char* pixels, int width, int 
     TextureLoad load;
     PreparedTexture texture;
     runStage([&] {
-        prepareInto(texture, load, pixels, width, height, channels, caps, workers, cancel);
+        load = preparePixels(pixels, width, height, channels, caps, texture, cancel, workers);
     });
     return finished(std::move(load), texture, cancel);
 }

@@ -48,6 +48,20 @@ struct TextureLoad {
     bool cancelled = false; // the cancel flag stopped it (failure "cancelled")
 };
 
+// The first stage of a load, on any thread (no GL): decodes the file with SOIL
+// and prepares its levels for `caps` into `texture`. The result's id is 0;
+// its failure is empty on success. A SOIL result without texels is a failure.
+// When `*cancel` is set, the preparation stops at its next stage boundary
+// (cancelled). An exception of a stage (std::bad_alloc) fails it with its text.
+TextureLoad prepareTextureFile(const std::string& path, const TextureCaps& caps,
+                               PreparedTexture& texture, const std::atomic<bool>* cancel = nullptr,
+                               TextureWorkers& workers = TextureWorkers::shared());
+// The same for pixels decoded elsewhere (rows top first).
+TextureLoad preparePixels(const unsigned char* pixels, int width, int height, int channels,
+                          const TextureCaps& caps, PreparedTexture& texture,
+                          const std::atomic<bool>* cancel = nullptr,
+                          TextureWorkers& workers = TextureWorkers::shared());
+
 // Decodes the file with SOIL and makes its texture as above; the decoding and
 // the arithmetic run through `runStage`, the GL calls on the caller's thread.
 // A SOIL result without texels is a failure. When `*cancel` is set, the load

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string_view>
-
-#include "glow/modal.h"
 
 extern char** environ;
 
@@ -45,56 +44,47 @@ std::vector<char*> childEnvironment() {
 // any other status but 0, or a signal, is a failure.
 constexpr int cancelStatus = 1;
 
-// How often to look for the dialog's window until it is found.
-constexpr auto attachInterval = std::chrono::milliseconds(50);
+// How often to look for the dialog's window until it is found (milliseconds).
+constexpr long attachIntervalMs = 50;
 
-// A pipe whose read end does not block; both ends close on exec.
-struct Pipe {
-    int readEnd = -1;
-    int writeEnd = -1;
+long nowMs() {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count());
+}
 
-    Pipe() = default;
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    ~Pipe() {
-        closeWrite();
-        if (readEnd >= 0) {
-            close(readEnd);
-        }
+// Both ends close on exec; `nonBlocking` is our end (0 read end, 1 write end).
+bool openPipe(int fds[2], int nonBlocking) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
     }
+    const int ours = fds[nonBlocking];
+    return fcntl(ours, F_SETFL, fcntl(ours, F_GETFL) | O_NONBLOCK) == 0;
+}
 
-    bool open() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            return false;
-        }
-        readEnd = fds[0];
-        writeEnd = fds[1];
-        return fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK) == 0;
+void closeIfOpen(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
     }
-    void closeWrite() {
-        if (writeEnd >= 0) {
-            close(writeEnd);
-            writeEnd = -1;
-        }
-    }
-    // Appends whatever can be read now.
-    void drainInto(std::string& text) const {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(readEnd, buffer, sizeof buffer);
-            if (n > 0) {
-                text.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                return;
-            }
+}
+
+// Appends whatever can be read now.
+void drainInto(int fd, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            return;
         }
     }
-};
+}
 
 } // namespace
 
-DialogRun runDialogProgram(const std::vector<std::string>& arguments, std::string& output) {
+DialogProcess::DialogProcess(const std::vector<std::string>& arguments) {
     std::vector<char*> env = childEnvironment();
     std::vector<char*> args;
     for (const std::string& argument : arguments) {
@@ -103,59 +93,94 @@ DialogRun runDialogProgram(const std::vector<std::string>& arguments, std::strin
     args.push_back(nullptr);
 
     // Standard output carries the answer; standard error collects the dialog
-    // program's warnings, shown only when it fails. Our ends never block, so
-    // the event loop turns while the dialog is open.
-    Pipe out;
-    Pipe err;
-    if (!out.open() || !err.open()) {
-        return DialogRun::Cancelled;
+    // program's warnings, shown only when it fails. Our ends never block.
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (!openPipe(in, 1) || !openPipe(out, 0) || !openPipe(err, 0)) {
+        for (int* fds : {in, out, err}) {
+            closeIfOpen(fds[0]);
+            closeIfOpen(fds[1]);
+        }
+        result_ = DialogRun::Cancelled;
+        return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out.writeEnd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.writeEnd, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawnError = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    const int spawnError = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    out.closeWrite();
-    err.closeWrite();
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    input_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
     if (spawnError != 0) {
-        return DialogRun::NotFound;
+        pid_ = -1;
+        result_ = DialogRun::NotFound;
+        return;
     }
+    glow::registerChildProgram(pid_);
+    owner_ = glow::dialogOwnerWindow();
+    attached_ = owner_ == 0;
+    nextLookMs_ = nowMs();
+}
 
-    std::string warnings;
+DialogProcess::~DialogProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        glow::forgetChildProgram(pid_);
+    }
+    closeIfOpen(input_);
+    closeIfOpen(out_);
+    closeIfOpen(err_);
+}
+
+void DialogProcess::drain() {
+    if (out_ >= 0) {
+        drainInto(out_, output_);
+    }
+    if (err_ >= 0) {
+        drainInto(err_, warnings_);
+    }
+}
+
+std::optional<DialogRun> DialogProcess::poll() {
+    if (result_) {
+        return result_;
+    }
+    if (!attached_ && nowMs() >= nextLookMs_) {
+        attached_ = glow::keepAboveOwner(pid_, owner_);
+        nextLookMs_ += attachIntervalMs;
+    }
+    drain();
     int status = 0;
-    bool lost = false; // the child can no longer be waited for
-    // Until its window is on screen, now and then the dialog is made a
-    // transient of the window the user clicked in.
-    const unsigned long owner = glow::dialogOwnerWindow();
-    bool attached = owner == 0;
-    auto nextLook = std::chrono::steady_clock::now();
-    glow::runModal(
-        [&] {
-            if (!attached && std::chrono::steady_clock::now() >= nextLook) {
-                attached = glow::keepAboveOwner(pid, owner);
-                nextLook += attachInterval;
-            }
-            out.drainInto(output);
-            err.drainInto(warnings);
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            lost = done < 0 && errno != EINTR;
-            return done == pid || lost;
-        },
-        false);
-    if (lost) {
-        return DialogRun::Cancelled;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR)) {
+        return std::nullopt;
+    }
+    glow::forgetChildProgram(pid_);
+    pid_ = -1;
+    closeIfOpen(input_);
+    if (done < 0) {
+        // The child can no longer be waited for.
+        result_ = DialogRun::Cancelled;
+        return result_;
     }
     // What it wrote just before it exited.
-    out.drainInto(output);
-    err.drainInto(warnings);
-
+    drain();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return DialogRun::Chosen;
+        result_ = DialogRun::Chosen;
+    } else {
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == cancelStatus)) {
+            std::fwrite(warnings_.data(), 1, warnings_.size(), stderr);
+        }
+        result_ = DialogRun::Cancelled;
     }
-    if (!(WIFEXITED(status) && WEXITSTATUS(status) == cancelStatus)) {
-        std::fwrite(warnings.data(), 1, warnings.size(), stderr);
-    }
-    return DialogRun::Cancelled;
+    return result_;
 }

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -90,19 +92,42 @@ std::vector<std::string> dialogArgs(Dialog dialog, const std::string& folder) {
     return args;
 }
 
-} // namespace
+// Each dialog program in turn, until one runs.
+class FileChoice final : public glow::Pending<std::string> {
+  public:
+    explicit FileChoice(const std::string& lastFile) : folder_(startFolder(lastFile)) { start(); }
 
-std::string chooseImageFile(const std::string& lastFile) {
-    const std::string folder = startFolder(lastFile);
-    for (const Dialog dialog : {Dialog::Zenity, Dialog::Kdialog}) {
-        std::string output;
-        const DialogRun run = runDialogProgram(dialogArgs(dialog, folder), output);
-        if (run == DialogRun::NotFound) {
-            continue;
+    std::optional<std::string> poll() override {
+        for (;;) {
+            if (!process_) {
+                std::fputs("Veldrune: no file dialog found; install the zenity package\n", stderr);
+                return std::string();
+            }
+            const std::optional<DialogRun> run = process_->poll();
+            if (!run) {
+                return std::nullopt;
+            }
+            if (*run == DialogRun::Cancelled) {
+                return std::string();
+            }
+            if (*run == DialogRun::Chosen) {
+                return chosenFile(process_->output());
+            }
+            ++next_;
+            start();
         }
-        if (run == DialogRun::Cancelled) {
-            return "";
+    }
+
+  private:
+    void start() {
+        process_.reset();
+        if (next_ < std::size(dialogs)) {
+            process_ = std::make_unique<DialogProcess>(dialogArgs(dialogs[next_], folder_));
         }
+    }
+
+    // What the dialog printed, without its newline, if it names a regular file.
+    static std::string chosenFile(std::string output) {
         if (!output.empty() && output.back() == '\n') {
             output.pop_back();
         }
@@ -112,6 +137,15 @@ std::string chooseImageFile(const std::string& lastFile) {
         }
         return output;
     }
-    std::fputs("Veldrune: no file dialog found; install the zenity package\n", stderr);
-    return "";
+
+    static constexpr Dialog dialogs[] = {Dialog::Zenity, Dialog::Kdialog};
+    std::string folder_;
+    std::size_t next_ = 0;
+    std::unique_ptr<DialogProcess> process_;
+};
+
+} // namespace
+
+std::unique_ptr<glow::Pending<std::string>> chooseImageFile(const std::string& lastFile) {
+    return std::make_unique<FileChoice>(lastFile);
 }

@@ -1,12 +1,22 @@
 #pragma once
 
-#include <GL/gl.h>
-
+#include <memory>
 #include <string>
 
-// TextureLibrary::load for a file the user chose: the decoding and the
-// arithmetic run on a worker thread while the event thread waits modally, so
-// that our windows stay painted, input to them is held and the pointer over
-// them shows that the program is busy. The GL calls stay on the event
-// thread; the result and the library's entry are those of a plain load.
-GLuint loadTextureKeepingWindowsAlive(const std::string& path, const std::string& name);
+#include "glow/modal.h"
+#include "render/texture_library.h"
+
+// A load of a file the user chose, polled by the event loop: the library's
+// first stage at once, the decoding and the arithmetic on a worker thread,
+// the upload once the event loop sees the worker done (TextureLibrary's three
+// stages; the GL calls stay on the event thread). A load still running after
+// half a second opens a progress window (zenity's, titled "Load Texture",
+// naming the file) whose Cancel cancels the load; it closes when the load
+// ends. Destroyed before it has ended, the load is cancelled: the worker
+// stops at its next stage and is joined, nothing is uploaded.
+std::unique_ptr<glow::Pending<TextureLoadResult>> startTextureLoad(const std::string& path,
+                                                                   const std::string& name);
+
+// The progress window's text for a file: zenity reads it as markup after
+// undoing backslash escapes, so both are escaped.
+std::string progressText(const std::string& path);

@@ -1,8 +1,8 @@
 // glow-demo: one palette with one widget of every kind, and a plain canvas
 // window. Prints one line per message or canvas event on stdout, flushed, and
 // the widget rectangles at start ("layout ..."), for the live tests. With
-// --busy=FILE the push button runs a modal wait with the busy cursor around a
-// worker thread that waits until FILE exists, then removes it.
+// --busy=FILE the push button starts a job with the busy cursor: a worker
+// thread that waits until FILE exists, then removes it.
 
 #include <GL/glut.h>
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,39 @@ class Canvas : public glow::GlowWindow {
     }
 };
 
+// Waits on a worker until the file exists; "busy done" once it is joined.
+class BusyJob : public glow::GlowJob {
+  public:
+    explicit BusyJob(const std::string& file)
+        : worker_([this, file] {
+              constexpr auto poll = std::chrono::milliseconds(20);
+              while (!std::filesystem::exists(file)) {
+                  if (stop_)
+                      return;
+                  std::this_thread::sleep_for(poll);
+              }
+              std::filesystem::remove(file);
+              done_ = true;
+          }) {}
+    // Ended early (the program closing), the worker stops waiting.
+    ~BusyJob() override {
+        stop_ = true;
+        worker_.join();
+    }
+    bool advance() override {
+        if (!done_)
+            return false;
+        say("busy done");
+        return true;
+    }
+    bool busy() const override { return true; }
+
+  private:
+    std::atomic<bool> done_ = false;
+    std::atomic<bool> stop_ = false;
+    std::thread worker_;
+};
+
 class Demo : public glow::GlowQuickPaletteWindow,
              public glow::TReceiver<const glow::GlowSliderMessage&>,
              public glow::TReceiver<const glow::GlowCheckBoxMessage&>,
@@ -93,19 +127,8 @@ class Demo : public glow::GlowQuickPaletteWindow,
         say("button");
         if (busyFile.empty())
             return;
-        std::atomic<bool> done = false;
-        std::thread worker([&] {
-            constexpr auto poll = std::chrono::milliseconds(20);
-            while (!std::filesystem::exists(busyFile))
-                std::this_thread::sleep_for(poll);
-            std::filesystem::remove(busyFile);
-            done = true;
-        });
-        glow::runModal([&] { return done.load(); }, true);
-        worker.join();
-        say("busy done");
+        glow::startJob(std::make_unique<BusyJob>(busyFile));
     }
-
     // The file that ends the push button's modal wait; none when empty.
     std::string busyFile;
     void onMessage(const glow::GlowPopupMenuMessage& m) override {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "glow/dispatch.h"
 #include "glow/modal.h"
 #include "glow/painter.h"
 #include "glow/palette.h"
@@ -185,44 +186,55 @@ TEST(Window, HooksRunInOrder) {
     EXPECT_EQ(window.calls, (std::vector<std::string>{"begin", "end"}));
 }
 
-// A modal wait run from inside a window's paint turns the event loop: the
-// other windows are painted meanwhile, the painting one is not painted again
-// inside its own paint, even when it asks for a paint.
-TEST(Window, ModalWaitInsideAPaintDoesNotPaintThatWindowAgain) {
+// A job is advanced once inside startJob, then by the event loop between
+// paints: windows go on painting while it runs and input is held. A job
+// with nothing to wait for ends inside startJob; endJobs destroys a job that
+// still runs.
+TEST(Jobs, RunBetweenPaintsOfTheLoop) {
     initOnce();
-    struct Waiter : Probe {
-        Waiter() : Probe("waiter") {}
-        void onEndPaint() override {
-            maxDepth = std::max(maxDepth, ++depth);
-            if (waitInPaint) {
-                waitInPaint = false;
-                int turns = 0;
-                glow::runModal(
-                    [&] {
-                        refresh();
-                        other->refresh();
-                        return ++turns > 20;
-                    },
-                    false);
-            }
-            --depth;
+    struct Counting : glow::GlowJob {
+        Counting(Probe& painted, int paints, bool& gone)
+            : window(painted), until(painted.paintCount() + paints), destroyed(gone) {}
+        ~Counting() override { destroyed = true; }
+        bool advance() override {
+            ++advances;
+            window.refresh();
+            return window.paintCount() >= until;
         }
-        Probe* other = nullptr;
-        bool waitInPaint = false;
-        int depth = 0;
-        int maxDepth = 0;
+        bool busy() const override { return false; }
+        Probe& window;
+        unsigned long until;
+        bool& destroyed;
+        int advances = 0;
     };
-    Probe other("other", 100);
-    Waiter waiter;
-    waiter.other = &other;
-    runUntilPainted(waiter);
-    runUntilPainted(other);
-    const unsigned long otherPaints = other.paintCount();
-    waiter.waitInPaint = true;
-    waiter.refresh();
-    runUntilPainted(waiter, waiter.paintCount());
-    EXPECT_EQ(waiter.maxDepth, 1);
-    EXPECT_GE(other.paintCount(), otherPaints + 10);
+    Probe window;
+    runUntilPainted(window);
+
+    bool destroyed = false;
+    auto owned = std::make_unique<Counting>(window, 5, destroyed);
+    Counting& job = *owned;
+    glow::startJob(std::move(owned));
+    EXPECT_EQ(job.advances, 1);
+    EXPECT_TRUE(glow::jobRunning());
+    EXPECT_TRUE(glow::glowInputHeld());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!destroyed && std::chrono::steady_clock::now() < limit)
+        glutMainLoopEvent();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(glow::jobRunning());
+    EXPECT_FALSE(glow::glowInputHeld());
+
+    destroyed = false;
+    glow::startJob(std::make_unique<Counting>(window, 0, destroyed));
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(glow::jobRunning());
+
+    destroyed = false;
+    glow::startJob(std::make_unique<Counting>(window, 1000, destroyed));
+    EXPECT_TRUE(glow::jobRunning());
+    glow::endJobs();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(glow::jobRunning());
 }
 
 // A window may ask to be deleted from its own hook; GLUT's later callbacks

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# A modal wait with the busy cursor (the demo's push button, run with
-# --busy=FILE, waits on a worker thread until FILE exists). While it runs:
-# the pointer over both windows shows X's "watch" cursor; covered and
-# uncovered windows are painted again; clicks, drags and keys reach no
-# window; a close request waits. Afterwards: the cursor is as before, the
-# held close arrives, and nothing of the held input does.
+# A job with the busy cursor (the demo's push button, run with --busy=FILE,
+# starts a worker thread that waits until FILE exists). While it runs: the
+# pointer over both windows shows X's "watch" cursor; covered and uncovered
+# windows are painted again; clicks, drags and keys reach no window; a close
+# request reaches its window at once, and the job goes on. Afterwards: the
+# cursor is as before, and nothing of the held input arrives.
 #   glow_modal.sh GLOW_DEMO X_PROBE CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 demo=$1 probe=$2 close_window=$3
@@ -79,17 +79,16 @@ xdotool mousemove --window "$canvas" 50 60 mousedown 1 mousemove --window "$canv
 xdotool mousemove --window "$palette" $((cx + 6)) $((cy + ch / 2)) click 1
 xdotool mousemove --window "$canvas" 50 60 key a
 "$close_window" "$canvas"
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || live_fail "the program ended during the wait"
-live_find --onlyvisible --name '^glow demo canvas$' || live_fail "the canvas closed during the wait"
-[ ! -e "$tmp/release" ] || live_fail "the wait ended early"
+wait_line '^canvas closed$'
+live_wait_gone --onlyvisible --name '^glow demo canvas$'
+kill -0 "$pid" 2>/dev/null || live_fail "the program ended during the job"
+[ ! -e "$tmp/release" ] || live_fail "the job ended early"
 
 touch "$tmp/release"
 wait_line '^busy done$'
-wait_line '^canvas closed$'
 expect_cursor "$palette" palette "$normal"
 got=$(grep -v '^layout' "$tmp/out" | tr '\n' '|')
-[ "$got" = "button|busy done|canvas closed|canvas destroyed|" ] ||
+[ "$got" = "button|canvas closed|canvas destroyed|busy done|" ] ||
   live_fail "events after the button: '$got'"
 
 # Input goes through again.

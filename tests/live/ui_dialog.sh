@@ -3,8 +3,9 @@
 # marked modal and a transient of the palette; moved off our windows, or with a window mapped
 # over them and taken away, it leaves them painted, and the cloth goes on
 # moving; clicks, drags and a "Create Force" press reach nothing; a close
-# request for the main window waits until the dialog has closed, then ends the
-# program; zenity's warnings stay off our standard error.
+# request for the main window, and one for the palette, ends the dialog
+# program and then ours, with status 0; zenity's warnings stay off our
+# standard error.
 #   ui_dialog.sh VELDRUNE ASSETS_DIR X_PROBE CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -108,16 +109,22 @@ expect_painted "after the dialog closed"
 ui_click "$pal" "${UI_CREATE_FORCE[@]}"
 live_wait_window "Force 1 Control Window" >/dev/null
 
-# A close request for the main window while the dialog is open ends the
-# program only once the dialog has closed.
-ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
-dialog=$(ui_wait_dialog)
-"$close_window" "$win"
-sleep 0.5
-kill -0 "$APP_PID" 2>/dev/null || app_fail_with_state "the program ended while the dialog was open"
-xdotool windowfocus --sync "$dialog"
-xdotool key Escape
-live_expect_exit0 "$APP_PID" "the close request held during the dialog"
-[ ! -s "$tmp/out.stderr" ] || live_fail "standard error: '$(tr '\n' '|' <"$tmp/out.stderr")'"
-[ ! -s "$tmp/out" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
+# A close request for the main window, or for the palette, while the dialog
+# is open kills the dialog program and ends ours with status 0.
+close_during_dialog() {  # WHICH
+  local target zenity
+  ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
+  ui_wait_dialog >/dev/null
+  zenity=$(pgrep -P "$APP_PID" -x zenity) || live_fail "$1: no zenity child of ours"
+  if [ "$1" = "main window" ]; then target=$win; else target=$pal; fi
+  "$close_window" "$target"
+  live_expect_exit0 "$APP_PID" "closing the $1 during the dialog"
+  live_until 5 live_ended "$zenity" || live_fail "closing the $1: the dialog program still runs"
+  [ ! -s "$tmp/out.stderr" ] || live_fail "standard error: '$(tr '\n' '|' <"$tmp/out.stderr")'"
+  [ ! -s "$tmp/out" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
+}
+close_during_dialog "main window"
+app_start "$veldrune" "$assets" "$tmp/out"
+read -r win pal <<<"$(app_main_window)"
+close_during_dialog palette
 echo "PASS (clear colour $clear_before px before, $clear_now px with the dialog moved off)"

@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gl_test_support.h"
@@ -195,22 +196,44 @@ TEST_F(TextureLibraryTest, JpegsSoilGivesNothingForLoadThroughTheSecondDecoder) 
     }
 }
 
-// Every decoding of a load goes through the runner (which the program runs on
-// a worker thread): SOIL's attempt, and for a variant SOIL refuses, the second
-// decoder and the texture made from its pixels.
-TEST_F(TextureLibraryTest, EveryDecodingRunsThroughTheRunner) {
-    int stages = 0;
-    const CpuStageRunner counting = [&stages](const std::function<void()>& work) {
-        ++stages;
-        work();
-    };
-    StdoutCapture capture;
-    EXPECT_NE(library.load(kGreen6x3, "green", counting), 0u);
-    EXPECT_EQ(stages, 1);
-    stages = 0;
-    EXPECT_NE(library.load(kSamples + "/variant-progressive.jpg", "progressive", counting), 0u);
-    EXPECT_EQ(stages, 3);
-    EXPECT_EQ(capture.text(), "");
+// The middle stage may run on another thread and the texture is the one a
+// load in place makes, for a file SOIL reads and for one only the second
+// decoder reads. A load cancelled before its middle stage or after it
+// uploads nothing, keeps the entry at 0, leaves texturing off and says so.
+TEST_F(TextureLibraryTest, StagesRunOnTwoThreadsAndCancelOnEitherSideUploadsNothing) {
+    for (const std::string& path : {kGreen6x3, kSamples + "/variant-progressive.jpg"}) {
+        SCOPED_TRACE(path);
+        StdoutCapture capture;
+        const std::unique_ptr<TextureLoadWork> work = library.startLoad(path, "split");
+        std::thread worker([&work] { prepareLoad(*work); });
+        worker.join();
+        const TextureLoadResult split = library.finishLoad(*work);
+        ASSERT_NE(split.id, 0u);
+        EXPECT_FALSE(split.cancelled);
+        EXPECT_EQ(library.textures.at("split"), split.id);
+        expectSameLevels(split.id, library.load(path, "in place"));
+        EXPECT_EQ(capture.text(), "");
+        library.textures.clear();
+
+        for (const bool beforePreparing : {true, false}) {
+            SCOPED_TRACE(beforePreparing ? "cancelled before preparing" : "after preparing");
+            StdoutCapture cancelCapture;
+            const std::unique_ptr<TextureLoadWork> cancelled = library.startLoad(path, "cancel");
+            if (beforePreparing) {
+                cancelled->cancel = true;
+            }
+            prepareLoad(*cancelled);
+            cancelled->cancel = true;
+            glEnable(GL_TEXTURE_2D);
+            const TextureLoadResult result = library.finishLoad(*cancelled);
+            EXPECT_TRUE(result.cancelled);
+            EXPECT_EQ(result.id, 0u);
+            EXPECT_EQ(result.failure, "");
+            EXPECT_EQ(library.textures.at("cancel"), 0u);
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+            EXPECT_EQ(cancelCapture.text(), "texture load cancelled: '" + path + "'\n");
+        }
+    }
 }
 
 // Run-length BMPs: rows the data leaves out would be transparent, so every
@@ -292,11 +315,14 @@ TEST_F(TextureLibraryTest, FailedLoadPrintsOneLineAndKeepsTheEntryAtZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        // A failure leaves texturing off, as a success does.
+        glEnable(GL_TEXTURE_2D);
         std::string printed;
         EXPECT_EQ(loadQuietly(c.path, c.path, &printed), 0u);
         EXPECT_EQ(printed, c.line);
         ASSERT_TRUE(library.contains(c.path));
         EXPECT_EQ(library.textures.at(c.path), 0u);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     }
 }
 

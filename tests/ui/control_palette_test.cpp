@@ -1,10 +1,15 @@
+#include <GL/freeglut.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "glow/modal.h"
 #include "render/texture_library.h"
 #include "ui_fixture.h"
 #include "widget_rows.h"
@@ -303,9 +308,12 @@ class LoadTexture : public UiWindow {
         window->chooseFile = [this] {
             const std::string answer = answers.front();
             answers.erase(answers.begin());
-            return answer;
+            return std::make_unique<glow::Ready<std::string>>(answer);
         };
-        window->showError = [this](const std::string& text) { errors.push_back(text); };
+        window->showError = [this](const std::string& text) {
+            errors.push_back(text);
+            return std::make_unique<glow::Ready<bool>>(true);
+        };
         // Textures are made in the default frame's state first.
         frame();
     }
@@ -315,15 +323,26 @@ class LoadTexture : public UiWindow {
     }
 
     // Presses the button with the palette current, as a click does (or with
-    // another window current), and returns what was printed on standard
-    // output.
+    // another window current), lets the event loop run the job to its end
+    // and returns what was printed on standard output.
     std::string load(const std::string& answer, const glow::GlowWindow* current = nullptr) {
         answers.push_back(answer);
         const glow::ScopedCurrentWindow guard(current ? *current : *window->palette);
         testing::internal::CaptureStdout();
         click(window->loadTextureButton);
+        runJobs();
         std::fflush(stdout);
         return testing::internal::GetCapturedStdout();
+    }
+
+    // Turns the event loop until no job runs (a bound, not a timed check:
+    // a job that never ends fails the test).
+    static void runJobs() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (glow::jobRunning() && std::chrono::steady_clock::now() < limit) {
+            glutMainLoopEvent();
+        }
+        ASSERT_FALSE(glow::jobRunning());
     }
 
     // Pixels of the next frame that are plainly red, or plainly blue.
@@ -493,6 +512,67 @@ TEST_F(LoadTexture, PopupNamesWhatTheClothShows) {
     EXPECT_EQ(cloth().texturePath, "");
     EXPECT_EQ(window->texturePopup->items(),
               (std::vector<std::string>{kCarpet, "popup-red", "popup-blue"}));
+}
+
+// A dialog that never answers, telling when it is closed.
+struct OpenDialog : glow::Pending<std::string> {
+    explicit OpenDialog(bool& flag) : closed(flag) {}
+    ~OpenDialog() override { closed = true; }
+    std::optional<std::string> poll() override { return std::nullopt; }
+    bool& closed;
+};
+
+// The press returns with the dialog still open; frames go on meanwhile, and
+// ending the job (as a closing window does) closes the dialog and changes
+// nothing.
+TEST_F(LoadTexture, JobEndedDuringTheDialogClosesItAndChangesNothing) {
+    bool closed = false;
+    window->chooseFile = [&closed] { return std::make_unique<OpenDialog>(closed); };
+    const std::string name = cloth().textureName;
+    testing::internal::CaptureStdout();
+    click(window->loadTextureButton);
+    EXPECT_TRUE(glow::jobRunning());
+    const float before = cloth().particles.back().position.y;
+    frame();
+    EXPECT_NE(cloth().particles.back().position.y, before);
+    EXPECT_FALSE(closed);
+    glow::endJobs();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(glow::jobRunning());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(cloth().textureName, name);
+    EXPECT_EQ(window->texturePopup->numItems(), 0);
+}
+
+// A load cancelled by the user, or ended by a closing window while the
+// worker decodes, uploads nothing: the cloth, the menu and the library's
+// entry stay as they were, no message window opens, and standard output
+// says the load was cancelled.
+TEST_F(LoadTexture, CancelledLoadChangesNothing) {
+    const fs::path red = dir / "cancelled.tga";
+    writeTga(red, 255, 0, 0);
+    const std::string name = cloth().textureName;
+    window->startLoad = [](const std::string&, const std::string&) {
+        TextureLoadResult cancelled;
+        cancelled.cancelled = true;
+        return std::make_unique<glow::Ready<TextureLoadResult>>(cancelled);
+    };
+    EXPECT_EQ(load(red.string()), "");
+
+    window->startLoad = startTextureLoad;
+    answers.push_back(red.string());
+    testing::internal::CaptureStdout();
+    click(window->loadTextureButton);
+    ASSERT_TRUE(glow::jobRunning());
+    glow::endJobs();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "texture load cancelled: '" + red.string() + "'\n");
+
+    EXPECT_EQ(cloth().textureName, name);
+    EXPECT_EQ(window->texturePopup->numItems(), 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(TextureLibrary::instance().textures["cancelled"], 0u);
+    EXPECT_LT(countColours().red, 100);
 }
 
 } // namespace

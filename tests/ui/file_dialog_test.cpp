@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +21,26 @@ const std::string kZenity = "--file-selection\n--modal\n--title=Load Texture\n"
                             "--file-filter=Images | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.bmp "
                             "*.BMP *.tga *.TGA *.psd *.PSD *.hdr *.HDR *.dds *.DDS\n"
                             "--file-filter=All files | *\n";
+
+// Polls the dialog as the event loop does until it answers (a bound, not a
+// timed check).
+std::string answerOf(glow::Pending<std::string>& dialog) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (std::optional<std::string> answer = dialog.poll()) {
+            return *answer;
+        }
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "the dialog never answered";
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string chooseAndWait() {
+    return answerOf(*chooseImageFile());
+}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -99,14 +122,14 @@ TEST_F(FileDialog, ReturnsOnlyAnExistingRegularFileAndStripsOneNewline) {
     for (const Case& c : cases) {
         fakeDialog("zenity", c.reply, c.status);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(chooseImageFile(), c.expected) << c.reply;
+        EXPECT_EQ(chooseAndWait(), c.expected) << c.reply;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 
 TEST_F(FileDialog, RunsZenityWithFixedArgumentsAndQuietEnvironment) {
     fakeDialog("zenity", "", 1);
-    chooseImageFile();
+    chooseAndWait();
     EXPECT_EQ(readFile(dir / "args"), kZenity + "--filename=" + dir.string() + "/\n");
     EXPECT_EQ(readFile(dir / "env"), "memory 1\n");
 }
@@ -134,12 +157,12 @@ TEST_F(FileDialog, OpensInHomeOnlyWhenItIsAnAbsoluteFolder) {
             unsetenv("HOME");
         }
         fakeDialog("zenity", "", 1);
-        chooseImageFile();
+        chooseAndWait();
         EXPECT_EQ(readFile(dir / "args"), c.expectedArgs) << (c.home ? c.home : "(unset)");
     }
     setenv("HOME", (dir / "file").c_str(), 1);
     fakeDialog("zenity", "", 1);
-    chooseImageFile();
+    chooseAndWait();
     EXPECT_EQ(readFile(dir / "args"), kZenity);
 }
 
@@ -163,7 +186,7 @@ TEST_F(FileDialog, OpensInTheFolderOfTheLastTexture) {
     };
     for (const Case& c : cases) {
         fakeDialog("zenity", "", 1);
-        chooseImageFile(c.lastFile);
+        answerOf(*chooseImageFile(c.lastFile));
         EXPECT_EQ(readFile(dir / "args"), kZenity + "--filename=" + c.folder + "\n") << c.lastFile;
     }
     fs::current_path(working);
@@ -191,7 +214,7 @@ TEST_F(FileDialog, PassesOnTheDialogsWarningsOnlyWhenItFails) {
         writeFile(script, "#!/bin/sh\necho warned >&2\n" + c.ending + "\n");
         fs::permissions(script, fs::perms::owner_all);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(chooseImageFile(), c.expected) << c.ending;
+        EXPECT_EQ(chooseAndWait(), c.expected) << c.ending;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expectedStderr) << c.ending;
     }
 }
@@ -200,7 +223,7 @@ TEST_F(FileDialog, FallsBackToKdialog) {
     const fs::path image = dir / "k.png";
     writeFile(image, "x");
     fakeDialog("kdialog", image.string() + "\n", 0);
-    EXPECT_EQ(chooseImageFile(), image.string());
+    EXPECT_EQ(chooseAndWait(), image.string());
     EXPECT_EQ(readFile(dir / "args"),
               "--title\nLoad Texture\n--getopenfilename\n" + dir.string() +
                   "/\n*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP *.tga *.TGA *.psd *.PSD "
@@ -209,9 +232,28 @@ TEST_F(FileDialog, FallsBackToKdialog) {
 
 TEST_F(FileDialog, NoDialogProgramNamesThePackage) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(chooseImageFile(), "");
+    EXPECT_EQ(chooseAndWait(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Veldrune: no file dialog found; install the zenity package\n");
+}
+
+// A dialog closed early (its job ended) takes its program with it: the
+// program is killed and reaped before the dialog is gone.
+TEST_F(FileDialog, ClosedEarlyKillsTheDialogProgram) {
+    const fs::path script = dir / "zenity";
+    writeFile(script, "#!/bin/sh\necho $$ > '" + (dir / "pid").string() + "'\nexec sleep 60\n");
+    fs::permissions(script, fs::perms::owner_all);
+    std::unique_ptr<glow::Pending<std::string>> dialog = chooseImageFile();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (readFile(dir / "pid").empty() && std::chrono::steady_clock::now() < limit) {
+        EXPECT_FALSE(dialog->poll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t pid = std::stoi(readFile(dir / "pid"));
+    ASSERT_EQ(::kill(pid, 0), 0);
+    dialog.reset();
+    // Reaped, not only killed: no such process any more.
+    EXPECT_EQ(::kill(pid, 0), -1);
 }
 
 } // namespace
