@@ -529,6 +529,7 @@ TEST_F(LoadTexture, JobEndedDuringTheDialogClosesItAndChangesNothing) {
     bool closed = false;
     window->chooseFile = [&closed] { return std::make_unique<OpenDialog>(closed); };
     const std::string name = cloth().textureName;
+    const int items = window->texturePopup->numItems();
     testing::internal::CaptureStdout();
     click(window->loadTextureButton);
     EXPECT_TRUE(glow::jobRunning());
@@ -541,7 +542,7 @@ TEST_F(LoadTexture, JobEndedDuringTheDialogClosesItAndChangesNothing) {
     EXPECT_FALSE(glow::jobRunning());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(cloth().textureName, name);
-    EXPECT_EQ(window->texturePopup->numItems(), 0);
+    EXPECT_EQ(window->texturePopup->numItems(), items);
 }
 
 // A load cancelled by the user, or ended by a closing window while the
@@ -552,6 +553,7 @@ TEST_F(LoadTexture, CancelledLoadChangesNothing) {
     const fs::path red = dir / "cancelled.tga";
     writeTga(red, 255, 0, 0);
     const std::string name = cloth().textureName;
+    const int items = window->texturePopup->numItems();
     window->startLoad = [](const std::string&, const std::string&) {
         TextureLoadResult cancelled;
         cancelled.cancelled = true;
@@ -569,7 +571,7 @@ TEST_F(LoadTexture, CancelledLoadChangesNothing) {
               "texture load cancelled: '" + red.string() + "'\n");
 
     EXPECT_EQ(cloth().textureName, name);
-    EXPECT_EQ(window->texturePopup->numItems(), 0);
+    EXPECT_EQ(window->texturePopup->numItems(), items);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(TextureLibrary::instance().textures["cancelled"], 0u);
     EXPECT_LT(countColours().red, 100);
