@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,9 +100,30 @@ void checkDecoded(const char* decoder, const unsigned char* pixels, int width, i
     sink = sum;
 }
 
+// A file costs what it holds: an input under kSmallInputBytes that keeps the
+// check and the decoders busy for more than kSmallInputSeconds is a finding,
+// caught here rather than by libFuzzer's much longer -timeout.
+constexpr std::size_t kSmallInputBytes = 65536;
+constexpr double kSmallInputSeconds = 1.0;
+
+struct TimeLimit {
+    std::size_t size;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+    ~TimeLimit() {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (size < kSmallInputBytes && spent.count() > kSmallInputSeconds) {
+            fail("slow input",
+                 std::to_string(size) + " bytes took " + std::to_string(spent.count()) + " s");
+        }
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TimeLimit limit{size};
     const std::string reason = imageDataRejection(data, size);
     const std::string fromFile = fileRejection(data, size);
     if (reason != fromFile) {
