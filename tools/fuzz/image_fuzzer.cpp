@@ -109,6 +109,7 @@ constexpr double kSmallInputSeconds = 1.0;
 struct TimeLimit {
     std::size_t size;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    explicit TimeLimit(std::size_t bytes) : size(bytes) {}
     TimeLimit(const TimeLimit&) = delete;
     TimeLimit& operator=(const TimeLimit&) = delete;
     ~TimeLimit() {
@@ -123,7 +124,7 @@ struct TimeLimit {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const TimeLimit limit{size};
+    const TimeLimit limit(size);
     const std::string reason = imageDataRejection(data, size);
     const std::string fromFile = fileRejection(data, size);
     if (reason != fromFile) {
