@@ -60,6 +60,11 @@ std::string checkDds(ByteReader& in);
 // Radiance RGBE.
 bool isHdr(ByteReader& in);
 std::string checkHdr(ByteReader& in);
+// Reads the header up to the resolution line, as SOIL does; false when SOIL
+// would refuse it. Leaves `in` at the first scanline.
+bool readHdrHeader(ByteReader& in, long& width, long& height);
+// Widths whose scanlines may be run-length coded; others are flat pixels.
+bool isHdrRleWidth(long width);
 
 // TGA has no signature: isTga() accepts any header whose fields are plausible.
 bool isTga(ByteReader& in);

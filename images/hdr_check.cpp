@@ -97,24 +97,31 @@ bool isHdr(ByteReader& in) {
     return startsWith(in, kHdrSignature);
 }
 
-std::string checkHdr(ByteReader& in) {
-    const std::string unsupported = "unsupported HDR header";
+bool readHdrHeader(ByteReader& in, long& width, long& height) {
     in.seek(sizeof kHdrSignature - 1);
     std::string line;
     bool rgbe = false;
     for (;;) {
         if (!readHdrLine(in, line)) {
-            return unsupported;
+            return false;
         }
         if (line.empty()) {
             break;
         }
         rgbe = rgbe || line == "FORMAT=32-bit_rle_rgbe";
     }
+    return rgbe && readHdrLine(in, line) && parseHdrResolution(line, height, width);
+}
+
+bool isHdrRleWidth(long width) {
+    return width >= kHdrMinRleWidth && width < kHdrMaxRleWidth;
+}
+
+std::string checkHdr(ByteReader& in) {
     long height = 0;
     long width = 0;
-    if (!rgbe || !readHdrLine(in, line) || !parseHdrResolution(line, height, width)) {
-        return unsupported;
+    if (!readHdrHeader(in, width, height)) {
+        return "unsupported HDR header";
     }
     const std::string size = sizeRejection(width, height);
     if (!size.empty()) {
@@ -124,7 +131,7 @@ std::string checkHdr(ByteReader& in) {
     const auto h = static_cast<std::uint64_t>(height);
     const std::uint64_t flatBytes = w * h * kRgbeBytes;
     const std::uint64_t dataStart = in.tell();
-    if (width < kHdrMinRleWidth || width >= kHdrMaxRleWidth) {
+    if (!isHdrRleWidth(width)) {
         return truncationRejection(in, "HDR", dataStart + flatBytes, width, height);
     }
     // The least a scanline takes: its 4-byte start, then per component one
@@ -143,10 +150,10 @@ std::string checkHdr(ByteReader& in) {
             return truncatedText(in, "HDR", width, height);
         }
         if (start[0] != 2 || start[1] != 2 || (start[2] & 0x80) != 0) {
-            // Not a run-length scanline: SOIL reads the whole image as flat
-            // pixels from here, this one first.
-            return truncationRejection(
-                in, "HDR", in.tell() - kRgbeBytes + (h - row) * w * kRgbeBytes, width, height);
+            // Not a run-length scanline: SOIL reads the whole image again as
+            // flat pixels from here, this one first, from the top row down.
+            return truncationRejection(in, "HDR", in.tell() - kRgbeBytes + flatBytes, width,
+                                       height);
         }
         if ((std::uint64_t{start[2]} << 8 | start[3]) != w) {
             return "corrupt HDR scanline length";

@@ -26,6 +26,7 @@
 //   jpeg_check.cpp  png_check.cpp  bmp_check.cpp  psd_check.cpp
 //   dds_check.cpp   hdr_check.cpp (Radiance)      tga_check.cpp
 //   fallback_decoder.h/.cpp  the second decoder (GdkPixbuf), a library of its own
+//   radiance_decoder.h/.cpp  Radiance files in place of SOIL, in that library
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
+#include "images/radiance_decoder.h"
 
 #include <cstdio>
 
@@ -57,17 +58,26 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
         reportLoadError(rejection.c_str(), lastFailure);
         return 0;
     }
-    // SOIL decodes; the texture is the one SOIL makes with kLoadFlags.
-    const TextureLoad loaded = loadTextureFile(path, runStage);
-    GLuint created = loaded.id;
-    if (created == 0) {
+    // Radiance files are decoded by our own decoder, in a quarter of the
+    // memory SOIL takes, to the bytes SOIL makes of them.
+    FallbackImage image;
+    runStage([&image, &path] { image = decodeRadianceFile(path); });
+    GLuint created = 0;
+    std::string soilReason;
+    if (!image.attempted) {
+        // SOIL decodes; the texture is the one SOIL makes with kLoadFlags.
+        const TextureLoad loaded = loadTextureFile(path, runStage);
+        created = loaded.id;
+        soilReason = loaded.failure;
         // A valid variant SOIL does not read goes through the second decoder;
         // the texture is still made as SOIL makes it, with the same flags.
-        const std::string soilReason = loaded.failure;
         // Decoding a photograph takes as long here as in SOIL: off the event
         // thread as well.
-        FallbackImage image;
-        runStage([&image, &path] { image = decodeFallbackFile(path); });
+        if (created == 0) {
+            runStage([&image, &path] { image = decodeFallbackFile(path); });
+        }
+    }
+    if (created == 0) {
         if (!image.attempted) {
             reportLoadError(soilReason.empty() ? nullptr : soilReason.c_str(), lastFailure);
             return 0;

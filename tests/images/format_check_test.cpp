@@ -449,6 +449,13 @@ TEST(HdrCheck, DeclaredSizesAndHostileHeaders) {
         {"Radiance flat pixels cut short", [] { return hdrWithScanlines(1, Bytes(31, 0x80)); },
          "truncated HDR data: 76 bytes for 8 x 1"},
         {"Radiance flat pixels", [] { return hdrWithScanlines(1, Bytes(32, 0x80)); }, ""},
+        // SOIL reads a whole image of flat pixels from the first scanline
+        // that does not start like a run-length one.
+        {"Radiance run-length scanline, then one row of flat pixels",
+         [rle] { return hdrWithScanlines(2, rle + Bytes(32, 0x80)); },
+         "truncated HDR data: 89 bytes for 8 x 2"},
+        {"Radiance run-length scanline, then a whole image of flat pixels",
+         [rle] { return hdrWithScanlines(2, rle + Bytes(64, 0x80)); }, ""},
         {"Radiance run-length scanlines", [rle] { return hdrWithScanlines(2, rle + rle); }, ""},
     };
     expectVerdicts(cases);
