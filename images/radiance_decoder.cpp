@@ -68,6 +68,15 @@ bool readRleScanline(images::ByteReader& in, std::vector<unsigned char>& rgbe, s
 
 } // namespace
 
+bool isRadianceFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        return false;
+    }
+    images::ByteReader in(&file, static_cast<std::uint64_t>(file.tellg()));
+    return images::isHdr(in);
+}
+
 FallbackImage decodeRadianceFile(const std::string& path) {
     FallbackImage image;
     std::ifstream file(path, std::ios::binary | std::ios::ate);

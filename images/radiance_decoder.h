@@ -13,6 +13,9 @@
 
 #include <string>
 
+// True when the file starts like a Radiance file: a few bytes read.
+bool isRadianceFile(const std::string& path);
+
 // Rows from the top down, 3 channels. `attempted` is false when the file is
 // not a Radiance file SOIL reads (it is then SOIL's).
 FallbackImage decodeRadianceFile(const std::string& path);

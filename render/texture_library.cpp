@@ -61,7 +61,9 @@ GLuint TextureLibrary::load(const std::string& path, const std::string& name,
     // Radiance files are decoded by our own decoder, in a quarter of the
     // memory SOIL takes, to the bytes SOIL makes of them.
     FallbackImage image;
-    runStage([&image, &path] { image = decodeRadianceFile(path); });
+    if (isRadianceFile(path)) {
+        runStage([&image, &path] { image = decodeRadianceFile(path); });
+    }
     GLuint created = 0;
     std::string soilReason;
     if (!image.attempted) {

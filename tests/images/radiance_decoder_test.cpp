@@ -107,10 +107,12 @@ TEST(RadianceDecoder, BytesAreSoilsInEveryLayout) {
 TEST(RadianceDecoder, LeavesOtherFormatsAndRefusesShortData) {
     TempDir dir;
     writeFile(dir.path / "image.png", sample("rgb.png"));
+    EXPECT_FALSE(isRadianceFile((dir.path / "image.png").string()));
     EXPECT_FALSE(decodeRadianceFile((dir.path / "image.png").string()).attempted);
     Bytes cut = everyPair(100);
     cut.resize(cut.size() - 1);
     writeFile(dir.path / "cut.hdr", cut);
+    EXPECT_TRUE(isRadianceFile((dir.path / "cut.hdr").string()));
     const FallbackImage image = decodeRadianceFile((dir.path / "cut.hdr").string());
     EXPECT_TRUE(image.attempted);
     EXPECT_EQ(image.reason, "truncated HDR data");
