@@ -18,11 +18,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -101,22 +101,23 @@ void checkDecoded(const char* decoder, const unsigned char* pixels, int width, i
 }
 
 // A file costs what it holds: an input under kSmallInputBytes that keeps the
-// check and the decoders busy for more than kSmallInputSeconds is a finding,
-// caught here rather than by libFuzzer's much longer -timeout.
+// check and the decoders busy for more than kSmallInputSeconds of CPU time is
+// a finding, caught here rather than by libFuzzer's much longer -timeout.
+// CPU time, not wall-clock: other work on the machine must not make findings.
 constexpr std::size_t kSmallInputBytes = 65536;
 constexpr double kSmallInputSeconds = 1.0;
 
 struct TimeLimit {
     std::size_t size;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::clock_t start = std::clock();
     explicit TimeLimit(std::size_t bytes) : size(bytes) {}
     TimeLimit(const TimeLimit&) = delete;
     TimeLimit& operator=(const TimeLimit&) = delete;
     ~TimeLimit() {
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        if (size < kSmallInputBytes && spent.count() > kSmallInputSeconds) {
+        const double spent = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (size < kSmallInputBytes && spent > kSmallInputSeconds) {
             fail("slow input",
-                 std::to_string(size) + " bytes took " + std::to_string(spent.count()) + " s");
+                 std::to_string(size) + " bytes took " + std::to_string(spent) + " s of CPU time");
         }
     }
 };
