@@ -66,7 +66,7 @@ void ClothWindow::paintFrame() {
         panel->drawIndicator();
     }
     glEnable(GL_LIGHTING);
-    drawBall(ballCentre, ballRadius);
+    drawBall(drawBuffers, ballCentre, ballRadius);
     keepSceneState(carriedState);
     if (session != nullptr) {
         session->afterFrame(*this);
@@ -102,7 +102,7 @@ void ClothWindow::drawCloths() {
         if (!library.contains(cloth->textureName)) {
             library.load(cloth->texturePath, cloth->textureName);
         }
-        drawClothMesh(*cloth, cloth->textureName);
+        drawClothMesh(drawBuffers, *cloth, cloth->textureName);
     }
 }
 
