@@ -20,9 +20,11 @@ struct BmpLayout {
     std::uint64_t dataStart = 0;
 };
 
-// The fewest bytes a BMP of this layout takes; 0 for a coding whose least
-// size is not known (JPEG or PNG inside, OS/2 Huffman or 24-bit runs), which
-// the decoders refuse themselves.
+// The fewest bytes a BMP of this layout takes. For a coding whose least size
+// is not known (JPEG or PNG inside, OS/2 Huffman or 24-bit runs, a depth no
+// decoder reads), at least one byte of pixels: SOIL skips to the pixel
+// offset before it judges the depth, and reads far past the data when the
+// offset lies past its end.
 std::uint64_t leastBmpBytes(const BmpLayout& b) {
     constexpr std::uint32_t kRgb = 0;
     constexpr std::uint32_t kRle8 = 1;
@@ -52,7 +54,7 @@ std::uint64_t leastBmpBytes(const BmpLayout& b) {
         constexpr std::uint64_t kMaxRunPixels = 255;
         return b.dataStart + h * ((w + kMaxRunPixels - 1) / kMaxRunPixels * 2 + 2);
     }
-    return 0;
+    return b.dataStart + 1;
 }
 
 } // namespace
