@@ -77,7 +77,7 @@ void ClothWindow::paintFrame() {
         panel->drawIndicator();
     }
     glEnable(GL_LIGHTING);
-    drawBall(ballCentre, ballRadius);
+    drawBall(drawBuffers, ballCentre, ballRadius);
     keepSceneState(carriedState);
     if (session != nullptr) {
         session->afterFrame(*this);
@@ -125,7 +125,7 @@ void ClothWindow::drawCloths() {
                 listTexture(cloth->texturePath, {cloth->textureName, false});
             }
         }
-        drawClothMesh(*cloth, cloth->textureName);
+        drawClothMesh(drawBuffers, *cloth, cloth->textureName);
     }
 }
 

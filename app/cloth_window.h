@@ -18,11 +18,6 @@
 class ForcePanel;
 class SessionDriver;
 
-// Pointer position at the previous motion event of the main window, in GLUT
-// window pixels (origin top left, y down). Process-wide; (0, 0) at start.
-extern int lastPointerX;
-extern int lastPointerY;
-
 // The simulation window: it owns the scene (cloths, ball, camera), runs one
 // physics step and one drawing per paint, requests the next paint at the end
 // of each, and receives the messages of its "Cloth Controls" palette.
@@ -81,6 +76,10 @@ class ClothWindow : public glow::GlowWindow,
     // until the first press, and read only while a button is down.
     int lastButton = -1;
     bool buttonDown = false;
+    // Pointer position at the previous motion event, in GLUT window pixels
+    // (origin top left, y down); (0, 0) until the first.
+    int lastPointerX = 0;
+    int lastPointerY = 0;
     // Index into `cloths` of the cloth the palette acts on.
     int selectedCloth = 0;
     // Where the window was asked to open; the palette opens beside it.
@@ -116,6 +115,8 @@ class ClothWindow : public glow::GlowWindow,
     // What each frame leaves for the next: the lights are placed with the
     // previous frame's camera, the cloth lit with the material the ball left.
     CarriedSceneState carriedState;
+    // The cloth arrays and the ball's list, kept from frame to frame.
+    SceneDrawBuffers drawBuffers;
     // Owned; stepped and drawn in this order.
     std::vector<Cloth*> cloths;
     // The file "Load Texture" loaded last, as the dialog gave it; empty until

@@ -1,8 +1,5 @@
 #include "app/cloth_window.h"
 
-int lastPointerX = 0;
-int lastPointerY = 0;
-
 namespace {
 
 // GLUT mouse button numbers as the main window's hooks receive them.

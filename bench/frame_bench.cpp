@@ -39,6 +39,7 @@ constexpr const char* kTextureName = "checkerboard";
 
 // The main window's camera at its starting place.
 Camera camera;
+SceneDrawBuffers drawBuffers;
 
 GLuint makeTexture() {
     std::vector<unsigned char> pixels(kTextureSize * kTextureSize * 3);
@@ -73,12 +74,12 @@ void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball) {
     cloth.applyUniformForce(kGravity);
     scenario::step(cloth, plain);
 
-    drawClothMesh(cloth, kTextureName);
+    drawClothMesh(drawBuffers, cloth, kTextureName);
     for (int panel = 0; panel < panels; ++panel) {
         drawForceIndicator(panel % 2 == 0 ? kPanelWind : -kPanelWind, true);
     }
     glEnable(GL_LIGHTING);
-    drawBall(ball.centre, ball.radius);
+    drawBall(drawBuffers, ball.centre, ball.radius);
     glutSwapBuffers();
 }
 

@@ -9,6 +9,56 @@
 
 namespace images {
 
+namespace {
+
+struct BmpLayout {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t headerSize = 0;
+    std::uint64_t dataStart = 0;
+};
+
+// The fewest bytes a BMP of this layout takes. For a coding whose least size
+// is not known (JPEG or PNG inside, OS/2 Huffman or 24-bit runs, a depth no
+// decoder reads), at least one byte of pixels: SOIL skips to the pixel
+// offset before it judges the depth, and reads far past the data when the
+// offset lies past its end.
+std::uint64_t leastBmpBytes(const BmpLayout& b) {
+    constexpr std::uint32_t kRgb = 0;
+    constexpr std::uint32_t kRle8 = 1;
+    constexpr std::uint32_t kRle4 = 2;
+    constexpr std::uint32_t kBitFields = 3;
+    constexpr std::uint32_t kAlphaBitFields = 6;
+    constexpr std::uint32_t kOs2v2HeaderSize = 64;
+    constexpr std::array<std::uint32_t, 7> kDepths = {1, 2, 4, 8, 16, 24, 32};
+    const auto w = static_cast<std::uint64_t>(b.width);
+    const auto h = static_cast<std::uint64_t>(b.height);
+    // Compression 3 means Huffman coding in an OS/2 version 2 header.
+    const bool bitFields = (b.compression == kBitFields && b.headerSize != kOs2v2HeaderSize) ||
+                           b.compression == kAlphaBitFields;
+    if ((b.compression == kRgb || bitFields) &&
+        std::find(kDepths.begin(), kDepths.end(), b.bitsPerPixel) != kDepths.end()) {
+        // Rows padded to 4 bytes; the last row's padding may be left out.
+        const std::uint64_t rowBits = w * b.bitsPerPixel;
+        const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+        return b.dataStart + stride * (h - 1) + (rowBits + 7) / 8;
+    }
+    if ((b.compression == kRle8 && b.bitsPerPixel == 8) ||
+        (b.compression == kRle4 && b.bitsPerPixel == 4)) {
+        // Every pixel coded, each row by runs of at most 255 pixels (2 bytes
+        // each) and ended by a 2-byte end of line, the last by the end of
+        // the bitmap. A file that ends early or jumps over pixels leaves
+        // them to the decoder to invent: counted as missing.
+        constexpr std::uint64_t kMaxRunPixels = 255;
+        return b.dataStart + h * ((w + kMaxRunPixels - 1) / kMaxRunPixels * 2 + 2);
+    }
+    return b.dataStart + 1;
+}
+
+} // namespace
+
 bool isKnownBmpHeaderSize(std::uint32_t size) {
     constexpr std::array<std::uint32_t, 7> kSizes = {kBmpCoreHeaderSize, 40, 52, 56, 64, 108, 124};
     return std::find(kSizes.begin(), kSizes.end(), size) != kSizes.end();
@@ -19,9 +69,12 @@ bool isBmp(ByteReader& in) {
 }
 
 std::string checkBmp(ByteReader& in) {
-    in.seek(kBmpInfoHeaderOffset);
+    constexpr std::uint64_t kPixelOffsetAt = 10;
+    in.seek(kPixelOffsetAt);
+    std::uint32_t pixelOffset = 0;
     std::uint32_t headerSize = 0;
-    if (!in.uintLE(4, headerSize) || !isKnownBmpHeaderSize(headerSize)) {
+    if (!in.uintLE(4, pixelOffset) || !in.uintLE(4, headerSize) ||
+        !isKnownBmpHeaderSize(headerSize)) {
         return "";
     }
     std::uint32_t width = 0;
@@ -30,12 +83,31 @@ std::string checkBmp(ByteReader& in) {
     if (!in.uintLE(fieldBytes, width) || !in.uintLE(fieldBytes, height)) {
         return "truncated BMP header";
     }
+    BmpLayout layout;
     if (headerSize == kBmpCoreHeaderSize) {
-        return sizeRejection(width, height);
+        layout.width = width;
+        layout.height = height;
+    } else {
+        // The height's sign gives the row order; SOIL keeps the magnitude.
+        layout.width = static_cast<std::int32_t>(width);
+        const std::int64_t rows = static_cast<std::int32_t>(height);
+        layout.height = rows < 0 ? -rows : rows;
     }
-    // The height's sign gives the row order; SOIL keeps the magnitude.
-    const std::int64_t rows = static_cast<std::int32_t>(height);
-    return sizeRejection(static_cast<std::int32_t>(width), rows < 0 ? -rows : rows);
+    const std::string size = sizeRejection(layout.width, layout.height);
+    if (!size.empty()) {
+        return size;
+    }
+    std::uint32_t planes = 0;
+    in.uintLE(2, planes);
+    in.uintLE(2, layout.bitsPerPixel);
+    if (headerSize != kBmpCoreHeaderSize) {
+        in.uintLE(4, layout.compression);
+    }
+    // The pixels start at the offset the file header gives, and never
+    // inside the headers.
+    layout.headerSize = headerSize;
+    layout.dataStart = std::max<std::uint64_t>(pixelOffset, kBmpInfoHeaderOffset + headerSize);
+    return truncationRejection(in, "BMP", leastBmpBytes(layout), layout.width, layout.height);
 }
 
 } // namespace images

@@ -107,11 +107,8 @@ std::string checkDds(ByteReader& in) {
         faceBytes +=
             ((w + blockSide - 1) / blockSide) * ((hh + blockSide - 1) / blockSide) * blockBytes;
     }
-    in.seek(kDdsHeaderBytes);
-    if (in.remaining() < faceBytes * faces) {
-        return "truncated DDS data";
-    }
-    return "";
+    return truncationRejection(in, "DDS", kDdsHeaderBytes + faceBytes * faces, h.width,
+                               std::int64_t{h.height} * faces);
 }
 
 } // namespace images

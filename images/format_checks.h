@@ -19,6 +19,18 @@ namespace images {
 // negative sizes read from a header show as such.
 std::string sizeRejection(std::int64_t width, std::int64_t height);
 
+// "truncated <format> data: <file bytes> bytes for W x H" when the data holds
+// fewer than `leastBytes`, the fewest bytes any valid file of that size and
+// coding can take, header included; otherwise "". Checked before any decoder
+// runs: SOIL and the second decoder fill a short image from nothing, which
+// for a few bytes declaring an image at the limits costs seconds.
+std::string truncationRejection(const ByteReader& in, const char* format, std::uint64_t leastBytes,
+                                std::int64_t width, std::int64_t height);
+
+// The same words for data found short while it is walked.
+std::string truncatedText(const ByteReader& in, const char* format, std::int64_t width,
+                          std::int64_t height);
+
 // A BMP's info header follows its 14-byte file header and starts with its own
 // size, which tells the header's version; the core (OS/2 version 1) header
 // holds 2-byte sides.
@@ -48,6 +60,11 @@ std::string checkDds(ByteReader& in);
 // Radiance RGBE.
 bool isHdr(ByteReader& in);
 std::string checkHdr(ByteReader& in);
+// Reads the header up to the resolution line, as SOIL does; false when SOIL
+// would refuse it. Leaves `in` at the first scanline.
+bool readHdrHeader(ByteReader& in, long& width, long& height);
+// Widths whose scanlines may be run-length coded; others are flat pixels.
+bool isHdrRleWidth(long width);
 
 // TGA has no signature: isTga() accepts any header whose fields are plausible.
 bool isTga(ByteReader& in);

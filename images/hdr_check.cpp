@@ -60,14 +60,15 @@ bool parseHdrResolution(const std::string& line, long& height, long& width) {
     return true;
 }
 
-std::string checkHdrScanline(ByteReader& in, std::uint64_t width) {
+std::string checkHdrScanline(ByteReader& in, std::int64_t width, std::int64_t height) {
+    const auto w = static_cast<std::uint64_t>(width);
     constexpr int kRunFlag = 128;
     for (int component = 0; component < 4; ++component) {
         std::uint64_t filled = 0;
-        while (filled < width) {
+        while (filled < w) {
             const int count = in.byte();
             if (count < 0) {
-                return "truncated HDR data";
+                return truncatedText(in, "HDR", width, height);
             }
             // A zero count never advances: SOIL would loop forever.
             if (count == 0) {
@@ -76,12 +77,12 @@ std::string checkHdrScanline(ByteReader& in, std::uint64_t width) {
             const bool isRun = count > kRunFlag;
             const std::uint64_t length =
                 static_cast<std::uint64_t>(isRun ? count - kRunFlag : count);
-            if (filled + length > width) {
+            if (filled + length > w) {
                 return "corrupt HDR run-length data";
             }
             const std::uint64_t dataBytes = isRun ? 1 : length;
             if (in.remaining() < dataBytes) {
-                return "truncated HDR data";
+                return truncatedText(in, "HDR", width, height);
             }
             in.skip(dataBytes);
             filled += length;
@@ -96,24 +97,31 @@ bool isHdr(ByteReader& in) {
     return startsWith(in, kHdrSignature);
 }
 
-std::string checkHdr(ByteReader& in) {
-    const std::string unsupported = "unsupported HDR header";
+bool readHdrHeader(ByteReader& in, long& width, long& height) {
     in.seek(sizeof kHdrSignature - 1);
     std::string line;
     bool rgbe = false;
     for (;;) {
         if (!readHdrLine(in, line)) {
-            return unsupported;
+            return false;
         }
         if (line.empty()) {
             break;
         }
         rgbe = rgbe || line == "FORMAT=32-bit_rle_rgbe";
     }
+    return rgbe && readHdrLine(in, line) && parseHdrResolution(line, height, width);
+}
+
+bool isHdrRleWidth(long width) {
+    return width >= kHdrMinRleWidth && width < kHdrMaxRleWidth;
+}
+
+std::string checkHdr(ByteReader& in) {
     long height = 0;
     long width = 0;
-    if (!rgbe || !readHdrLine(in, line) || !parseHdrResolution(line, height, width)) {
-        return unsupported;
+    if (!readHdrHeader(in, width, height)) {
+        return "unsupported HDR header";
     }
     const std::string size = sizeRejection(width, height);
     if (!size.empty()) {
@@ -122,23 +130,35 @@ std::string checkHdr(ByteReader& in) {
     const auto w = static_cast<std::uint64_t>(width);
     const auto h = static_cast<std::uint64_t>(height);
     const std::uint64_t flatBytes = w * h * kRgbeBytes;
-    if (width < kHdrMinRleWidth || width >= kHdrMaxRleWidth) {
-        return in.remaining() < flatBytes ? "truncated HDR data" : "";
+    const std::uint64_t dataStart = in.tell();
+    if (!isHdrRleWidth(width)) {
+        return truncationRejection(in, "HDR", dataStart + flatBytes, width, height);
+    }
+    // The least a scanline takes: its 4-byte start, then per component one
+    // run (a count and a byte) per 127 pixels. Flat pixels take more.
+    constexpr std::uint64_t kMaxRunPixels = 127;
+    const std::uint64_t leastScanline =
+        kRgbeBytes + 4 * 2 * ((w + kMaxRunPixels - 1) / kMaxRunPixels);
+    const std::string truncated =
+        truncationRejection(in, "HDR", dataStart + h * leastScanline, width, height);
+    if (!truncated.empty()) {
+        return truncated;
     }
     for (std::uint64_t row = 0; row < h; ++row) {
         std::array<unsigned char, 4> start{};
         if (!in.bytes(start.data(), start.size())) {
-            return "truncated HDR data";
+            return truncatedText(in, "HDR", width, height);
         }
         if (start[0] != 2 || start[1] != 2 || (start[2] & 0x80) != 0) {
-            // Not a run-length scanline: SOIL reads the whole image as flat
-            // pixels from here, this one first.
-            return in.remaining() + kRgbeBytes < flatBytes ? "truncated HDR data" : "";
+            // Not a run-length scanline: SOIL reads the whole image again as
+            // flat pixels from here, this one first, from the top row down.
+            return truncationRejection(in, "HDR", in.tell() - kRgbeBytes + flatBytes, width,
+                                       height);
         }
         if ((std::uint64_t{start[2]} << 8 | start[3]) != w) {
             return "corrupt HDR scanline length";
         }
-        const std::string scanline = checkHdrScanline(in, w);
+        const std::string scanline = checkHdrScanline(in, width, height);
         if (!scanline.empty()) {
             return scanline;
         }

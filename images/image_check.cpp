@@ -56,6 +56,17 @@ std::string sizeRejection(std::int64_t width, std::int64_t height) {
     return "";
 }
 
+std::string truncationRejection(const ByteReader& in, const char* format, std::uint64_t leastBytes,
+                                std::int64_t width, std::int64_t height) {
+    return in.size() >= leastBytes ? "" : truncatedText(in, format, width, height);
+}
+
+std::string truncatedText(const ByteReader& in, const char* format, std::int64_t width,
+                          std::int64_t height) {
+    return "truncated " + std::string(format) + " data: " + std::to_string(in.size()) +
+           " bytes for " + sizeText(width, height);
+}
+
 } // namespace images
 
 std::string decodedSizeRejection(int width, int height, int channels) {

@@ -10,7 +10,10 @@
 // (missing file, unknown type, unsupported variants) is let through so that
 // SOIL's own text reaches the user, except a declared size past the limits
 // below: the size of every JPEG, PNG and BMP is judged whatever variant it
-// is, since the second decoder reads the variants SOIL refuses.
+// is, since the second decoder reads the variants SOIL refuses. So is the
+// file's length: data shorter than the least any valid coding of its declared
+// size takes is refused ("truncated TGA data: 18 bytes for 16384 x 4096"),
+// as the decoders would spend seconds filling the image from nothing.
 //
 // Use: call imageFileRejection(path); when it returns a non-empty reason,
 // report it in place of SOIL_last_result() and do not call SOIL.
@@ -23,6 +26,7 @@
 //   jpeg_check.cpp  png_check.cpp  bmp_check.cpp  psd_check.cpp
 //   dds_check.cpp   hdr_check.cpp (Radiance)      tga_check.cpp
 //   fallback_decoder.h/.cpp  the second decoder (GdkPixbuf), a library of its own
+//   radiance_decoder.h/.cpp  Radiance files in place of SOIL, in that library
 
 #include <cstddef>
 #include <cstdint>

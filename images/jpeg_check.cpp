@@ -9,6 +9,7 @@
 
 #include "images/format_checks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,10 @@ struct JpegTables {
     std::uint32_t components = 0;
     std::array<std::uint32_t, kJpegMaxComponents> componentId{};
     std::array<std::uint32_t, kJpegMaxComponents> componentQuant{};
+    // Horizontal factor in the high nibble, vertical in the low.
+    std::array<std::uint32_t, kJpegMaxComponents> componentSampling{};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
 };
 
 // The result of one segment: carry on, stop with no objection, or refuse.
@@ -136,9 +141,11 @@ JpegVerdict readJpegFrame(ByteReader& in, int marker, JpegTables& tables) {
     }
     tables.frame = marker;
     tables.components = components;
+    tables.width = width;
+    tables.height = height;
+    tables.componentSampling = {};
     for (std::uint32_t i = 0; i < components; ++i) {
-        std::uint32_t sampling = 0;
-        if (!in.uintBE(1, tables.componentId[i]) || !in.uintBE(1, sampling) ||
+        if (!in.uintBE(1, tables.componentId[i]) || !in.uintBE(1, tables.componentSampling[i]) ||
             !in.uintBE(1, tables.componentQuant[i]) ||
             tables.componentQuant[i] >= kJpegTableSlots) {
             return leaveToOtherDecoders(tables);
@@ -251,6 +258,42 @@ JpegVerdict readJpegScan(ByteReader& in, JpegTables& tables) {
     return kJpegContinue;
 }
 
+// The fewest bits of entropy-coded data that code every sample of the frame
+// at least once. A Huffman code is at least 1 bit long: a sequential frame
+// codes each 8 x 8 block of each component with a DC difference and at least
+// an end-of-block code (2 bits); a progressive one at least the DC
+// difference of each block in its first scan, since one code can end the AC
+// bands of many blocks; a lossless one each sample. Arithmetic coding can
+// take less than a bit for a likely decision, and hierarchical frames refine
+// one another: no bound for those.
+std::uint64_t leastJpegScanBits(const JpegTables& tables) {
+    constexpr std::uint64_t kBlockSide = 8;
+    const bool sequential = tables.frame == 0xC0 || tables.frame == 0xC1;
+    const bool progressive = tables.frame == 0xC2;
+    const bool lossless = tables.frame == 0xC3;
+    if (!sequential && !progressive && !lossless) {
+        return 0;
+    }
+    std::uint64_t maxH = 1;
+    std::uint64_t maxV = 1;
+    for (std::uint32_t i = 0; i < tables.components; ++i) {
+        maxH = std::max<std::uint64_t>(maxH, tables.componentSampling[i] >> 4);
+        maxV = std::max<std::uint64_t>(maxV, tables.componentSampling[i] & 15);
+    }
+    std::uint64_t bits = 0;
+    for (std::uint32_t i = 0; i < tables.components; ++i) {
+        // A component's own size: the image's scaled by its sampling factors.
+        const std::uint64_t w =
+            (tables.width * std::uint64_t{tables.componentSampling[i] >> 4} + maxH - 1) / maxH;
+        const std::uint64_t h =
+            (tables.height * std::uint64_t{tables.componentSampling[i] & 15} + maxV - 1) / maxV;
+        const std::uint64_t blocks =
+            ((w + kBlockSide - 1) / kBlockSide) * ((h + kBlockSide - 1) / kBlockSide);
+        bits += lossless ? w * h : blocks * (sequential ? 2 : 1);
+    }
+    return bits;
+}
+
 } // namespace
 
 // SOIL's JPEG test: 0xFF, any further 0xFF fill bytes, then SOI.
@@ -268,20 +311,27 @@ bool isJpeg(ByteReader& in) {
 
 std::string checkJpeg(ByteReader& in) {
     JpegTables tables;
+    // Bytes of entropy-coded data after the scan headers, a stuffed 0xFF 0x00
+    // counted as the one byte it stands for.
+    std::uint64_t scanBytes = 0;
+    bool inScan = false;
     for (;;) {
         int marker = in.byte();
         while (marker >= 0 && marker != 0xFF) {
+            scanBytes += inScan ? 1 : 0;
             marker = in.byte();
         }
         while (marker == 0xFF) {
             marker = in.byte();
         }
         if (marker < 0 || marker == kJpegEoi) {
-            return "";
+            break;
         }
         if (isJpegStandalone(marker)) {
+            scanBytes += inScan && marker == 0x00 ? 1 : 0;
             continue;
         }
+        inScan = marker == kJpegSos;
         const std::uint64_t segmentStart = in.tell();
         std::uint32_t length = 0;
         if (!in.uintBE(2, length)) {
@@ -306,6 +356,12 @@ std::string checkJpeg(ByteReader& in) {
         }
         in.seek(segmentStart + length);
     }
+    // The scans must be there: their decoders fill missing data with zeros
+    // and take as long over an image of nothing as over a photograph.
+    if (tables.frame != 0 && (scanBytes == 0 || scanBytes < (leastJpegScanBits(tables) + 7) / 8)) {
+        return truncatedText(in, "JPEG", tables.width, tables.height);
+    }
+    return "";
 }
 
 } // namespace images

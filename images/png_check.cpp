@@ -24,18 +24,53 @@ constexpr std::size_t kInflateBytes = 65536;
 constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P',  'N',  'G',
                                                         '\r', '\n', 0x1A, '\n'};
 
+// Samples a pixel: grey or palette index 1, grey and alpha 2, RGB 3, RGBA 4.
+std::uint32_t pngChannels(std::uint32_t colourType) {
+    constexpr std::uint32_t kMaxChannels = 4;
+    return colourType == 0 || colourType == 3 ? 1
+           : colourType == 4                  ? 2
+           : colourType == 2                  ? 3
+                                              : kMaxChannels;
+}
+
 // The most bytes an image's filtered rows can take: each row holds its pixels
 // plus a filter byte, and interlacing splits the image into at most 2h + 7
 // rows, each with a filter byte and at most one byte of padding.
 std::uint64_t pngRawBound(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                           std::uint32_t colourType) {
-    constexpr std::uint32_t kMaxChannels = 4;
-    const std::uint32_t channels = colourType == 0 || colourType == 3 ? 1
-                                   : colourType == 4                  ? 2
-                                   : colourType == 2                  ? 3
-                                                                      : kMaxChannels;
+    const std::uint32_t channels = pngChannels(colourType);
     const std::uint64_t rowBytes = (std::uint64_t{width} * channels * depth + 7) / 8;
     return std::uint64_t{height} * rowBytes + 2 * (2 * std::uint64_t{height} + 7);
+}
+
+// The exact size of an image's filtered rows: a filter byte and the packed
+// samples per row, for the whole image or, interlaced, for each of the seven
+// Adam7 passes that holds pixels.
+std::uint64_t pngRawSize(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
+                         bool interlaced) {
+    struct Pass {
+        std::uint32_t x, y, stepX, stepY;
+    };
+    constexpr std::array<Pass, 7> kAdam7 = {{{0, 0, 8, 8},
+                                             {4, 0, 8, 8},
+                                             {0, 4, 4, 8},
+                                             {2, 0, 4, 4},
+                                             {0, 2, 2, 4},
+                                             {1, 0, 2, 2},
+                                             {0, 1, 1, 2}}};
+    const auto rows = [bitsPerPixel](std::uint64_t w, std::uint64_t h) {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) {
+        return rows(width, height);
+    }
+    std::uint64_t total = 0;
+    for (const Pass& p : kAdam7) {
+        const std::uint64_t w = width > p.x ? (width - p.x + p.stepX - 1) / p.stepX : 0;
+        const std::uint64_t h = height > p.y ? (height - p.y + p.stepY - 1) / p.stepY : 0;
+        total += rows(w, h);
+    }
+    return total;
 }
 
 // Inflates the concatenated IDAT data as it arrives, counting the output.
@@ -47,6 +82,7 @@ class PngInflater {
     PngInflater& operator=(const PngInflater&) = delete;
 
     bool ended() const { return ended_; }
+    std::uint64_t produced() const { return stream_.total_out; }
 
     // False when the data is not a valid zlib stream or outgrows `limit`.
     bool feed(ByteReader& in, std::uint64_t length, std::uint64_t limit) {
@@ -100,6 +136,9 @@ std::string checkPng(ByteReader& in) {
     in.seek(kPngSignature.size());
     PngInflater inflater;
     std::uint64_t rawBound = 0;
+    std::uint64_t rawSize = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     bool sawData = false;
     while (in.remaining() > 0) {
         if (in.remaining() < kChunkOverhead) {
@@ -117,19 +156,24 @@ std::string checkPng(ByteReader& in) {
             break;
         }
         if (type == kIhdr && length == kIhdrLength) {
-            std::uint32_t width = 0;
-            std::uint32_t height = 0;
             std::uint32_t depth = 0;
             std::uint32_t colourType = 0;
+            std::uint32_t compression = 0;
+            std::uint32_t filter = 0;
+            std::uint32_t interlace = 0;
             in.uintBE(4, width);
             in.uintBE(4, height);
             in.uintBE(1, depth);
             in.uintBE(1, colourType);
+            in.uintBE(1, compression);
+            in.uintBE(1, filter);
+            in.uintBE(1, interlace);
             const std::string size = sizeRejection(width, height);
             if (!size.empty()) {
                 return size;
             }
             rawBound = pngRawBound(width, height, depth, colourType);
+            rawSize = pngRawSize(width, height, depth * pngChannels(colourType), interlace == 1);
         }
         if (type == kIdat) {
             sawData = true;
@@ -139,8 +183,13 @@ std::string checkPng(ByteReader& in) {
         }
         in.seek(chunkStart + kChunkOverhead + length);
     }
-    if (sawData && !inflater.ended()) {
-        return "truncated PNG image data";
+    // A PNG without pixels would be filled from nothing by its decoder, and
+    // so would one whose data ends before the last row.
+    if (rawBound == 0) {
+        return "";
+    }
+    if (!sawData || !inflater.ended() || inflater.produced() < rawSize) {
+        return truncatedText(in, "PNG", width, height);
     }
     return "";
 }

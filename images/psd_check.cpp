@@ -11,15 +11,18 @@ namespace images {
 
 namespace {
 
-std::string checkPsdRuns(ByteReader& in, std::uint64_t pixelCount, std::uint32_t channels) {
+std::string checkPsdRuns(ByteReader& in, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t channels) {
+    const std::uint64_t pixelCount = std::uint64_t{width} * height;
     constexpr int kNoOp = 128;
     for (std::uint32_t channel = 0; channel < channels; ++channel) {
         std::uint64_t count = 0;
         while (count < pixelCount) {
             const int header = in.byte();
             if (header < 0) {
-                // SOIL reads zeros past the end: one-byte literals, harmless.
-                return "";
+                // SOIL would go on reading zeros past the end, filling the
+                // rest of the image from nothing.
+                return truncatedText(in, "PSD", width, height);
             }
             if (header == kNoOp) {
                 continue;
@@ -65,8 +68,10 @@ std::string checkPsd(ByteReader& in) {
     if (!size.empty()) {
         return size;
     }
-    // Depth and colour mode, checked by SOIL itself.
-    in.skip(4);
+    // Bits a sample and colour mode, checked by SOIL itself.
+    std::uint32_t depth = 0;
+    in.uintBE(2, depth);
+    in.skip(2);
     // Colour mode data, image resources, layer and mask information.
     for (int section = 0; section < 3; ++section) {
         std::uint32_t length = 0;
@@ -76,12 +81,32 @@ std::string checkPsd(ByteReader& in) {
         in.skip(length);
     }
     std::uint32_t compression = 0;
-    if (!in.uintBE(2, compression) || compression != kRle) {
+    if (!in.uintBE(2, compression) || compression > kRle) {
         return "";
     }
-    // Byte count of every row of every channel, 16 bits each.
-    in.skip(std::uint64_t{height} * channels * 2);
-    return checkPsdRuns(in, std::uint64_t{width} * height, channels);
+    // SOIL reads 8-bit samples only and refuses other depths itself.
+    constexpr std::uint32_t kSampleBits = 8;
+    if (depth != kSampleBits) {
+        return "";
+    }
+    // Raw data holds one byte a sample.
+    // Run-length data starts with the byte count of every row of every
+    // channel, 16 bits each; SOIL then decodes each channel as one stream,
+    // of which every 128 pixels take at least one repeat run of 2 bytes.
+    constexpr std::uint64_t kMaxRunPixels = 128;
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    const std::uint64_t rowCounts = std::uint64_t{height} * channels * 2;
+    const std::uint64_t dataBytes =
+        compression == kRle
+            ? rowCounts + (pixels + kMaxRunPixels - 1) / kMaxRunPixels * 2 * channels
+            : pixels * channels;
+    const std::string truncated =
+        truncationRejection(in, "PSD", in.tell() + dataBytes, width, height);
+    if (!truncated.empty() || compression != kRle) {
+        return truncated;
+    }
+    in.skip(rowCounts);
+    return checkPsdRuns(in, width, height, channels);
 }
 
 } // namespace images

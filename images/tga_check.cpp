@@ -38,6 +38,23 @@ bool looksLikeTga(const TgaHeader& h) {
            h.height >= 1 && isTgaPixelBits(h.pixelBits);
 }
 
+// The header, the image id, the colour map and the pixels: pixelBits / 8
+// bytes each, or in run-length data at least one packet (a header byte and
+// one pixel repeated) per 128 pixels.
+std::string checkTgaLength(const ByteReader& in, const TgaHeader& h) {
+    constexpr std::uint64_t kMaxPacketPixels = 128;
+    const std::uint64_t paletteBytes =
+        h.colourMapType != 0 ? std::uint64_t{h.paletteLength} * h.paletteBits / 8 : 0;
+    const std::uint64_t pixelBytes = h.pixelBits / 8;
+    const std::uint64_t pixels = std::uint64_t{h.width} * h.height;
+    const std::uint64_t dataBytes =
+        (h.imageType & kTgaRleFlag) != 0
+            ? (pixels + kMaxPacketPixels - 1) / kMaxPacketPixels * (1 + pixelBytes)
+            : pixels * pixelBytes;
+    return truncationRejection(in, "TGA", kTgaHeaderBytes + h.idLength + paletteBytes + dataBytes,
+                               h.width, h.height);
+}
+
 } // namespace
 
 bool isTga(ByteReader& in) {
@@ -54,20 +71,19 @@ std::string checkTga(ByteReader& in) {
     }
     // SOIL reads every pixel as a palette index whenever a colour map is
     // present, whatever the image type says.
-    if (h.colourMapType == 0) {
-        return "";
+    if (h.colourMapType != 0) {
+        // SOIL copies each palette entry into a 4-byte pixel, takes an index
+        // into an empty palette as index 0, and reports entry bits / 8 channels.
+        if (h.paletteLength == 0 || (h.paletteBits != 15 && !isTgaPixelBits(h.paletteBits))) {
+            return "unsupported TGA palette";
+        }
+        const std::uint64_t paletteBytes = std::uint64_t{h.paletteLength} * h.paletteBits / 8;
+        in.seek(kTgaHeaderBytes + h.idLength + h.paletteStart);
+        if (in.remaining() < paletteBytes) {
+            return "truncated TGA palette";
+        }
     }
-    // SOIL copies each palette entry into a 4-byte pixel, takes an index into
-    // an empty palette as index 0, and reports entry bits / 8 channels.
-    if (h.paletteLength == 0 || (h.paletteBits != 15 && !isTgaPixelBits(h.paletteBits))) {
-        return "unsupported TGA palette";
-    }
-    const std::uint64_t paletteBytes = std::uint64_t{h.paletteLength} * h.paletteBits / 8;
-    in.seek(kTgaHeaderBytes + h.idLength + h.paletteStart);
-    if (in.remaining() < paletteBytes) {
-        return "truncated TGA palette";
-    }
-    return "";
+    return checkTgaLength(in, h);
 }
 
 } // namespace images

@@ -26,17 +26,16 @@ bool simdPathSupported(SimdPath path) {
     return false;
 }
 
+// Asked afresh each time: the processor's answer never changes, and asking
+// costs a few instructions next to building a cloth.
 SimdPath fastestSimdPath() {
-    static const SimdPath fastest = [] {
-        SimdPath best = SimdPath::Scalar;
-        for (SimdPath path : kAllSimdPaths) {
-            if (simdPathSupported(path)) {
-                best = path;
-            }
+    SimdPath best = SimdPath::Scalar;
+    for (SimdPath path : kAllSimdPaths) {
+        if (simdPathSupported(path)) {
+            best = path;
         }
-        return best;
-    }();
-    return fastest;
+    }
+    return best;
 }
 
 const char* simdPathName(SimdPath path) {
@@ -55,18 +54,6 @@ const char* simdPathName(SimdPath path) {
 
 namespace {
 
-struct NamedPath {
-    const char* name;
-    SimdPath path;
-};
-
-constexpr NamedPath kPathNames[] = {
-    {"plain", SimdPath::Scalar},
-    {"sse2", SimdPath::Sse2},
-    {"avx2", SimdPath::Avx2},
-    {"avx512", SimdPath::Avx512},
-};
-
 // Set once at start, before any cloth exists; read by every new cloth.
 bool chosen = false;
 SimdPath chosenPath = SimdPath::Scalar;
@@ -82,10 +69,10 @@ std::string chooseSimdPath(const char* value, bool (*supported)(SimdPath)) {
         return "";
     }
     const std::string variable = std::string(kSimdPathVariable) + "=" + value;
-    for (const NamedPath& named : kPathNames) {
-        if (std::strcmp(value, named.name) == 0) {
+    for (const SimdPathValue& named : kSimdPathValues) {
+        if (std::strcmp(value, named.value) == 0) {
             if (!supported(named.path)) {
-                return variable + ": this processor cannot run the " + named.name + " path";
+                return variable + ": this processor cannot run the " + named.value + " path";
             }
             chosen = true;
             chosenPath = named.path;

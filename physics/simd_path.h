@@ -12,7 +12,7 @@ inline constexpr SimdPath kAllSimdPaths[] = {SimdPath::Scalar, SimdPath::Sse2, S
 
 // Whether this processor (and this build) can run the path. Scalar always can.
 bool simdPathSupported(SimdPath path);
-// The widest supported path; chosen once, at run time.
+// The widest supported path, asked of the processor at run time.
 SimdPath fastestSimdPath();
 const char* simdPathName(SimdPath path);
 
@@ -23,6 +23,16 @@ SimdPath defaultSimdPath();
 // The environment variable that picks the path, and the values it takes:
 // "plain" (no vector instructions), "sse2", "avx2", "avx512".
 inline constexpr const char* kSimdPathVariable = "VELDRUNE_SIMD";
+struct SimdPathValue {
+    const char* value;
+    SimdPath path;
+};
+inline constexpr SimdPathValue kSimdPathValues[] = {
+    {"plain", SimdPath::Scalar},
+    {"sse2", SimdPath::Sse2},
+    {"avx2", SimdPath::Avx2},
+    {"avx512", SimdPath::Avx512},
+};
 
 // Makes `value` (of kSimdPathVariable, null when unset) the default path.
 // Unset or empty keeps the fastest. Returns "" on success; for a value that

@@ -20,39 +20,7 @@ constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
 
 constexpr int kBallSlices = 20;
 constexpr int kBallStacks = 20;
-
-// One cloth vertex as the arrays hand it to GL: texture coordinate, unit
-// normal, position.
-struct ClothVertex {
-    GLfloat texCoord[2];
-    GLfloat normal[3];
-    GLfloat position[3];
-};
 constexpr int kCornersPerTriangle = 3;
-
-// The cloth as GL draws it, refilled every frame; grown, never shrunk, so
-// frames at rest allocate nothing. A particle's corners all carry the same
-// texture coordinate and normal, so the triangles share one vertex per
-// particle and GL transforms and lights each particle once instead of once per
-// corner (six times for an inner particle). `cornerVertices` is the plain
-// form, a vertex per corner, for meshes whose corners disagree.
-struct ClothArrays {
-    std::vector<ClothVertex> particleVertices;
-    // The triangle that filled each particle's vertex, or null before any.
-    std::vector<const ClothTriangle*> filledBy;
-    std::vector<GLuint> cornerIndices;
-    std::vector<ClothVertex> cornerVertices;
-};
-ClothArrays clothArrays;
-
-// The ball's sphere, recorded once as a display list of GLUT's own calls and
-// replayed; recorded again for another radius or another GL context.
-struct BallList {
-    GLXContext context = nullptr;
-    GLuint list = 0;
-    float radius = 0.0f;
-};
-BallList ballList;
 
 } // namespace
 
@@ -224,13 +192,13 @@ void pointArraysAt(const ClothVertex* vertices) {
 
 } // namespace
 
-void drawClothMesh(const Cloth& cloth, const std::string& textureName) {
+void drawClothMesh(SceneDrawBuffers& buffers, const Cloth& cloth, const std::string& textureName) {
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1.0f, 1.0f, 1.0f);
     TextureLibrary::instance().bind(textureName);
     if (!cloth.triangles.empty()) {
-        ClothArrays& arrays = clothArrays;
+        ClothArrays& arrays = buffers.cloth;
         const bool shared = fillParticleVertices(cloth, arrays);
         if (!shared) {
             fillCornerVertices(cloth, arrays);
@@ -278,13 +246,14 @@ void drawForceIndicator(const Vec3& force, bool enabled) {
     glDisable(GL_COLOR_MATERIAL);
 }
 
-void drawBall(const Vec3& centre, float radius) {
+void drawBall(SceneDrawBuffers& buffers, const Vec3& centre, float radius) {
+    BallList& ballList = buffers.ball;
     glPushMatrix();
     glColor3f(1.0f, 1.0f, 0.0f);
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_TEXTURE_2D);
     glTranslatef(centre.x, centre.y, centre.z);
-    const GLXContext context = glXGetCurrentContext();
+    const void* const context = glXGetCurrentContext();
     if (ballList.list == 0 || ballList.context != context || ballList.radius != radius ||
         glIsList(ballList.list) != GL_TRUE) {
         if (ballList.list != 0 && ballList.context == context) {

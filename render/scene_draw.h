@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <string>
+#include <vector>
 
 #include "physics/cloth.h"
 #include "physics/vec3.h"
@@ -37,13 +38,51 @@ void keepSceneState(CarriedSceneState& state);
 // positions are transformed by the model-view matrix current at the call.
 void setUpSceneState();
 
+// One cloth vertex as the arrays hand it to GL: texture coordinate, unit
+// normal, position.
+struct ClothVertex {
+    GLfloat texCoord[2];
+    GLfloat normal[3];
+    GLfloat position[3];
+};
+
+// The cloth as GL draws it, refilled every frame; grown, never shrunk, so
+// frames at rest allocate nothing. A particle's corners all carry the same
+// texture coordinate and normal, so the triangles share one vertex per
+// particle and GL transforms and lights each particle once instead of once per
+// corner (six times for an inner particle). `cornerVertices` is the plain
+// form, a vertex per corner, for meshes whose corners disagree.
+struct ClothArrays {
+    std::vector<ClothVertex> particleVertices;
+    // The triangle that filled each particle's vertex, or null before any.
+    std::vector<const ClothTriangle*> filledBy;
+    std::vector<GLuint> cornerIndices;
+    std::vector<ClothVertex> cornerVertices;
+};
+
+// The ball's sphere, recorded once as a display list of GLUT's own calls and
+// replayed; recorded again for another radius or another GL context (the
+// GLXContext it was recorded in).
+struct BallList {
+    const void* context = nullptr;
+    GLuint list = 0;
+    float radius = 0.0f;
+};
+
+// What the drawing keeps from one frame to the next, owned by whoever draws
+// (a window, the frame benchmark): the cloth arrays and the ball's list.
+struct SceneDrawBuffers {
+    ClothArrays cloth;
+    BallList ball;
+};
+
 // The cloth's triangles, lit and textured: colour material off, texturing on,
 // colour white, then the library's texture of that name bound (with its
 // parameters), then the triangles; texturing is off afterwards.
-void drawClothMesh(const Cloth& cloth, const std::string& textureName);
+void drawClothMesh(SceneDrawBuffers& buffers, const Cloth& cloth, const std::string& textureName);
 
 // A force as a line from the origin: red while enabled, grey otherwise.
 void drawForceIndicator(const Vec3& force, bool enabled);
 
 // The ball: yellow through colour material, untextured.
-void drawBall(const Vec3& centre, float radius);
+void drawBall(SceneDrawBuffers& buffers, const Vec3& centre, float radius);

@@ -2,6 +2,7 @@
 
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
+#include "images/radiance_decoder.h"
 
 #include <cstdio>
 #include <exception>
@@ -66,20 +67,30 @@ void prepareStages(TextureLoadWork& work) {
         work.failure = kNoContextFailure;
         return;
     }
-    // SOIL decodes; the pipeline makes the levels SOIL would make of it.
-    const TextureLoad soil = prepareTextureFile(work.path, work.caps, work.texture, &work.cancel);
-    if (soil.failure.empty() || soil.cancelled) {
-        return;
+    // Radiance files are decoded by our own decoder, in a quarter of the
+    // memory SOIL takes, to the bytes SOIL makes of them.
+    FallbackImage image;
+    if (isRadianceFile(work.path)) {
+        image = decodeRadianceFile(work.path);
     }
-    // A valid variant SOIL does not read (or reads as an image of no texels)
-    // goes through the second decoder; its pixels are prepared the same way.
-    if (cancelled()) {
-        return;
-    }
-    const FallbackImage image = decodeFallbackFile(work.path);
     if (!image.attempted) {
-        work.failure = soil.failure;
-        return;
+        // SOIL decodes; the pipeline makes the levels SOIL would make of it.
+        const TextureLoad soil =
+            prepareTextureFile(work.path, work.caps, work.texture, &work.cancel);
+        if (soil.failure.empty() || soil.cancelled) {
+            return;
+        }
+        // A valid variant SOIL does not read (or reads as an image of no
+        // texels) goes through the second decoder; its pixels are prepared
+        // the same way.
+        if (cancelled()) {
+            return;
+        }
+        image = decodeFallbackFile(work.path);
+        if (!image.attempted) {
+            work.failure = soil.failure;
+            return;
+        }
     }
     // Pixels past the size limits are never uploaded, whichever decoder made them.
     work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)

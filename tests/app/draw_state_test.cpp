@@ -56,54 +56,77 @@ TEST(ClothDrawing, BindsTheTextureAfterSettingItsState) {
     }
 }
 
-std::array<GLfloat, 4> lightValue(GLenum light, GLenum what) {
-    std::array<GLfloat, 4> v{};
-    glGetLightfv(light, what, v.data());
-    return v;
+using Rgb = std::array<int, 3>;
+
+Rgb pixelAt(int x, int y) {
+    std::array<GLubyte, 4> p{};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return {p[0], p[1], p[2]};
 }
 
-// What the frame's state setup leaves in GL, read back. Light positions are
-// stored transformed by the model-view current at the call (a scale here, so
-// that the products are exact); every other light parameter keeps its default.
-TEST(GraphicsState, SetupLeavesLightsClearValuesAndHints) {
+void expectNear(const Rgb& actual, const Rgb& expected, const char* what) {
+    for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(actual[c], expected[c], 1) << what << ", channel " << c;
+    }
+}
+
+// What the frame's state setup does, seen in pixels. The lower half holds
+// two quads on the far plane (window depth 1), seen only when the depth
+// buffer clears to 1 and an equal depth passes; both have the normal +z and
+// GL's default material (ambient 0.2, diffuse 0.8), the left one facing the
+// viewer, the right one facing away. With the lights placed under an
+// identity model-view, light 0 (white, towards (-1, 1, 0.5)) lights the front
+// at n.l = 1/3: 0.04 of ambient + 0.8 / 3 = 0.307 (78). Light 1 (0.5, 0.5,
+// 0.3, towards (1, 0, -0.2)) lights only the back, whose normal two-sided
+// lighting turns to -z: n.l = 0.196, 0.04 + 0.8 * 0.196 * (0.5, 0.5, 0.3) =
+// (30, 30, 22). Placed under a half turn about y, the lights swap faces.
+// The upper half keeps the clear colour (0.2, 0.2, 0.4).
+TEST(GraphicsState, SetupClearsLightsBothFacesAndPassesTheFarPlane) {
     auto window = makeMainWindow();
-    using V4 = std::array<GLfloat, 4>;
-    for (const GLfloat scale : {1.0f, 2.0f}) {
-        SCOPED_TRACE(scale);
+    struct Case {
+        const char* name;
+        float turnDegrees;
+        Rgb front;
+        Rgb back;
+    };
+    const Case cases[] = {
+        {"lights placed under the identity", 0.0f, {78, 78, 78}, {30, 30, 22}},
+        {"lights placed under a half turn", 180.0f, {30, 30, 22}, {78, 78, 78}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restoreSceneState(CarriedSceneState{});
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glScalef(scale, scale, scale);
+        glRotatef(c.turnDegrees, 0.0f, 1.0f, 0.0f);
         window->setupGraphicsState();
-
-        EXPECT_EQ(lightValue(GL_LIGHT0, GL_POSITION), (V4{-1.0f * scale, scale, 0.5f * scale, 0}));
-        EXPECT_EQ(lightValue(GL_LIGHT1, GL_POSITION), (V4{scale, 0, -0.2f * scale, 0}));
-        EXPECT_EQ(lightValue(GL_LIGHT1, GL_AMBIENT), (V4{0, 0, 0, 0}));
-        EXPECT_EQ(lightValue(GL_LIGHT1, GL_DIFFUSE), (V4{0.5f, 0.5f, 0.3f, 0}));
-        // Defaults: light 0 white, no specular on light 1.
-        EXPECT_EQ(lightValue(GL_LIGHT0, GL_DIFFUSE), (V4{1, 1, 1, 1}));
-        EXPECT_EQ(lightValue(GL_LIGHT0, GL_AMBIENT), (V4{0, 0, 0, 1}));
-        EXPECT_EQ(lightValue(GL_LIGHT1, GL_SPECULAR), (V4{0, 0, 0, 1}));
-
-        GLint twoSided = 0, hint = 0, shade = 0, depthFunc = 0;
-        glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
-        glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
-        glGetIntegerv(GL_SHADE_MODEL, &shade);
-        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-        EXPECT_EQ(twoSided, GL_TRUE);
-        EXPECT_EQ(hint, GL_NICEST);
-        EXPECT_EQ(shade, GL_SMOOTH);
-        EXPECT_EQ(depthFunc, GL_LEQUAL);
-
-        GLdouble clearDepth = 0;
-        glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-        EXPECT_EQ(clearDepth, 1.0);
-        V4 clearColour{};
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
-        EXPECT_EQ(clearColour, (V4{0.2f, 0.2f, 0.4f, 0.5f}));
-
-        for (const GLenum cap : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1}) {
-            EXPECT_TRUE(glIsEnabled(cap)) << cap;
-        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glDisable(GL_TEXTURE_2D);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glBegin(GL_QUADS);
+        // Left, counter-clockwise: front-facing.
+        glVertex3f(-1.0f, -1.0f, 1.0f);
+        glVertex3f(0.0f, -1.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(-1.0f, 0.0f, 1.0f);
+        // Right, clockwise: back-facing.
+        glVertex3f(0.0f, -1.0f, 1.0f);
+        glVertex3f(0.0f, 0.0f, 1.0f);
+        glVertex3f(1.0f, 0.0f, 1.0f);
+        glVertex3f(1.0f, -1.0f, 1.0f);
+        glEnd();
+        glFinish();
+        std::array<GLint, 4> viewport{};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        const int w = viewport[2];
+        const int h = viewport[3];
+        glReadBuffer(GL_BACK);
+        expectNear(pixelAt(w / 4, h / 4), c.front, "front face");
+        expectNear(pixelAt(3 * w / 4, h / 4), c.back, "back face");
+        expectNear(pixelAt(w / 2, 3 * h / 4), {51, 51, 102}, "clear colour");
     }
 }
 

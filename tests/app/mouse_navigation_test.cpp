@@ -123,8 +123,8 @@ TEST(MouseNavigation, DragsPanRotateOrDoNothing) {
         EXPECT_EQ(cam.yaw, c.expected.yaw);
         EXPECT_EQ(cam.eye.z, 10.0f);
         EXPECT_EQ(cam.target.z, 0.0f);
-        EXPECT_EQ(lastPointerX, c.expected.pointerX);
-        EXPECT_EQ(lastPointerY, c.expected.pointerY);
+        EXPECT_EQ(window->lastPointerX, c.expected.pointerX);
+        EXPECT_EQ(window->lastPointerY, c.expected.pointerY);
     }
 }
 

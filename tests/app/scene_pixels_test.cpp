@@ -58,7 +58,8 @@ void drawBallAfresh(const Vec3& centre, float radius) {
 // One main-window frame of the cloth as it is, in the window's order, from
 // the state the previous frame carried; returns the back buffer's pixels.
 std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& carried,
-                                    const Cloth& cloth, int frame, bool arrays) {
+                                    SceneDrawBuffers& buffers, const Cloth& cloth, int frame,
+                                    bool arrays) {
     camera.applyProjection();
     restoreSceneState(carried);
     setUpSceneState();
@@ -67,7 +68,7 @@ std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& car
     camera.apply();
     glEnable(GL_LIGHTING);
     if (arrays) {
-        drawClothMesh(cloth, kTextureName);
+        drawClothMesh(buffers, cloth, kTextureName);
     } else {
         drawClothCornerByCorner(cloth, kTextureName);
     }
@@ -76,7 +77,7 @@ std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& car
     glEnable(GL_LIGHTING);
     const scenario::Ball ball = scenario::ballAt(frame);
     if (arrays) {
-        drawBall(ball.centre, ball.radius);
+        drawBall(buffers, ball.centre, ball.radius);
     } else {
         drawBallAfresh(ball.centre, ball.radius);
     }
@@ -136,12 +137,15 @@ TEST_P(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
     }
     CarriedSceneState before;
     CarriedSceneState after;
+    SceneDrawBuffers buffers;
     int framesWithBall = 0;
     for (int frame = 0; frame < c.frames; ++frame) {
         scenario::prepareFrame(cloth, frame);
         cloth.step();
-        const std::vector<std::uint8_t> expected = drawFrame(camera, before, cloth, frame, false);
-        const std::vector<std::uint8_t> actual = drawFrame(camera, after, cloth, frame, true);
+        const std::vector<std::uint8_t> expected =
+            drawFrame(camera, before, buffers, cloth, frame, false);
+        const std::vector<std::uint8_t> actual =
+            drawFrame(camera, after, buffers, cloth, frame, true);
         ASSERT_TRUE(expected == actual) << "frame " << frame;
         glutSwapBuffers();
         // The check is only as strong as what the frames show: count those

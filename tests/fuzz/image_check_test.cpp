@@ -83,50 +83,54 @@ TEST(ImageCheck, SecondDecoderLeavesOtherFormatsAlone) {
     EXPECT_FALSE(decodeFallbackFile((kSamples / "missing.png").string()).attempted);
 }
 
-// BMP headers the second decoder would trust are refused before it runs:
-// a colour count that makes it allocate gigabytes, pixels placed or
-// running past the end of the file.
+// BMP headers the second decoder would trust are refused by the check before
+// it runs, and by the second decoder itself: a colour count that makes it
+// allocate gigabytes, pixels placed or running past the end of the file.
+// Run-length data that stops early leaves the rows it never reached for the
+// second decoder to fill (transparent); the check refuses it only when fewer
+// bytes remain than the least coding of every pixel takes.
 TEST(ImageCheck, SecondDecoderRefusesBmpHeadersItWouldTrust) {
     struct Case {
         const char* name;
         std::function<Bytes()> build;
-        const char* reason;
+        const char* checkReason;
+        const char* decoderReason;
     };
     const Case cases[] = {
         {"colour count of 0xFF000000 in 264 bytes (found by the fuzzer)",
          [] { return readFile(kRegressions / "bmp-colour-table-4-gib.bmp"); },
-         "corrupt BMP colour table"},
+         "truncated BMP data: 462 bytes for 32 x 32", "corrupt BMP colour table"},
         {"pixel offset past the end",
          [] {
              Bytes b = sample("variant-v5-4bit.bmp");
              putLE(b, 10, 4, static_cast<std::uint32_t>(b.size() + 1));
              return b;
          },
-         "truncated BMP data"},
+         "truncated BMP data: 714 bytes for 32 x 32", "truncated BMP data"},
         {"rows cut short",
          [] {
              Bytes b = sample("variant-masks-alpha.bmp");
              b.pop_back();
              return b;
          },
-         "truncated BMP data"},
-        {"run-length data cut short: rows left out stay transparent",
+         "truncated BMP data: 4233 bytes for 32 x 32", "truncated BMP data"},
+        {"run-length data cut short",
          [] {
              Bytes b = sample("variant-rle4.bmp");
              b.resize(b.size() - 20);
              return b;
          },
-         ""},
+         "", ""},
     };
     TempDir dir;
     for (const Case& c : cases) {
         const Bytes bytes = c.build();
-        EXPECT_EQ(expectSafe(bytes, dir.path / "bmp", c.name), "") << c.name;
         writeFile(dir.path / "bmp", bytes);
+        EXPECT_EQ(expectSafe(bytes, dir.path / "bmp", c.name), c.checkReason) << c.name;
         for (const FallbackImage& f : {decodeFallbackData(bytes.data(), bytes.size()),
                                        decodeFallbackFile((dir.path / "bmp").string())}) {
             EXPECT_TRUE(f.attempted) << c.name;
-            EXPECT_EQ(f.reason, c.reason) << c.name;
+            EXPECT_EQ(f.reason, c.decoderReason) << c.name;
         }
     }
 }

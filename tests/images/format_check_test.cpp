@@ -146,26 +146,34 @@ Bytes deflate(std::size_t zeros) {
     return out;
 }
 
-// A 2 x 2 RGB PSD, run-length coded, with `runs` as the pixel data.
-Bytes psdWithRuns(const Bytes& runs) {
+// An RGB PSD, raw (compression 0) or run-length coded (1), with `data` as
+// the pixel data; run-length data starts with 2 bytes per row per channel.
+Bytes psdWith(std::uint32_t width, std::uint32_t height, std::uint32_t compression,
+              const Bytes& data) {
     Bytes psd;
     append(psd, "8BPS");
     psd.resize(26 + 12 + 2, 0);
     putBE(psd, 4, 2, 1);  // version
     putBE(psd, 12, 2, 3); // channels
-    putBE(psd, 14, 4, 2); // height
-    putBE(psd, 18, 4, 2); // width
+    putBE(psd, 14, 4, height);
+    putBE(psd, 18, 4, width);
     putBE(psd, 22, 2, 8); // depth
     putBE(psd, 24, 2, 3); // RGB
-    putBE(psd, 38, 2, 1); // run-length coded: `runs` starts with 2 bytes per row per channel
-    psd.insert(psd.end(), runs.begin(), runs.end());
+    putBE(psd, 38, 2, compression);
+    psd.insert(psd.end(), data.begin(), data.end());
     return psd;
 }
 
-// A Radiance file 8 pixels wide (the narrowest SOIL run-length codes).
-Bytes hdrWithScanlines(std::uint32_t height, const Bytes& data) {
+// A 2 x 2 RGB PSD, run-length coded, with `runs` as the pixel data.
+Bytes psdWithRuns(const Bytes& runs) {
+    return psdWith(2, 2, 1, runs);
+}
+
+// A Radiance file 8 pixels wide by default (the narrowest SOIL run-length codes).
+Bytes hdrWithScanlines(std::uint32_t height, const Bytes& data, std::uint32_t width = 8) {
     Bytes hdr;
-    append(hdr, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X 8\n");
+    append(hdr, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
+                    std::to_string(width) + "\n");
     hdr.insert(hdr.end(), data.begin(), data.end());
     return hdr;
 }
@@ -263,7 +271,7 @@ TEST(PngCheck, DeclaredSizesAndHostileHeaders) {
     const CheckCase cases[] = {
         sized(kPng, 32768, 32768, kHuge),
         // Limits: 16384 a side, 2^26 pixels.
-        sized(kPng, 16384, 4096, ""),
+        sized(kPng, 16384, 4096, "truncated PNG data: 92 bytes for 16384 x 4096"),
         sized(kPng, 16385, 1, "image too large: 16385 x 1"),
         sized(kPng, 16384, 4097, "image too large: 16384 x 4097"),
         sized(kPng, 0, 16, "bad image size: 0 x 16"),
@@ -280,7 +288,7 @@ TEST(PngCheck, DeclaredSizesAndHostileHeaders) {
              data.resize(data.size() / 2);
              return pngWithData(16, 16, data);
          },
-         "truncated PNG image data"},
+         "truncated PNG data: 63 bytes for 16 x 16"},
         {"PNG 16 x 16 inflating to 1 MiB", [] { return pngWithData(16, 16, deflate(1 << 20)); },
          "corrupt PNG image data"},
         {"PNG image data that is not deflate", [] { return pngWithData(16, 16, Bytes(40, 0xAB)); },
@@ -308,12 +316,12 @@ TEST(PsdCheck, DeclaredSizesAndHostileHeaders) {
         sized(kPsd, 24, 0, "bad image size: 24 x 0"),
         {"PSD run writing past the channel (SOIL overflows)",
          [] {
-             return psdWithRuns({0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 127, 1});
+             return psdWithRuns(Bytes{0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 127, 1} + Bytes(4, 0));
          },
          "corrupt PSD run-length data"},
         {"PSD repeat run writing past the channel",
          [] {
-             return psdWithRuns(Bytes(12, 0) + Bytes{0x81, 7});
+             return psdWithRuns(Bytes(12, 0) + Bytes{0x81, 7} + Bytes(4, 0));
          },
          "corrupt PSD run-length data"},
         {"PSD exact runs",
@@ -363,7 +371,7 @@ TEST(DdsCheck, DeclaredSizesAndHostileHeaders) {
              b.pop_back();
              return b;
          },
-         "truncated DDS data"},
+         "truncated DDS data: 143 bytes for 8 x 4"},
         {"DDS mipmap count of 2^32 - 1 (SOIL skips each)",
          [] {
              Bytes b = sample("dxt1.dds");
@@ -379,7 +387,7 @@ TEST(DdsCheck, DeclaredSizesAndHostileHeaders) {
              putLE(b, 112, 4, 0x200);
              return b;
          },
-         "truncated DDS data"},
+         "truncated DDS data: 144 bytes for 8 x 48"},
     };
     expectVerdicts(cases);
 }
@@ -414,24 +422,40 @@ TEST(HdrCheck, DeclaredSizesAndHostileHeaders) {
          "unsupported HDR header"},
         {"Radiance run count of 0 (SOIL loops)",
          [] {
-             return hdrWithScanlines(1, {2, 2, 0, 8, 0});
+             return hdrWithScanlines(1, Bytes{2, 2, 0, 8, 0} + Bytes(7, 1));
          },
          "corrupt HDR run-length data"},
         {"Radiance run past the scanline (SOIL overflows)",
          [] {
-             return hdrWithScanlines(1, {2, 2, 0, 8, 128 + 9, 1});
+             return hdrWithScanlines(1, Bytes{2, 2, 0, 8, 128 + 9, 1} + Bytes(6, 1));
          },
          "corrupt HDR run-length data"},
         {"Radiance scanline of the wrong width",
          [] {
-             return hdrWithScanlines(1, {2, 2, 0, 9});
+             return hdrWithScanlines(1, Bytes{2, 2, 0, 9} + Bytes(8, 1));
          },
          "corrupt HDR scanline length"},
         {"Radiance data cut short", [rle] { return hdrWithScanlines(2, rle); },
-         "truncated HDR data"},
+         "truncated HDR data: 57 bytes for 8 x 2"},
+        {"Radiance data of literals, ending before its last scanline",
+         [] {
+             Bytes literals = {2, 2, 0, 8};
+             for (int component = 0; component < 4; ++component) {
+                 literals = literals + Bytes{8} + Bytes(8, 1);
+             }
+             return hdrWithScanlines(2, literals);
+         },
+         "truncated HDR data: 85 bytes for 8 x 2"},
         {"Radiance flat pixels cut short", [] { return hdrWithScanlines(1, Bytes(31, 0x80)); },
-         "truncated HDR data"},
+         "truncated HDR data: 76 bytes for 8 x 1"},
         {"Radiance flat pixels", [] { return hdrWithScanlines(1, Bytes(32, 0x80)); }, ""},
+        // SOIL reads a whole image of flat pixels from the first scanline
+        // that does not start like a run-length one.
+        {"Radiance run-length scanline, then one row of flat pixels",
+         [rle] { return hdrWithScanlines(2, rle + Bytes(32, 0x80)); },
+         "truncated HDR data: 89 bytes for 8 x 2"},
+        {"Radiance run-length scanline, then a whole image of flat pixels",
+         [rle] { return hdrWithScanlines(2, rle + Bytes(64, 0x80)); }, ""},
         {"Radiance run-length scanlines", [rle] { return hdrWithScanlines(2, rle + rle); }, ""},
     };
     expectVerdicts(cases);
@@ -468,6 +492,128 @@ TEST(TgaCheck, DeclaredSizesAndHostileHeaders) {
              return b;
          },
          "truncated TGA palette"},
+    };
+    expectVerdicts(cases);
+}
+
+// A TGA of `type` (2: true colour, 10: run-length true colour), 24 bits a
+// pixel, with `data` after its 18-byte header.
+Bytes tgaWith(std::uint32_t type, std::uint32_t width, std::uint32_t height, const Bytes& data) {
+    Bytes tga(18, 0);
+    tga[2] = static_cast<unsigned char>(type);
+    putLE(tga, 12, 2, width);
+    putLE(tga, 14, 2, height);
+    tga[16] = 24;
+    return tga + data;
+}
+
+// A sample with its declared size rewritten and its data after `keep` bytes
+// replaced by `tail`.
+Bytes resizedAndCut(const SizedFormat& format, std::uint32_t width, std::uint32_t height,
+                    std::size_t keep, const Bytes& tail = {}) {
+    Bytes b = sample(format.sample);
+    format.set(b, width, height);
+    b.resize(keep);
+    return b + tail;
+}
+
+// Small files declaring an image at the limits (16384 x 4096, 2^26 pixels)
+// whose pixel data is missing: each decoder would fill the whole image from
+// nothing, for seconds. The check refuses each from its length alone, before
+// any decoder runs; were one let through, SOIL or the second decoder would
+// decode it here and run into the harness's time limit. Beside them, files
+// holding exactly the least data their size needs still pass and decode.
+TEST(ImageCheck, DataShorterThanItsDeclaredSizeIsRefused) {
+    const SizedFormat kRle8{"variant-rle8.bmp", kBmp.set};
+    const SizedFormat k1Bit{"variant-1bit.bmp", kBmp.set};
+    const SizedFormat k565{"variant-565.bmp", kBmp.set};
+    const SizedFormat kProgressive{"variant-progressive.jpg",
+                                   [](Bytes& b, std::uint32_t w, std::uint32_t h) {
+                                       const std::size_t sof = find(b, "\xFF\xC2");
+                                       putBE(b, sof + 5, 2, h);
+                                       putBE(b, sof + 7, 2, w);
+                                   }};
+    const auto limit = [](const char* format, std::size_t bytes) {
+        return "truncated " + std::string(format) + " data: " + std::to_string(bytes) +
+               " bytes for 16384 x 4096";
+    };
+    const std::string tga = limit("TGA", 18);
+    const std::string psdRaw = limit("PSD", 40);
+    const std::string bmp = limit("BMP", 54);
+    const std::string rle8 = limit("BMP", 1080);
+    const std::string bmp1 = limit("BMP", 62);
+    const std::string bmp565 = limit("BMP", 66);
+    const std::string psdRle = limit("PSD", 24616);
+    const std::string hdr = limit("HDR", 52);
+    const std::string dds = limit("DDS", 128);
+    const std::string jpeg = limit("JPEG", 338);
+    const std::string progressive = limit("JPEG", 564);
+    const std::string png = limit("PNG", 92);
+    const std::string pngEmpty = limit("PNG", 45);
+    // 256 pixels as two runs of 128, the fewest a TGA can code them in.
+    const Bytes twoRuns = {0xFF, 1, 2, 3, 0xFF, 4, 5, 6};
+    // One RLE8 row of 256 pixels: runs of 255 and 1, end of bitmap.
+    const Bytes rle8Row = {255, 7, 1, 9, 0, 1};
+    const CheckCase cases[] = {
+        {"TGA true colour, header only", [] { return tgaWith(2, 16384, 4096, {}); }, tga.c_str()},
+        {"TGA run-length, header only", [] { return tgaWith(10, 16384, 4096, {}); }, tga.c_str()},
+        {"TGA run-length, the fewest packets", [twoRuns] { return tgaWith(10, 256, 1, twoRuns); },
+         ""},
+        {"TGA run-length, a byte short of the fewest",
+         [twoRuns] { return tgaWith(10, 256, 1, Bytes(twoRuns.begin(), twoRuns.end() - 1)); },
+         "truncated TGA data: 25 bytes for 256 x 1"},
+        {"PSD raw, header only", [] { return psdWith(16384, 4096, 0, {}); }, psdRaw.c_str()},
+        {"PSD run-length, row counts only",
+         [] { return psdWith(16384, 4096, 1, Bytes(4096 * 3 * 2, 0)); }, psdRle.c_str()},
+        {"BMP 24-bit, headers only", [] { return resizedAndCut(kBmp, 16384, 4096, 54); },
+         bmp.c_str()},
+        {"BMP RLE8 ending at once",
+         [kRle8] {
+             return resizedAndCut(kRle8, 16384, 4096, 1078, {0, 1});
+         },
+         rle8.c_str()},
+        {"BMP RLE8, the fewest runs",
+         [kRle8, rle8Row] { return resizedAndCut(kRle8, 256, 1, 1078, rle8Row); }, ""},
+        {"BMP RLE8, ending a row early",
+         [kRle8] {
+             return resizedAndCut(kRle8, 256, 1, 1078, {255, 7, 0, 1});
+         },
+         "truncated BMP data: 1082 bytes for 256 x 1"},
+        {"BMP 1-bit, palette only", [k1Bit] { return resizedAndCut(k1Bit, 16384, 4096, 62); },
+         bmp1.c_str()},
+        {"BMP 5-6-5 with colour masks, masks only",
+         [k565] { return resizedAndCut(k565, 16384, 4096, 66); }, bmp565.c_str()},
+        {"HDR run-length, header only", [] { return hdrWithScanlines(4096, {}, 16384); },
+         hdr.c_str()},
+        {"HDR flat (narrower than 8), header only", [] { return hdrWithScanlines(4096, {}, 7); },
+         "truncated HDR data: 48 bytes for 7 x 4096"},
+        {"DDS DXT1, header only", [] { return resizedAndCut(kDds, 16384, 4096, 128); },
+         dds.c_str()},
+        {"JPEG baseline, scan of a 24 x 16 image",
+         [] { return resizedAndCut(kJpeg, 16384, 4096, sample(kJpeg.sample).size()); },
+         jpeg.c_str()},
+        {"JPEG without a scan",
+         [] {
+             Bytes b = sample(kJpeg.sample);
+             b.resize(find(b, "\xFF\xDA"));
+             return b + Bytes{0xFF, 0xD9};
+         },
+         "truncated JPEG data: 278 bytes for 24 x 16"},
+        {"JPEG progressive, scans of a 32 x 32 image",
+         [kProgressive] {
+             return resizedAndCut(kProgressive, 16384, 4096, sample(kProgressive.sample).size());
+         },
+         progressive.c_str()},
+        {"PNG whose data inflates to a 24 x 16 image",
+         [] { return resizedAndCut(kPng, 16384, 4096, sample(kPng.sample).size()); }, png.c_str()},
+        {"PNG without image data",
+         [] {
+             Bytes b = pngWithData(16384, 4096, {});
+             const auto idat = b.begin() + static_cast<std::ptrdiff_t>(find(b, "IDAT") - 4);
+             b.erase(idat, idat + 12);
+             return b;
+         },
+         pngEmpty.c_str()},
     };
     expectVerdicts(cases);
 }

@@ -1,6 +1,8 @@
 // VELDRUNE_SIMD's values: which path each picks for new cloths, and the one
 // line that refuses a value naming no path or a path the processor lacks.
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,42 +18,36 @@ bool withoutAvx512(SimdPath path) {
     return path != SimdPath::Avx512;
 }
 
-// The value naming `path`, to put the default back.
+// The value naming `path`, from the program's own table.
 const char* valueOf(SimdPath path) {
-    switch (path) {
-    case SimdPath::Sse2:
-        return "sse2";
-    case SimdPath::Avx2:
-        return "avx2";
-    case SimdPath::Avx512:
-        return "avx512";
-    case SimdPath::Scalar:
-        break;
+    for (const SimdPathValue& named : kSimdPathValues) {
+        if (named.path == path) {
+            return named.value;
+        }
     }
-    return "plain";
+    return nullptr;
 }
 
+// Every value of the program's table picks its path for new cloths; every
+// path has one value. "plain" is the scalar path (not its name "scalar").
 TEST(SimdChoice, ValuesPickThePathOfNewCloths) {
     const SimdPath fastest = fastestSimdPath();
-    struct Case {
-        const char* value;
-        SimdPath expected;
-    };
-    const Case cases[] = {
-        {"plain", SimdPath::Scalar},
-        {"avx512", SimdPath::Avx512},
-        {"sse2", SimdPath::Sse2},
-        {"avx2", SimdPath::Avx2},
-    };
-    for (const Case& c : cases) {
+    for (SimdPath path : kAllSimdPaths) {
+        const int named = static_cast<int>(
+            std::count_if(std::begin(kSimdPathValues), std::end(kSimdPathValues),
+                          [path](const SimdPathValue& v) { return v.path == path; }));
+        EXPECT_EQ(named, 1) << simdPathName(path);
+    }
+    EXPECT_STREQ(valueOf(SimdPath::Scalar), "plain");
+    for (const SimdPathValue& c : kSimdPathValues) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(chooseSimdPath(c.value, allSupported), "");
-        EXPECT_EQ(defaultSimdPath(), c.expected);
-        EXPECT_EQ(Cloth(1.0f, 1.0f, 0.01f).simdPath, c.expected);
+        EXPECT_EQ(defaultSimdPath(), c.path);
+        EXPECT_EQ(Cloth(1.0f, 1.0f, 0.01f).simdPath, c.path);
         // Unset or empty keeps what is there.
         EXPECT_EQ(chooseSimdPath(nullptr, allSupported), "");
         EXPECT_EQ(chooseSimdPath("", allSupported), "");
-        EXPECT_EQ(defaultSimdPath(), c.expected);
+        EXPECT_EQ(defaultSimdPath(), c.path);
     }
     ASSERT_EQ(chooseSimdPath(valueOf(fastest)), "");
     EXPECT_EQ(defaultSimdPath(), fastest);

@@ -289,8 +289,9 @@ TEST_F(TextureLibraryTest, FileBothDecodersRefusePrintsOneLineWithItsReason) {
     };
     const Case cases[] = {
         {cut("variant-progressive.jpg", 400), "truncated JPEG data"},
-        {cut("variant-masks-alpha.bmp", 2000), "truncated BMP data"},
-        {cut("variant-1bit.bmp", 100), "truncated BMP data"},
+        // Cut BMPs are refused by the image check before either decoder runs.
+        {cut("variant-masks-alpha.bmp", 2000), "truncated BMP data: 2000 bytes for 32 x 32"},
+        {cut("variant-1bit.bmp", 100), "truncated BMP data: 100 bytes for 32 x 32"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -12,7 +12,6 @@
 #include "glow/modal.h"
 #include "render/texture_library.h"
 #include "ui_fixture.h"
-#include "widget_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -142,45 +141,48 @@ TEST_F(Palette, DraggingEachSliderUpdatesItsFieldAtEveryMove) {
     }
 }
 
-// The palette as built, read from its widgets: order, nesting, texts,
-// templates, ranges and starting values (single-precision constants), the
-// pointers the window keeps and the handler each widget sends to.
-TEST_F(Palette, BuiltWidgetsInOrder) {
-    ClothWindow& w = *window;
-    const void* sliders = static_cast<glow::TReceiver<const glow::GlowSliderMessage&>*>(&w);
-    const void* boxes = static_cast<glow::TReceiver<const glow::GlowCheckBoxMessage&>*>(&w);
-    const void* buttons = static_cast<glow::TReceiver<const glow::GlowPushButtonMessage&>*>(&w);
-    const void* popups = static_cast<glow::TReceiver<const glow::GlowPopupMenuMessage&>*>(&w);
-    const std::string slider = "log slider, middle tick";
-    const auto unit = [&](const char* label, const glow::GlowWidget* stored) {
-        return WidgetRow{1, slider, label, stored, sliders}.range(0.1f, 10.0f, 1.0f, "%.2f");
+// Every slider and box of the palette through its own widget and real
+// pointer input: a thumb dragged to the right end sets its field to the top
+// of its range; a sign box ticked first makes the ball's coordinate negative.
+// "Create Force" opens a panel.
+TEST_F(Palette, EachWidgetDrivesItsFieldToTheTopOfItsRange) {
+    struct Case {
+        const char* what;
+        Slider slider;
+        Box negative; // clicked before the drag, or null
+        void (*expect)(Model&);
     };
-    const auto negative = [&](const char* label, const glow::GlowWidget* stored) {
-        return WidgetRow{1, "check box", label, stored, boxes};
+    const Case cases[] = {
+        {"zoom", &ClothWindow::zoomSlider, nullptr, [](Model& m) { m.zoom = 1.0; }},
+        {"damping", &ClothWindow::dampingSlider, nullptr, [](Model& m) { m.damping = 0.2f; }},
+        {"mass", &ClothWindow::massSlider, nullptr,
+         [](Model& m) { m.masses.assign(m.masses.size(), 10.0f); }},
+        {"radius", &ClothWindow::radiusSlider, nullptr, [](Model& m) { m.radius = 10.0f; }},
+        {"ball x", &ClothWindow::ballXSlider, nullptr, [](Model& m) { m.centre.x = 10.0f; }},
+        {"ball -x", &ClothWindow::ballXSlider, &ClothWindow::negativeXBox,
+         [](Model& m) { m.centre.x = -10.0f; }},
+        {"ball y", &ClothWindow::ballYSlider, nullptr, [](Model& m) { m.centre.y = 10.0f; }},
+        {"ball -y", &ClothWindow::ballYSlider, &ClothWindow::negativeYBox,
+         [](Model& m) { m.centre.y = -10.0f; }},
+        {"ball z", &ClothWindow::ballZSlider, nullptr, [](Model& m) { m.centre.z = 10.0f; }},
+        {"ball -z", &ClothWindow::ballZSlider, &ClothWindow::negativeZBox,
+         [](Model& m) { m.centre.z = -10.0f; }},
     };
-    expectWidgets(
-        w.palette->widgetRoot(),
-        {
-            {0, "label", "Veldrune\n\nby Orrelan\n"},
-            WidgetRow{0, slider, "Zoom:\n%.0f", w.zoomSlider, sliders}.range(1.0f, 10.0f, 10.0f,
-                                                                             "%.0f"),
-            WidgetRow{0, slider, "Damping Coefficient:\n%.6f", w.dampingSlider, sliders}.range(
-                0.00001f, 0.2f, 0.01f, "%.2f"),
-            WidgetRow{0, slider, "Mass:\n%.2f", w.massSlider, sliders}.range(0.1f, 10.0f, 1.0f,
-                                                                             "%.2f"),
-            {0, "etched panel", "Ball"},
-            unit("Radius:\n%.2f", w.radiusSlider),
-            negative("NegativeX", w.negativeXBox),
-            unit("Ball X:\n%.2f", w.ballXSlider),
-            negative("NegativeY", w.negativeYBox),
-            unit("Ball Y:\n%.2f", w.ballYSlider),
-            negative("NegativeZ", w.negativeZBox),
-            unit("Ball Z:\n%.2f", w.ballZSlider),
-            {0, "push button", "Load Texture", w.loadTextureButton, buttons},
-            {0, "popup, no items", "Texture :", w.texturePopup, popups},
-            {0, "push button", "Create Force", w.createForceButton, buttons},
-        });
-    EXPECT_EQ(w.selectedCloth, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Model expected = snapshot(*window);
+        c.expect(expected);
+        if (c.negative != nullptr) {
+            click(window->*c.negative);
+        }
+        dragSlider(window->*c.slider, trackRightEnd(window->*c.slider));
+        expectSame(snapshot(*window), expected);
+    }
+    const std::size_t panels = window->forcePanels.size();
+    click(window->createForceButton);
+    EXPECT_EQ(window->forcePanels.size(), panels + 1);
 }
 
 // Pressing a thumb and releasing it in place (or after moving only up and

@@ -6,7 +6,6 @@
 #include "physics/constants.h"
 #include "tests/physics/scenario.h"
 #include "ui_fixture.h"
-#include "widget_rows.h"
 #include "x_windows.h"
 
 namespace {
@@ -83,30 +82,61 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
     }
 }
 
-// A panel as built, read from its widgets: the "Magnitude" frame with a
-// sign box before each slider, then "Wind" and "Enabled", both on.
-TEST_F(Forces, BuiltWidgetsInOrder) {
-    ForcePanel& p = *createForce();
-    const void* sliders = static_cast<glow::TReceiver<const glow::GlowSliderMessage&>*>(&p);
-    const void* boxes = static_cast<glow::TReceiver<const glow::GlowCheckBoxMessage&>*>(&p);
-    const auto component = [&](const char* label, const glow::GlowWidget* stored) {
-        return WidgetRow{1, "log slider, middle tick", label, stored, sliders}.range(0.01f, 1.0f,
-                                                                                     0.01f, "%.2f");
+// Each widget of a new panel, given its input (a click, or its slider's
+// thumb dragged to the right end), drives its own part of the force and no
+// other: applied to a cloth, the panel does what the physics calls for that
+// input alone do by hand.
+TEST_F(Forces, EachWidgetDrivesItsOwnPartOfTheForce) {
+    constexpr float d = 0.01f;
+    const auto toRightEnd = [](glow::GlowLabeledSliderWidget* s) {
+        dragSlider(s, trackRightEnd(s));
     };
-    const auto box = [&](int depth, const char* label, const glow::GlowWidget* stored) {
-        return WidgetRow{depth, "check box", label, stored, boxes};
+    struct Case {
+        const char* what;
+        std::function<void(ForcePanel&)> input;
+        std::function<void(Cloth&)> byHand;
     };
-    expectWidgets(p.widgetRoot(), {
-                                      {0, "etched panel", "Magnitude"},
-                                      box(1, "NegativeX", p.negativeXBox),
-                                      component("X\n%.2f", p.xSlider),
-                                      box(1, "NegativeY", p.negativeYBox),
-                                      component("Y\n%.2f", p.ySlider),
-                                      box(1, "NegativeZ", p.negativeZBox),
-                                      component("Z\n%.2f", p.zSlider),
-                                      box(0, "Wind", p.windBox).on(),
-                                      box(0, "Enabled", p.enabledBox).on(),
-                                  });
+    const Case cases[] = {
+        {"X slider", [&](ForcePanel& p) { toRightEnd(p.xSlider); },
+         [](Cloth& c) { c.applyWind(Vec3(1.0f, d, d)); }},
+        {"Y slider", [&](ForcePanel& p) { toRightEnd(p.ySlider); },
+         [](Cloth& c) { c.applyWind(Vec3(d, 1.0f, d)); }},
+        {"Z slider", [&](ForcePanel& p) { toRightEnd(p.zSlider); },
+         [](Cloth& c) { c.applyWind(Vec3(d, d, 1.0f)); }},
+        {"NegativeX box, then X slider",
+         [&](ForcePanel& p) {
+             click(p.negativeXBox);
+             toRightEnd(p.xSlider);
+         },
+         [](Cloth& c) { c.applyWind(Vec3(-1.0f, d, d)); }},
+        {"NegativeY box, then Y slider",
+         [&](ForcePanel& p) {
+             click(p.negativeYBox);
+             toRightEnd(p.ySlider);
+         },
+         [](Cloth& c) { c.applyWind(Vec3(d, -1.0f, d)); }},
+        {"NegativeZ box, then Z slider",
+         [&](ForcePanel& p) {
+             click(p.negativeZBox);
+             toRightEnd(p.zSlider);
+         },
+         [](Cloth& c) { c.applyWind(Vec3(d, d, -1.0f)); }},
+        {"Wind box", [](ForcePanel& p) { click(p.windBox); },
+         [](Cloth& c) { c.applyUniformForce(Vec3(d, d, d)); }},
+        {"Enabled box", [](ForcePanel& p) { click(p.enabledBox); }, [](Cloth&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForcePanel* panel = createForce();
+        c.input(*panel);
+        scenario::DefaultCloth applied;
+        scenario::DefaultCloth reference;
+        panel->applyTo(applied.cloth);
+        c.byHand(reference.cloth);
+        applied.cloth.step();
+        reference.cloth.step();
+        EXPECT_TRUE(sameBits(applied.cloth, reference.cloth));
+    }
 }
 
 TEST_F(Forces, NewPanelStartsEnabledInWindModeWithSmallestForce) {

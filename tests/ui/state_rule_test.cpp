@@ -167,7 +167,7 @@ void plainFrame(ClothWindow& window) {
         panel->drawIndicator();
     }
     glEnable(GL_LIGHTING);
-    drawBall(window.ballCentre, window.ballRadius);
+    drawBall(window.drawBuffers, window.ballCentre, window.ballRadius);
     window.refresh();
 }
 

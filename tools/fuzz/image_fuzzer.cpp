@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -99,9 +100,32 @@ void checkDecoded(const char* decoder, const unsigned char* pixels, int width, i
     sink = sum;
 }
 
+// A file costs what it holds: an input under kSmallInputBytes that keeps the
+// check and the decoders busy for more than kSmallInputSeconds of CPU time is
+// a finding, caught here rather than by libFuzzer's much longer -timeout.
+// CPU time, not wall-clock: other work on the machine must not make findings.
+constexpr std::size_t kSmallInputBytes = 65536;
+constexpr double kSmallInputSeconds = 1.0;
+
+struct TimeLimit {
+    std::size_t size;
+    std::clock_t start = std::clock();
+    explicit TimeLimit(std::size_t bytes) : size(bytes) {}
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+    ~TimeLimit() {
+        const double spent = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (size < kSmallInputBytes && spent > kSmallInputSeconds) {
+            fail("slow input",
+                 std::to_string(size) + " bytes took " + std::to_string(spent) + " s of CPU time");
+        }
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TimeLimit limit(size);
     const std::string reason = imageDataRejection(data, size);
     const std::string fromFile = fileRejection(data, size);
     if (reason != fromFile) {
