@@ -7,17 +7,11 @@
 #include "app/cloth_window.h"
 #include "app/command_line.h"
 #include "app/data_dir.h"
+#include "app/exit_status.h"
 #include "app/session_start.h"
 #include "app/window_icon.h"
 #include "glow/window_identity.h"
 #include "physics/simd_path.h"
-
-namespace {
-
-// Exit status for a start the program refuses (environment or session file).
-constexpr int kRefusedStartStatus = 2;
-
-} // namespace
 
 // --help and --version are answered before the toolkit starts, so they need
 // no display; so is a bad VELDRUNE_SIMD. Every other argument goes to GLUT, which takes the options
@@ -26,24 +20,24 @@ int main(int argc, char** argv) {
     switch (commandLineAction(argc, argv)) {
     case CommandLineAction::PrintHelp:
         printHelp(stdout);
-        return 0;
+        return static_cast<int>(ExitStatus::Ok);
     case CommandLineAction::PrintVersion:
         printVersion(stdout);
-        return 0;
+        return static_cast<int>(ExitStatus::Ok);
     case CommandLineAction::Run:
         break;
     }
     const std::string simdError = chooseSimdPath(std::getenv(kSimdPathVariable));
     if (!simdError.empty()) {
         std::fprintf(stderr, "veldrune: %s\n", simdError.c_str());
-        return kRefusedStartStatus;
+        return static_cast<int>(ExitStatus::Refused);
     }
     // A session to replay is read and checked before any window opens.
     SessionPlan sessionPlan;
     std::string sessionError;
     if (!planSession(argc, argv, sessionPlan, sessionError)) {
-        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
-        return kRefusedStartStatus;
+        std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
+        return static_cast<int>(ExitStatus::Refused);
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
     if (geometry.refused != nullptr) {
@@ -56,13 +50,16 @@ int main(int argc, char** argv) {
     glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});
     WindowPlacement placement =
         mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
-    placeForSession(sessionPlan, placement);
+    if (!placeForSession(sessionPlan, placement, sessionError)) {
+        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
+        return static_cast<int>(ExitStatus::Refused);
+    }
     ClothWindow* window = new ClothWindow(placement);
     window->cloths.front()->texturePath = defaultTexturePath();
     const std::unique_ptr<SessionDriver> session = startSession(sessionPlan, *window, sessionError);
     if (!sessionError.empty()) {
-        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
-        return kRefusedStartStatus;
+        std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
+        return static_cast<int>(ExitStatus::Refused);
     }
     glow::Glow::mainLoop();
 }

@@ -3,11 +3,13 @@
 #include <GL/gl.h>
 
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/cloth_window.h"
-#include "app/session_recorder.h"
+#include "app/exit_status.h"
 #include "app/session_widgets.h"
 #include "record/png_file.h"
 #include "record/session_hash.h"
@@ -17,22 +19,27 @@
 namespace {
 
 constexpr int kRgb = 3;
-constexpr int kStatusDiverged = 1;
 
-std::string hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
+// Set by SIGINT, SIGTERM or SIGHUP; the next frame ends the replay.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void noteStop(int signal) {
+    stopSignal = signal;
 }
 
 std::string at(const SessionEvent& event) {
     return "line " + std::to_string(event.line) + ": ";
 }
 
+std::string fileName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
-bool checkSessionFiles(const Session& session, std::string& error) {
-    for (const SessionEvent& event : session.events) {
+bool checkSessionFiles(Session& session, const std::string& textureDir, std::string& error) {
+    for (SessionEvent& event : session.events) {
         const bool named = (event.kind == SessionEventKind::Dialog && event.ok) ||
                            (event.kind == SessionEventKind::DefaultTexture && event.ok);
         if (!named) {
@@ -41,13 +48,30 @@ bool checkSessionFiles(const Session& session, std::string& error) {
         std::uint64_t hash = 0;
         std::string reason;
         if (!hashFile(event.text, hash, reason)) {
-            error = at(event) + "texture file '" + event.text + "' is gone (" + reason + ")";
-            return false;
+            const std::string name = fileName(event.text);
+            const std::string moved = textureDir + "/" + name;
+            std::uint64_t movedHash = 0;
+            std::string ignored;
+            if (textureDir.empty() || name.empty() || name == "." || name == ".." ||
+                !hashFile(moved, movedHash, ignored)) {
+                error = at(event) + "texture file '" + event.text + "' is gone (" + reason + ")" +
+                        (textureDir.empty() ? "; --texture-dir DIR looks for it by name in DIR"
+                                            : ", and '" + moved + "' is no replacement");
+                return false;
+            }
+            if (movedHash != event.hash) {
+                error = at(event) + "texture file '" + moved + "' (for '" + event.text +
+                        "', which is gone) differs from the recorded one (content hash " +
+                        hexHash(movedHash) + ", recorded " + hexHash(event.hash) + ")";
+                return false;
+            }
+            event.text = moved;
+            continue;
         }
         if (hash != event.hash) {
             error = at(event) + "texture file '" + event.text +
-                    "' differs from the recorded one (content hash " + hex(hash) + ", recorded " +
-                    hex(event.hash) + ")";
+                    "' differs from the recorded one (content hash " + hexHash(hash) +
+                    ", recorded " + hexHash(event.hash) + ")";
             return false;
         }
     }
@@ -57,8 +81,8 @@ bool checkSessionFiles(const Session& session, std::string& error) {
 bool firstWindowSize(const Session& session, int& width, int& height) {
     for (const SessionEvent& event : session.events) {
         if (event.kind == SessionEventKind::Size) {
-            width = event.a;
-            height = event.b;
+            width = event.width;
+            height = event.height;
             return true;
         }
     }
@@ -70,15 +94,36 @@ SessionReplay::SessionReplay(Session session, ReplayOutputs outputs)
 
 SessionReplay::~SessionReplay() {
     glow::holdUserInput(false);
+    if (glow::inputTap() == this) {
+        glow::setInputTap(nullptr);
+    }
 }
 
 bool SessionReplay::start(ClothWindow& window, std::string&) {
     window.session = this;
     glow::holdUserInput(true);
+    glow::setInputTap(this);
     for (const SessionEvent& event : session_.events) {
         if (event.kind == SessionEventKind::DefaultTexture) {
-            window.cloths.front()->texturePath = event.text;
+            Cloth& cloth = *window.cloths.front();
+            if (event.ok) {
+                cloth.texturePath = event.text;
+                textureFiles_[event.text] = event.hash;
+            } else {
+                // The recording's cloth had no texture: nor has this one,
+                // whatever file lies at that path here (its load is taken as
+                // already tried and failed).
+                TextureLibrary::instance().textures[cloth.textureName] = 0;
+            }
+        } else if (event.kind == SessionEventKind::Dialog && event.ok) {
+            textureFiles_[event.text] = event.hash;
         }
+    }
+    struct sigaction action = {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
     }
     // "Load Texture" gets the recorded answer of the dialog instead of a
     // dialog (the press itself is held until the frame the load ended before:
@@ -92,11 +137,20 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
         return answer.ok ? answer.text : std::string();
     };
     window.showError = [](const std::string&) {};
+    windowOf_ = &window;
+    if (!outputs_.check) {
+        std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
+                   "recording\n",
+                   stderr);
+    }
     started_ = std::chrono::steady_clock::now();
     return true;
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
+    if (stopSignal != 0) {
+        interrupted(std::string("a signal came (") + strsignal(stopSignal) + ")");
+    }
     const std::uint64_t frame = framesDone_ + 1;
     if (heldPress_ && frame >= heldUntil_) {
         const SessionEvent press = *heldPress_;
@@ -130,13 +184,22 @@ bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& pre
     }
     std::vector<SessionEvent>& events = session_.events;
     const std::size_t dialog = pastFramesAndSizes(next_);
-    if (dialog == events.size() || events[dialog].kind != SessionEventKind::Dialog) {
+    // The recording ended (a signal) while the dialog was open or the load
+    // ran: the user saw no answer, and the replay drops the press, as it
+    // drops the events after the last frame.
+    if (dialog == events.size()) {
+        return true;
+    }
+    if (events[dialog].kind != SessionEventKind::Dialog) {
         return false;
     }
     std::size_t last = dialog;
     if (events[dialog].ok) {
         const std::size_t load = pastFramesAndSizes(dialog + 1);
-        if (load < events.size() && events[load].kind == SessionEventKind::Load) {
+        if (load == events.size()) {
+            return true;
+        }
+        if (events[load].kind == SessionEventKind::Load) {
             last = load;
         }
     }
@@ -158,24 +221,24 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
     const std::uint64_t frame = framesDone_ + 1;
     switch (event.kind) {
     case SessionEventKind::Size:
-        width_ = event.a;
-        height_ = event.b;
+        width_ = event.width;
+        height_ = event.height;
         window.handleResize(width_, height_);
         if (window.width() != width_ || window.height() != height_) {
             window.resize(width_, height_);
         }
         return;
     case SessionEventKind::Press:
-        window.handleButtonPress(event.a, event.b, event.c, 0);
+        window.handleButtonPress(event.button, event.x, event.y, 0);
         return;
     case SessionEventKind::Release:
-        window.handleButtonRelease(event.a, event.b, event.c, 0);
+        window.handleButtonRelease(event.button, event.x, event.y, 0);
         return;
     case SessionEventKind::Motion:
-        window.handlePointerMotion(event.b, event.c);
+        window.handlePointerMotion(event.x, event.y);
         return;
     case SessionEventKind::Drag:
-        window.handlePointerDrag(event.b, event.c);
+        window.handlePointerDrag(event.x, event.y);
         return;
     case SessionEventKind::DefaultTexture:
         return; // set at the start
@@ -212,15 +275,16 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
         dynamic_cast<glow::GlowLabeledSliderWidget&>(*widget).deliver(event.value);
     } else if (event.kind == SessionEventKind::Check) {
         dynamic_cast<glow::GlowCheckBoxWidget&>(*widget).deliver(
-            static_cast<glow::GlowCheckBoxWidget::State>(event.a));
+            static_cast<glow::GlowCheckBoxWidget::State>(event.state));
     } else if (event.kind == SessionEventKind::Button) {
         dynamic_cast<glow::GlowPushButtonWidget&>(*widget).deliver();
     } else if (event.kind == SessionEventKind::Popup) {
         auto& popup = dynamic_cast<glow::GlowLabeledPopupMenuWidget&>(*widget);
-        if (event.a >= popup.numItems()) {
-            diverged(frame, at(event) + "the texture menu has no item " + std::to_string(event.a));
+        if (event.item >= popup.numItems()) {
+            diverged(frame,
+                     at(event) + "the texture menu has no item " + std::to_string(event.item));
         }
-        popup.chooseItem(event.a);
+        popup.chooseItem(event.item);
     }
 }
 
@@ -269,10 +333,19 @@ void SessionReplay::afterFrame(ClothWindow& window) {
         session_.events[next_].frame == frame) {
         const SessionEvent& recorded = session_.events[next_++];
         const std::uint64_t hash = positionsHash(window);
-        if (hash != recorded.hash) {
-            diverged(frame, "the cloth's positions hash to " + hex(hash) + ", the recording has " +
-                                hex(recorded.hash) + " (line " + std::to_string(recorded.line) +
-                                ")");
+        if (outputs_.check && hash != recorded.hash) {
+            diverged(frame, "the cloth's positions hash to " + hexHash(hash) +
+                                ", the recording has " + hexHash(recorded.hash) + " (line " +
+                                std::to_string(recorded.line) + ")");
+        }
+        if (outputs_.check && recorded.hasPicture) {
+            const std::uint64_t picture = pictureHash(window, textureFiles_);
+            if (picture != recorded.picture) {
+                diverged(frame, "what the frame shows hashes to " + hexHash(picture) +
+                                    ", the recording has " + hexHash(recorded.picture) + " (line " +
+                                    std::to_string(recorded.line) + "); it shows " +
+                                    describePicture(window, textureFiles_));
+            }
         }
     }
     capture(frame);
@@ -294,8 +367,7 @@ void SessionReplay::capture(std::uint64_t frame) {
         std::string error;
         if (!video_.start(outputs_.ffmpeg, outputs_.videoPath, videoWidth_, videoHeight_,
                           outputs_.fps, error)) {
-            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-            std::exit(kStatusDiverged + 1);
+            interrupted(error);
         }
     }
     GLint packAlignment = 0;
@@ -310,8 +382,7 @@ void SessionReplay::capture(std::uint64_t frame) {
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
         if (!writePng(outputs_.framesDir + name, width_, height_, pixels_.data(), pngScratch_,
                       error)) {
-            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-            std::exit(kStatusDiverged + 1);
+            interrupted(error);
         }
     }
     if (!outputs_.videoPath.empty()) {
@@ -320,30 +391,54 @@ void SessionReplay::capture(std::uint64_t frame) {
                        static_cast<std::size_t>(videoHeight_) * kRgb);
         glReadPixels(0, 0, videoWidth_, videoHeight_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
         if (!video_.write(pixels_.data(), error)) {
-            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-            std::exit(kStatusDiverged + 1);
+            interrupted(error);
         }
     }
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
 }
 
 void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
-    std::fprintf(stderr, "replay diverged at frame %" PRIu64 ": %s\n", frame, what.c_str());
-    std::string ignored;
-    video_.finish(ignored);
-    std::exit(kStatusDiverged);
+    std::fprintf(stderr, "replay diverged at frame %" PRIu64 ": %s\n", frame,
+                 printable(what).c_str());
+    abandonOutputs();
+    exitWith(ExitStatus::Diverged);
+}
+
+void SessionReplay::interrupted(const std::string& why) {
+    std::fprintf(stderr, "veldrune: replay stopped after %" PRIu64 " of %" PRIu64 " frames: %s\n",
+                 framesDone_, session_.lastFrame, printable(why).c_str());
+    abandonOutputs();
+    exitWith(ExitStatus::Interrupted);
+}
+
+void SessionReplay::windowClosed(glow::GlowWindow& w) {
+    interrupted(&w == static_cast<glow::GlowWindow*>(sessionWindow(*windowOf_, 0))
+                    ? "the Cloth Controls window was closed"
+                : w.windowNumber() == windowOf_->windowNumber() ? "the main window was closed"
+                                                                : "a force panel was closed");
+}
+
+void SessionReplay::abandonOutputs() {
+    video_.abandon();
+    if (!outputs_.videoPath.empty()) {
+        std::fprintf(stderr, "veldrune: no video written to %s\n",
+                     printable(outputs_.videoPath).c_str());
+    }
+    if (!outputs_.framesDir.empty()) {
+        std::fprintf(stderr, "veldrune: %s holds frames 1 to %" PRIu64 " only\n",
+                     printable(outputs_.framesDir).c_str(), framesDone_);
+    }
 }
 
 void SessionReplay::finish() {
     std::string error;
     if (!video_.finish(error)) {
-        std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-        std::exit(kStatusDiverged + 1);
+        interrupted(error);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    std::fprintf(
-        stderr, "veldrune: replay matched all %" PRIu64 " frames in %.2f s (%.1f frames/s)\n",
-        framesDone_, seconds, seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
-    std::exit(0);
+    std::fprintf(stderr, "veldrune: replay %s all %" PRIu64 " frames in %.2f s (%.1f frames/s)\n",
+                 outputs_.check ? "matched" : "rendered without checking", framesDone_, seconds,
+                 seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
+    exitWith(ExitStatus::Ok);
 }
