@@ -2,6 +2,7 @@
 
 #include "app/cloth_window.h"
 #include "app/session_driver.h"
+#include "record/session.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 #include "ui/texture_loading.h"
@@ -101,6 +102,11 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
     if (message.widget == loadTextureButton) {
         loadTexture();
     } else if (message.widget == createForceButton) {
+        // Each panel is a window of its own: past this many a press does
+        // nothing (a recording of it replays the same).
+        if (forcePanels.size() >= static_cast<std::size_t>(kMaximumForcePanels)) {
+            return;
+        }
         // Creating a window makes it current; give the caller its own back.
         const glow::ScopedCurrentWindow keepCurrent(*palette);
         ForcePanel* panel = new ForcePanel();

@@ -20,7 +20,7 @@ constexpr int kMaximumSessionSide = 32767;
 // The most force panels open at once, for a user and thus in a session.
 constexpr int kMaximumForcePanels = 100;
 // A session file is read whole: a file longer than this is damage (a session
-// at rest takes about 3 MB an hour).
+// at rest takes about 10 MB an hour).
 constexpr std::size_t kMaximumSessionBytes = std::size_t{64} << 20;
 
 enum class SessionEventKind {
