@@ -55,11 +55,12 @@ std::uint64_t positionsHash(const ClothWindow& window) {
     return hash;
 }
 
-std::uint64_t pictureHash(const ClothWindow& window, TextureFileHashes& files) {
+std::uint64_t pictureHash(const ClothWindow& window, int width, int height,
+                          TextureFileHashes& files) {
     const Camera& camera = *window.camera;
     std::uint64_t hash = kHashStart;
-    hash = hashValue(camera.viewportWidth, hash);
-    hash = hashValue(camera.viewportHeight, hash);
+    hash = hashValue(width, hash);
+    hash = hashValue(height, hash);
     hash = hashVec(camera.eye, hash);
     hash = hashVec(camera.target, hash);
     hash = hashVec(camera.up, hash);
@@ -79,18 +80,18 @@ std::uint64_t pictureHash(const ClothWindow& window, TextureFileHashes& files) {
     return hash;
 }
 
-std::string describePicture(const ClothWindow& window, TextureFileHashes& files) {
+std::string describePicture(const ClothWindow& window, int width, int height,
+                            TextureFileHashes& files) {
     const Camera& camera = *window.camera;
     char text[256];
     std::snprintf(text, sizeof text,
                   "window %dx%d, eye (%g, %g, %g), target (%g, %g, %g), pitch %g, yaw %g, "
                   "zoom %g, ball (%g, %g, %g) radius %g",
-                  camera.viewportWidth, camera.viewportHeight, double(camera.eye.x),
-                  double(camera.eye.y), double(camera.eye.z), double(camera.target.x),
-                  double(camera.target.y), double(camera.target.z), double(camera.pitch),
-                  double(camera.yaw), camera.zoom, double(window.ballCentre.x),
-                  double(window.ballCentre.y), double(window.ballCentre.z),
-                  double(window.ballRadius));
+                  width, height, double(camera.eye.x), double(camera.eye.y), double(camera.eye.z),
+                  double(camera.target.x), double(camera.target.y), double(camera.target.z),
+                  double(camera.pitch), double(camera.yaw), camera.zoom,
+                  double(window.ballCentre.x), double(window.ballCentre.y),
+                  double(window.ballCentre.z), double(window.ballRadius));
     std::string out = text;
     for (const Cloth* cloth : window.cloths) {
         const std::uint64_t texture = clothTexture(*cloth, files);

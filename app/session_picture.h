@@ -15,10 +15,13 @@ std::uint64_t positionsHash(const ClothWindow& window);
 // when it is first asked for, unless the driver has put its hash in first.
 using TextureFileHashes = std::map<std::string, std::uint64_t>;
 
-// FNV-1a over the window's size (the camera's viewport), the camera (eye,
-// target, up, angles, zoom, field of view), the ball, each cloth's texture
-// (its file's content hash, or none when the cloth is drawn untextured) and
-// each force panel's line (its force and whether it is enabled).
-std::uint64_t pictureHash(const ClothWindow& window, TextureFileHashes& files);
+// FNV-1a over the window's size in pixels (as recorded: a render at another
+// size still checks the recorded one), the camera (eye, target, up, angles,
+// zoom, field of view), the ball, each cloth's texture (its file's content
+// hash, or none when the cloth is drawn untextured) and each force panel's
+// line (its force and whether it is enabled).
+std::uint64_t pictureHash(const ClothWindow& window, int width, int height,
+                          TextureFileHashes& files);
 // The same inputs in words, for a message saying what a frame showed.
-std::string describePicture(const ClothWindow& window, TextureFileHashes& files);
+std::string describePicture(const ClothWindow& window, int width, int height,
+                            TextureFileHashes& files);

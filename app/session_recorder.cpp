@@ -96,7 +96,8 @@ void SessionRecorder::afterFrame(ClothWindow& window) {
     SessionEvent frame = event(SessionEventKind::Frame);
     frame.hash = positionsHash(window);
     frame.hasPicture = true;
-    frame.picture = pictureHash(window, textureFiles_);
+    frame.picture = pictureHash(window, window.camera->viewportWidth, window.camera->viewportHeight,
+                                textureFiles_);
     write(frame);
     ++framesDone_;
 }

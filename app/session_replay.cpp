@@ -11,7 +11,6 @@
 #include "app/cloth_window.h"
 #include "app/exit_status.h"
 #include "app/session_widgets.h"
-#include "record/png_file.h"
 #include "record/session_hash.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
@@ -99,7 +98,7 @@ SessionReplay::~SessionReplay() {
     }
 }
 
-bool SessionReplay::start(ClothWindow& window, std::string&) {
+bool SessionReplay::start(ClothWindow& window, std::string& error) {
     window.session = this;
     glow::holdUserInput(true);
     glow::setInputTap(this);
@@ -138,6 +137,17 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
     };
     window.showError = [](const std::string&) {};
     windowOf_ = &window;
+    if (outputs_.renderWidth > 0) {
+        target_ = std::make_unique<OffscreenTarget>();
+        if (!target_->create(outputs_.renderWidth, outputs_.renderHeight, error)) {
+            return false;
+        }
+    }
+    if (!outputs_.framesDir.empty() || !outputs_.videoPath.empty()) {
+        writer_ = std::make_unique<FrameWriter>(FrameOutputs{outputs_.framesDir, outputs_.overwrite,
+                                                             outputs_.videoPath, outputs_.ffmpeg,
+                                                             outputs_.fps});
+    }
     if (!outputs_.check) {
         std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
                    "recording\n",
@@ -164,6 +174,9 @@ void SessionReplay::beforeFrame(ClothWindow& window) {
         if (!holdLoadTexture(window, event, frame)) {
             apply(window, event);
         }
+    }
+    if (target_) {
+        target_->bind();
     }
 }
 
@@ -223,7 +236,12 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
     case SessionEventKind::Size:
         width_ = event.width;
         height_ = event.height;
-        window.handleResize(width_, height_);
+        // A render at its own size sees the camera as after a resize to it.
+        if (target_) {
+            window.handleResize(outputs_.renderWidth, outputs_.renderHeight);
+        } else {
+            window.handleResize(width_, height_);
+        }
         if (window.width() != width_ || window.height() != height_) {
             window.resize(width_, height_);
         }
@@ -339,12 +357,12 @@ void SessionReplay::afterFrame(ClothWindow& window) {
                                 std::to_string(recorded.line) + ")");
         }
         if (outputs_.check && recorded.hasPicture) {
-            const std::uint64_t picture = pictureHash(window, textureFiles_);
+            const std::uint64_t picture = pictureHash(window, width_, height_, textureFiles_);
             if (picture != recorded.picture) {
                 diverged(frame, "what the frame shows hashes to " + hexHash(picture) +
                                     ", the recording has " + hexHash(recorded.picture) + " (line " +
                                     std::to_string(recorded.line) + "); it shows " +
-                                    describePicture(window, textureFiles_));
+                                    describePicture(window, width_, height_, textureFiles_));
             }
         }
     }
@@ -355,46 +373,51 @@ void SessionReplay::afterFrame(ClothWindow& window) {
     }
 }
 
-// The frame just drawn, from the back buffer before the swap, at the
-// recorded size.
+// The frame just drawn, from the back buffer before the swap (or from the
+// offscreen target), at the recorded size or the one asked for; the worker
+// writes it while the next frame is drawn.
 void SessionReplay::capture(std::uint64_t frame) {
-    if (outputs_.framesDir.empty() && outputs_.videoPath.empty()) {
-        return;
+    if (target_) {
+        target_->resolveAndShow(width_, height_);
     }
-    if (!outputs_.videoPath.empty() && videoWidth_ == 0) {
-        videoWidth_ = width_;
-        videoHeight_ = height_;
-        std::string error;
-        if (!video_.start(outputs_.ffmpeg, outputs_.videoPath, videoWidth_, videoHeight_,
-                          outputs_.fps, error)) {
-            interrupted(error);
+    if (writer_) {
+        const int width = target_ ? outputs_.renderWidth : width_;
+        const int height = target_ ? outputs_.renderHeight : height_;
+        if (videoWidth_ == 0) {
+            videoWidth_ = width;
+            videoHeight_ = height;
         }
-    }
-    GLint packAlignment = 0;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    std::string error;
-    if (!outputs_.framesDir.empty()) {
-        pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kRgb);
-        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
-        if (!writePng(outputs_.framesDir + name, width_, height_, pixels_.data(), pngScratch_,
-                      error)) {
-            interrupted(error);
+        FramePixels png;
+        FramePixels video;
+        writer_->take(png, video);
+        GLint packAlignment = 0;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (!target_) {
+            glReadBuffer(GL_BACK);
         }
-    }
-    if (!outputs_.videoPath.empty()) {
+        const auto readInto = [](FramePixels& pixels, int w, int h) {
+            pixels.width = w;
+            pixels.height = h;
+            pixels.rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kRgb);
+            glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.rgb.data());
+        };
+        if (!outputs_.framesDir.empty()) {
+            readInto(png, width, height);
+        }
         // A video keeps the size of its first frame.
-        pixels_.resize(static_cast<std::size_t>(videoWidth_) *
-                       static_cast<std::size_t>(videoHeight_) * kRgb);
-        glReadPixels(0, 0, videoWidth_, videoHeight_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-        if (!video_.write(pixels_.data(), error)) {
+        if (!outputs_.videoPath.empty()) {
+            readInto(video, videoWidth_, videoHeight_);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        std::string error;
+        if (!writer_->submit(frame, std::move(png), std::move(video), error)) {
             interrupted(error);
         }
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    if (target_) {
+        target_->release();
+    }
 }
 
 void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
@@ -419,7 +442,9 @@ void SessionReplay::windowClosed(glow::GlowWindow& w) {
 }
 
 void SessionReplay::abandonOutputs() {
-    video_.abandon();
+    if (writer_) {
+        writer_->abandon();
+    }
     if (!outputs_.videoPath.empty()) {
         std::fprintf(stderr, "veldrune: no video written to %s\n",
                      printable(outputs_.videoPath).c_str());
@@ -432,7 +457,7 @@ void SessionReplay::abandonOutputs() {
 
 void SessionReplay::finish() {
     std::string error;
-    if (!video_.finish(error)) {
+    if (writer_ && !writer_->finish(error)) {
         interrupted(error);
     }
     const double seconds =

@@ -2,15 +2,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/session_driver.h"
+#include "app/session_offscreen.h"
 #include "app/session_picture.h"
 #include "glow/input_tap.h"
+#include "record/frame_writer.h"
 #include "record/session.h"
-#include "record/video_pipe.h"
 
 class ClothWindow;
 
@@ -88,9 +90,10 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     int height_ = 0;
     int videoWidth_ = 0;
     int videoHeight_ = 0;
-    std::vector<std::uint8_t> pixels_;
-    std::vector<std::uint8_t> pngScratch_;
-    VideoPipe video_;
+    // Writes the frames off the event thread; null when none are written.
+    std::unique_ptr<FrameWriter> writer_;
+    // --size: where the frames are drawn; null when in the window.
+    std::unique_ptr<OffscreenTarget> target_;
     std::chrono::steady_clock::time_point started_;
     TextureFileHashes textureFiles_;
 };

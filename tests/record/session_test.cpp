@@ -396,7 +396,8 @@ TEST(PngFile, ChunksCheckAndRowsRunTopFirst) {
     const std::uint8_t rgb[] = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
     std::vector<std::uint8_t> scratch;
     std::string error;
-    ASSERT_TRUE(writePng(path, 2, 2, rgb, scratch, error)) << error;
+    std::remove(path.c_str());
+    ASSERT_TRUE(writePng(path, false, 2, 2, rgb, scratch, error)) << error;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::vector<unsigned char> bytes(4096);
