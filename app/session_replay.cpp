@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRgb = 3;
+constexpr int kBgra = 4;
 
 // Set by SIGINT, SIGTERM or SIGHUP; the next frame ends the replay.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -210,6 +210,7 @@ bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& pre
     if (events[dialog].ok) {
         const std::size_t load = pastFramesAndSizes(dialog + 1);
         if (load == events.size()) {
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(dialog));
             return true;
         }
         if (events[load].kind == SessionEventKind::Load) {
@@ -396,11 +397,14 @@ void SessionReplay::capture(std::uint64_t frame) {
         if (!target_) {
             glReadBuffer(GL_BACK);
         }
+        // BGRA is how the buffers hold the pixels: read without converting,
+        // made RGB by the writer's thread.
         const auto readInto = [](FramePixels& pixels, int w, int h) {
             pixels.width = w;
             pixels.height = h;
-            pixels.rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kRgb);
-            glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.rgb.data());
+            pixels.bgra = true;
+            pixels.bytes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kBgra);
+            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.bytes.data());
         };
         if (!outputs_.framesDir.empty()) {
             readInto(png, width, height);

@@ -11,6 +11,26 @@ namespace {
 constexpr std::size_t kFramesAhead = 4;
 } // namespace
 
+void bgraToRgb(FramePixels& pixels) {
+    if (!pixels.bgra) {
+        return;
+    }
+    const std::size_t count =
+        static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    std::uint8_t* bytes = pixels.bytes.data();
+    // Each RGB pixel lands at or before the BGRA one it comes from.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t blue = bytes[4 * i];
+        const std::uint8_t green = bytes[4 * i + 1];
+        const std::uint8_t red = bytes[4 * i + 2];
+        bytes[3 * i] = red;
+        bytes[3 * i + 1] = green;
+        bytes[3 * i + 2] = blue;
+    }
+    pixels.bytes.resize(count * 3);
+    pixels.bgra = false;
+}
+
 FrameWriter::FrameWriter(FrameOutputs outputs) : outputs_(std::move(outputs)) {
     worker_ = std::thread([this] { run(); });
 }
@@ -75,11 +95,13 @@ bool FrameWriter::write(Job& job, std::string& error) {
     if (!error_.empty()) {
         return false; // read without the lock: only this thread sets it
     }
+    bgraToRgb(job.png);
+    bgraToRgb(job.video);
     if (!outputs_.framesDir.empty()) {
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", job.frame);
         if (!writePng(outputs_.framesDir + name, outputs_.replace, job.png.width, job.png.height,
-                      job.png.rgb.data(), pngScratch_, error)) {
+                      job.png.bytes.data(), pngScratch_, error)) {
             return false;
         }
     }
@@ -91,7 +113,7 @@ bool FrameWriter::write(Job& job, std::string& error) {
                 return false;
             }
         }
-        if (!video_.write(job.video.rgb.data(), error)) {
+        if (!video_.write(job.video.bytes.data(), error)) {
             return false;
         }
     }

@@ -26,12 +26,18 @@ struct FrameOutputs {
     int fps = 60;
 };
 
-// One frame's pixels, RGB rows bottom first (as OpenGL reads them).
+// One frame's pixels, rows bottom first (as OpenGL reads them): RGB, or
+// BGRA (what GL drivers keep, read back without converting), which the
+// worker makes RGB before writing.
 struct FramePixels {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;
+    bool bgra = false;
+    std::vector<std::uint8_t> bytes;
 };
+
+// BGRA pixels made RGB in place, alpha dropped.
+void bgraToRgb(FramePixels& pixels);
 
 class FrameWriter {
   public:
