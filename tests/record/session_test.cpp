@@ -1,3 +1,4 @@
+#include "record/frame_writer.h"
 #include "record/png_file.h"
 #include "record/session.h"
 #include "record/session_hash.h"
@@ -429,6 +430,100 @@ TEST(PngFile, ChunksCheckAndRowsRunTopFirst) {
     EXPECT_EQ(raw[1], 0);
     EXPECT_EQ(raw[3], 255);
     EXPECT_EQ(raw[8], 255);
+}
+
+} // namespace
+
+namespace {
+
+// Frame files are new files: one already there is kept unless replacing,
+// and a link planted at the name is replaced, never written through.
+TEST(PngFile, CreatesNewFilesNeverThroughALink) {
+    const std::string path = ::testing::TempDir() + "frame-link.png";
+    const std::string target = ::testing::TempDir() + "frame-target";
+    std::remove(path.c_str());
+    std::FILE* file = std::fopen(target.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("precious", file);
+    std::fclose(file);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    const std::uint8_t rgb[] = {1, 2, 3};
+    std::vector<std::uint8_t> scratch;
+    std::string error;
+    EXPECT_FALSE(writePng(path, false, 1, 1, rgb, scratch, error));
+    ASSERT_TRUE(writePng(path, true, 1, 1, rgb, scratch, error)) << error;
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is still there";
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 8) << "written through the link";
+    std::remove(path.c_str());
+    std::remove(target.c_str());
+}
+
+// The writer's thread writes every frame handed over, in order, with the
+// pixels as given (BGRA made RGB), and a failure reaches the event thread.
+TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
+    const std::string dir = ::testing::TempDir() + "frame-writer";
+    mkdir(dir.c_str(), 0777);
+    constexpr int kFrames = 9;
+    {
+        FrameWriter writer(FrameOutputs{dir, true, "", "", 60});
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            FramePixels png;
+            FramePixels video;
+            writer.take(png, video);
+            png.width = 2;
+            png.height = 1;
+            png.bgra = true;
+            // Blue, green, red, alpha: a pixel whose red is the frame number.
+            png.bytes = {10, 20, static_cast<std::uint8_t>(frame), 255, 30, 40, 50, 0};
+            std::string error;
+            ASSERT_TRUE(writer.submit(static_cast<std::uint64_t>(frame), std::move(png),
+                                      std::move(video), error))
+                << error;
+        }
+        std::string error;
+        ASSERT_TRUE(writer.finish(error)) << error;
+    }
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+        std::FILE* file = std::fopen((dir + name).c_str(), "rb");
+        ASSERT_NE(file, nullptr) << name;
+        std::vector<unsigned char> bytes(4096);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+        // The IDAT's data, inflated: filter byte, then R G B of two pixels.
+        const std::size_t idat = 8 + 25 + 8;
+        ASSERT_GT(bytes.size(), idat);
+        std::vector<unsigned char> raw(7);
+        uLongf rawSize = raw.size();
+        ASSERT_EQ(uncompress(raw.data(), &rawSize, &bytes[idat], bigEndian(&bytes[idat - 8])),
+                  Z_OK);
+        EXPECT_EQ(raw, (std::vector<unsigned char>{0, static_cast<unsigned char>(frame), 20, 10,
+                                                   50, 40, 30}))
+            << name;
+        std::remove((dir + name).c_str());
+    }
+    // A folder that is gone: the failure comes back, at the latest at the end.
+    rmdir(dir.c_str());
+    FrameWriter writer(FrameOutputs{dir, false, "", "", 60});
+    std::string error;
+    bool failed = false;
+    for (int frame = 1; frame <= kFrames && !failed; ++frame) {
+        FramePixels png;
+        FramePixels video;
+        writer.take(png, video);
+        png.width = 1;
+        png.height = 1;
+        png.bytes = {1, 2, 3};
+        failed = !writer.submit(static_cast<std::uint64_t>(frame), std::move(png),
+                                std::move(video), error);
+    }
+    failed = failed || !writer.finish(error);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 } // namespace
