@@ -12,6 +12,7 @@
 
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
+#include "app/session_widgets.h"
 
 namespace {
 
@@ -163,7 +164,8 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
         std::fprintf(stderr, "veldrune: %s: %s\n", printable(plan.replayPath).c_str(),
                      plan.replay.warning.c_str());
     }
-    if (!checkSessionFiles(plan.replay, plan.textureDir, error)) {
+    if (!checkSessionWidgets(plan.replay, error) ||
+        !checkSessionFiles(plan.replay, plan.textureDir, error)) {
         error = printable(plan.replayPath) + ": " + error;
         return false;
     }

@@ -260,19 +260,15 @@ class Fields {
         }
         throw LineError{"bad window '" + text + "'"};
     }
-    std::string widget(int window, SessionEventKind kind) {
+    std::string widget() {
         const std::string text = word("widget");
-        const auto& names = window == 0 ? paletteWidgetNames() : panelWidgetNames();
-        for (const SessionWidgetName& entry : names) {
-            if (entry.name != text) {
-                continue;
+        for (const char ch : text) {
+            const bool allowed = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
+            if (!allowed) {
+                throw LineError{"bad widget name '" + text + "'"};
             }
-            if (entry.kind != kind) {
-                throw LineError{"widget '" + text + "' sends no " + kindName(kind) + " message"};
-            }
-            return text;
         }
-        throw LineError{"unknown widget '" + text + "' in " + windowName(window)};
+        return text;
     }
     void end() {
         if (index_ < tokens_.size()) {
@@ -316,21 +312,21 @@ SessionEvent parseEvent(const std::vector<Token>& tokens, int version) {
         break;
     case SessionEventKind::Slider:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
+        event.widget = fields.widget();
         event.value = fields.hexFloat("slider value");
         break;
     case SessionEventKind::Check:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
+        event.widget = fields.widget();
         event.state = static_cast<int>(fields.integer("state", 0, 1));
         break;
     case SessionEventKind::Button:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
+        event.widget = fields.widget();
         break;
     case SessionEventKind::Popup:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
+        event.widget = fields.widget();
         event.item = static_cast<int>(fields.integer("item", 0, kMaximumItem));
         break;
     case SessionEventKind::Close:
@@ -407,26 +403,6 @@ bool SessionEvent::operator==(const SessionEvent& other) const {
            item == other.item && std::memcmp(&value, &other.value, sizeof value) == 0 &&
            text == other.text && hash == other.hash && hasPicture == other.hasPicture &&
            picture == other.picture && ok == other.ok;
-}
-
-const std::vector<SessionWidgetName>& paletteWidgetNames() {
-    using K = SessionEventKind;
-    static const std::vector<SessionWidgetName> names = {
-        {"zoom", K::Slider},        {"damping", K::Slider},      {"mass", K::Slider},
-        {"radius", K::Slider},      {"negative-x", K::Check},    {"ball-x", K::Slider},
-        {"negative-y", K::Check},   {"ball-y", K::Slider},       {"negative-z", K::Check},
-        {"ball-z", K::Slider},      {"load-texture", K::Button}, {"texture", K::Popup},
-        {"create-force", K::Button}};
-    return names;
-}
-
-const std::vector<SessionWidgetName>& panelWidgetNames() {
-    using K = SessionEventKind;
-    static const std::vector<SessionWidgetName> names = {
-        {"negative-x", K::Check}, {"x", K::Slider},         {"negative-y", K::Check},
-        {"y", K::Slider},         {"negative-z", K::Check}, {"z", K::Slider},
-        {"wind", K::Check},       {"enabled", K::Check}};
-    return names;
 }
 
 std::string sessionHeader(int version) {

@@ -48,6 +48,8 @@ struct SessionEvent {
     // 0 for the "Cloth Controls" palette, K >= 1 for the K-th open force
     // panel in the main window's list (its place at that moment).
     int window = 0;
+    // The widget's name; which names each window has, and the kind of event
+    // each sends, the program checks (app/session_widgets.h).
     std::string widget;
     // Size: the main window's sides in pixels.
     int width = 0;
@@ -88,15 +90,6 @@ struct Session {
     // is dropped, and this says so in one line; empty when there was none.
     std::string warning;
 };
-
-// Widget names, in the order the windows build them, each with the kind of
-// event its messages are recorded as.
-struct SessionWidgetName {
-    std::string_view name;
-    SessionEventKind kind;
-};
-const std::vector<SessionWidgetName>& paletteWidgetNames();
-const std::vector<SessionWidgetName>& panelWidgetNames();
 
 // The first line of every session file.
 std::string sessionHeader(int version = kSessionFormatVersion);

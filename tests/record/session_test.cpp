@@ -148,12 +148,10 @@ TEST(SessionFormat, BadInputNamesTheLine) {
         {header() + "slider 1 palette zoom 10.0\n" + ok, "line 2: bad slider value '10.0'"},
         {header() + "slider 1 palette zoom 0x1p+9999\n" + ok, "line 2: bad slider value"},
         {header() + "slider 1 palette zoom nan\n" + ok, "line 2: bad slider value 'nan'"},
-        {header() + "slider 1 palette x 0x1p+0\n" + ok, "line 2: unknown widget 'x' in palette"},
+        {header() + "slider 1 palette Zoom 0x1p+0\n" + ok, "line 2: bad widget name 'Zoom'"},
         {header() + "slider 1 panel0 x 0x1p+0\n" + ok, "line 2: bad window 'panel0'"},
         {header() + "slider 1 panel101 x 0x1p+0\n" + ok, "line 2: bad window 'panel101'"},
         {header() + "check 1 palette negative-x 2\n" + ok, "line 2: bad state '2'"},
-        {header() + "slider 1 palette negative-x 0x1p+0\n" + ok,
-         "line 2: widget 'negative-x' sends no slider message"},
         {header() + "close 1 palette\n" + ok, "line 2: only a force panel's close"},
         {header() + "dialog 1 \"/tmp/a.png 00000000000000aa\n" + ok,
          "line 2: quoted text without its closing quote"},
@@ -501,8 +499,8 @@ TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
         uLongf rawSize = raw.size();
         ASSERT_EQ(uncompress(raw.data(), &rawSize, &bytes[idat], bigEndian(&bytes[idat - 8])),
                   Z_OK);
-        EXPECT_EQ(raw, (std::vector<unsigned char>{0, static_cast<unsigned char>(frame), 20, 10,
-                                                   50, 40, 30}))
+        EXPECT_EQ(raw, (std::vector<unsigned char>{0, static_cast<unsigned char>(frame), 20, 10, 50,
+                                                   40, 30}))
             << name;
         std::remove((dir + name).c_str());
     }
@@ -518,8 +516,8 @@ TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
         png.width = 1;
         png.height = 1;
         png.bytes = {1, 2, 3};
-        failed = !writer.submit(static_cast<std::uint64_t>(frame), std::move(png),
-                                std::move(video), error);
+        failed = !writer.submit(static_cast<std::uint64_t>(frame), std::move(png), std::move(video),
+                                error);
     }
     failed = failed || !writer.finish(error);
     EXPECT_TRUE(failed);
