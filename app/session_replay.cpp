@@ -1,5 +1,6 @@
 #include "app/session_replay.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cinttypes>
@@ -24,6 +25,19 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 void noteStop(int signal) {
     stopSignal = signal;
+}
+
+// GLUT paints no window that is covered or minimised: a replay would stop
+// there. Every kWatchMs the replay looks whether its window was painted, and
+// paints the frames itself while it is not (one a turn of the event loop).
+constexpr unsigned kWatchMs = 20;
+// The replay running, for the watch's timer (one a process).
+SessionReplay* watchedReplay = nullptr;
+
+void watchPaints(int) {
+    if (watchedReplay != nullptr) {
+        watchedReplay->paintIfUnseen();
+    }
 }
 
 std::string at(const SessionEvent& event) {
@@ -92,6 +106,7 @@ SessionReplay::SessionReplay(Session session, ReplayOutputs outputs)
     : session_(std::move(session)), outputs_(std::move(outputs)) {}
 
 SessionReplay::~SessionReplay() {
+    watchedReplay = nullptr;
     glow::holdUserInput(false);
     if (glow::inputTap() == this) {
         glow::setInputTap(nullptr);
@@ -153,8 +168,26 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
                    "recording\n",
                    stderr);
     }
+    watchedReplay = this;
+    glutTimerFunc(kWatchMs, watchPaints, 0);
     started_ = std::chrono::steady_clock::now();
     return true;
+}
+
+void SessionReplay::paintIfUnseen() {
+    ClothWindow& window = *windowOf_;
+    if (window.paintCount() != paintsSeen_) {
+        paintsSeen_ = window.paintCount();
+        glutTimerFunc(kWatchMs, watchPaints, 0);
+        return;
+    }
+    // As the toolkit paints: the window current, its viewport, a swap.
+    const glow::ScopedCurrentWindow current(window);
+    glViewport(0, 0, window.width(), window.height());
+    window.paintFrame();
+    glFlush();
+    glutSwapBuffers();
+    glutTimerFunc(0, watchPaints, 0);
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {

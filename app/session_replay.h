@@ -52,6 +52,9 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     bool ownsWindowSize() const override { return true; }
     void afterTextureLoad(ClothWindow& window) override;
     void windowClosed(glow::GlowWindow& w) override;
+    // The watch's turn: paints the next frame when the window was not
+    // painted since the last turn (covered or minimised).
+    void paintIfUnseen();
 
   private:
     void apply(ClothWindow& window, const SessionEvent& event);
@@ -78,6 +81,7 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     Session session_;
     ReplayOutputs outputs_;
     ClothWindow* windowOf_ = nullptr;
+    unsigned long paintsSeen_ = 0;
     std::size_t next_ = 0;
     std::uint64_t framesDone_ = 0;
     // A held "Load Texture" press, the frame it is applied before, and the

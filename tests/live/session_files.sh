@@ -4,7 +4,7 @@
 # from a pipe; videos of an odd size and at --size 1280x720, read back with
 # ffprobe; a video named like an ffmpeg protocol; a link planted among the
 # frame files; a diverged render that leaves no video; a replay ended by a
-# closed window or a signal (status 3).
+# closed window or a signal (status 3); a replay whose window is covered.
 #   session_files.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 veldrune=$(realpath "$1")
@@ -124,6 +124,23 @@ stopped() {  # HOW EXPECTED_TEXT
   ! pgrep -f "partial-$pid-stopped.mp4" >/dev/null || live_fail "$1: ffmpeg outlived the program"
   return 0
 }
+# A window covered whole by another is painted by nobody but the replay:
+# it runs to its end all the same (GLUT paints no covered window).
+sed '/^frame 2001 /,$d; s/^size 1 320 240$/size 1 320 240/' long.vrec >covered.vrec
+convert -size 800x700 xc:gray cover.png
+(
+  live_until 20 live_find --onlyvisible --name '^Veldrune$' || exit 0
+  exec display -geometry 800x700+0+0 cover.png
+) &
+cover=$!
+LIVE_PIDS+=("$cover")
+status=0
+timeout 120 "$veldrune" --replay covered.vrec --no-check -geometry +0+0 >/dev/null 2>covered.err ||
+  status=$?
+kill "$cover" 2>/dev/null || true
+[ "$status" -eq 0 ] || live_fail "the covered replay ended with $status: $(cat covered.err)"
+grep -qF "all 2000 frames" covered.err || live_fail "covered: $(cat covered.err)"
+
 stopped close "the main window was closed"
 stopped term "a signal came \(Terminated\)"
 echo "session_files: all checks passed"
