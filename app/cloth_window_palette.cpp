@@ -4,6 +4,7 @@
 
 #include "app/cloth_window.h"
 #include "app/load_texture_job.h"
+#include "record/session.h"
 #include "ui/force_panel.h"
 
 namespace {
@@ -109,6 +110,11 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
     if (message.widget == loadTextureButton) {
         loadTexture();
     } else if (message.widget == createForceButton) {
+        // Each panel is a window of its own: past this many a press does
+        // nothing (a recording of it replays the same).
+        if (forcePanels.size() >= static_cast<std::size_t>(kMaximumForcePanels)) {
+            return;
+        }
         // Creating a window makes it current; give the caller its own back.
         const glow::ScopedCurrentWindow keepCurrent(*palette);
         const ScreenPoint at = forcePanelPosition(

@@ -7,19 +7,12 @@
 #include "app/cloth_window.h"
 #include "app/command_line.h"
 #include "app/data_dir.h"
+#include "app/exit_status.h"
 #include "app/session_start.h"
 #include "app/window_icon.h"
 #include "glow/modal.h"
 #include "glow/window_identity.h"
 #include "physics/simd_path.h"
-
-namespace {
-
-// Exit status for a start the program refuses (command line, environment or
-// session file).
-constexpr int kRefusedStartStatus = 2;
-
-} // namespace
 
 // The command line is checked, and --help and --version answered, before the
 // toolkit starts, so they need no display; so is a bad VELDRUNE_SIMD. GLUT
@@ -30,27 +23,27 @@ int main(int argc, char** argv) {
     switch (commandLineAction(argc, argv, refusal)) {
     case CommandLineAction::PrintHelp:
         printHelp(stdout);
-        return 0;
+        return static_cast<int>(ExitStatus::Ok);
     case CommandLineAction::PrintVersion:
         printVersion(stdout);
-        return 0;
+        return static_cast<int>(ExitStatus::Ok);
     case CommandLineAction::Refuse:
-        std::fprintf(stderr, "veldrune: %s\n", refusal.c_str());
-        return kRefusedStartStatus;
+        std::fprintf(stderr, "veldrune: %s\n", printable(refusal).c_str());
+        return static_cast<int>(ExitStatus::Refused);
     case CommandLineAction::Run:
         break;
     }
     const std::string simdError = chooseSimdPath(std::getenv(kSimdPathVariable));
     if (!simdError.empty()) {
         std::fprintf(stderr, "veldrune: %s\n", simdError.c_str());
-        return kRefusedStartStatus;
+        return static_cast<int>(ExitStatus::Refused);
     }
     // A session to replay is read and checked before any window opens.
     SessionPlan sessionPlan;
     std::string sessionError;
     if (!planSession(argc, argv, sessionPlan, sessionError)) {
-        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
-        return kRefusedStartStatus;
+        std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
+        return static_cast<int>(ExitStatus::Refused);
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
     glow::Glow::init(argc, argv);
@@ -60,13 +53,16 @@ int main(int argc, char** argv) {
     glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});
     WindowPlacement placement =
         mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
-    placeForSession(sessionPlan, placement);
+    if (!placeForSession(sessionPlan, placement, sessionError)) {
+        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
+        return static_cast<int>(ExitStatus::Refused);
+    }
     ClothWindow* window = new ClothWindow(placement);
     window->cloths.front()->texturePath = defaultTexturePath();
     const std::unique_ptr<SessionDriver> session = startSession(sessionPlan, *window, sessionError);
     if (!sessionError.empty()) {
-        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
-        return kRefusedStartStatus;
+        std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
+        return static_cast<int>(ExitStatus::Refused);
     }
     glow::Glow::mainLoop();
 }

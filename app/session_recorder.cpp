@@ -9,17 +9,6 @@
 #include "record/session_hash.h"
 #include "render/texture_library.h"
 
-std::uint64_t positionsHash(const ClothWindow& window) {
-    std::uint64_t hash = kHashStart;
-    for (const Cloth* cloth : window.cloths) {
-        for (const Particle& particle : cloth->particles) {
-            const float xyz[] = {particle.position.x, particle.position.y, particle.position.z};
-            hash = hashFloats(xyz, sizeof xyz / sizeof xyz[0], hash);
-        }
-    }
-    return hash;
-}
-
 namespace {
 
 // A replay may run in another folder: files are recorded by absolute path
@@ -37,8 +26,9 @@ SessionRecorder::~SessionRecorder() {
     }
 }
 
-bool SessionRecorder::start(const std::string& path, ClothWindow& window, std::string& error) {
-    if (!writer_.open(path, error)) {
+bool SessionRecorder::start(const std::string& path, bool overwrite, ClothWindow& window,
+                            std::string& error) {
+    if (!writer_.open(path, overwrite, error)) {
         return false;
     }
     window_ = &window;
@@ -50,6 +40,9 @@ bool SessionRecorder::start(const std::string& path, ClothWindow& window, std::s
     texture.text = absolutePath(window.cloths.front()->texturePath);
     std::string unreadable;
     texture.ok = hashFile(texture.text, texture.hash, unreadable);
+    if (texture.ok) {
+        textureFiles_[window.cloths.front()->texturePath] = texture.hash;
+    }
     write(texture);
 
     return true;
@@ -77,8 +70,11 @@ void SessionRecorder::afterFileChoice(ClothWindow&, const std::string& chosen) {
     answer.text = answer.ok ? absolutePath(chosen) : chosen;
     std::string failure;
     if (answer.ok && !hashFile(chosen, answer.hash, failure)) {
-        std::fprintf(stderr, "veldrune: cannot read %s to record it: %s\n", chosen.c_str(),
-                     failure.c_str());
+        std::fprintf(stderr, "veldrune: cannot read %s to record it: %s\n",
+                     printable(chosen).c_str(), failure.c_str());
+    } else if (answer.ok) {
+        // What the cloth will show, should the load succeed.
+        textureFiles_[chosen] = answer.hash;
     }
     write(answer);
 }
@@ -96,6 +92,9 @@ void SessionRecorder::beforeFrame(ClothWindow&) {}
 void SessionRecorder::afterFrame(ClothWindow& window) {
     SessionEvent frame = event(SessionEventKind::Frame);
     frame.hash = positionsHash(window);
+    frame.hasPicture = true;
+    frame.picture = pictureHash(window, window.camera->viewportWidth, window.camera->viewportHeight,
+                                textureFiles_);
     write(frame);
     ++framesDone_;
 }
@@ -105,9 +104,9 @@ void SessionRecorder::mouseButton(glow::GlowWindow& w, int button, bool down, in
         return;
     }
     SessionEvent e = event(down ? SessionEventKind::Press : SessionEventKind::Release);
-    e.a = button;
-    e.b = x;
-    e.c = y;
+    e.button = button;
+    e.x = x;
+    e.y = y;
     write(e);
 }
 
@@ -116,8 +115,8 @@ void SessionRecorder::mouseMotion(glow::GlowWindow& w, int x, int y, bool drag) 
         return;
     }
     SessionEvent e = event(drag ? SessionEventKind::Drag : SessionEventKind::Motion);
-    e.b = x;
-    e.c = y;
+    e.x = x;
+    e.y = y;
     write(e);
 }
 
@@ -126,8 +125,8 @@ void SessionRecorder::windowResized(glow::GlowWindow& w, int width, int height) 
         return;
     }
     SessionEvent e = event(SessionEventKind::Size);
-    e.a = width;
-    e.b = height;
+    e.width = width;
+    e.height = height;
     write(e);
 }
 
@@ -151,7 +150,8 @@ void SessionRecorder::widgetEvent(SessionEventKind kind, const glow::GlowWidget*
     e.window = place.window;
     e.widget = place.name;
     e.value = value;
-    e.a = number;
+    e.state = kind == SessionEventKind::Check ? number : 0;
+    e.item = kind == SessionEventKind::Popup ? number : 0;
     write(e);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/session_driver.h"
+#include "app/session_picture.h"
 #include "glow/glow.h"
 #include "record/session.h"
 
@@ -12,14 +13,16 @@ class ClothWindow;
 // `veldrune --record FILE`: an ordinary session whose input is written to
 // FILE as it arrives (main window sizes, drags and motion; every message of
 // the palette's and the panels' widgets; panels closed; the file dialog's
-// answers and the loads that follow), with a hash of the cloth after every
-// frame. Each line is flushed at once, so a signal leaves a usable file.
+// answers and the loads that follow), with hashes of the cloth and of the
+// picture's other inputs after every frame. Each line is flushed at once, so
+// a signal leaves a usable file.
 class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
   public:
     SessionRecorder() = default;
     ~SessionRecorder() override;
-    // Opens FILE (emptied) and starts taking the window's input.
-    bool start(const std::string& path, ClothWindow& window, std::string& error);
+    // Creates FILE (an existing one only when `overwrite`) and starts taking
+    // the window's input.
+    bool start(const std::string& path, bool overwrite, ClothWindow& window, std::string& error);
 
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
@@ -48,7 +51,5 @@ class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
     SessionWriter writer_;
     std::uint64_t framesDone_ = 0;
     bool reportedFailure_ = false;
+    TextureFileHashes textureFiles_;
 };
-
-// 64-bit FNV-1a over every particle position of every cloth, in order.
-std::uint64_t positionsHash(const ClothWindow& window);

@@ -1,38 +1,58 @@
 #include "app/session_replay.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/cloth_window.h"
-#include "app/session_recorder.h"
+#include "app/exit_status.h"
 #include "app/session_widgets.h"
-#include "record/png_file.h"
 #include "record/session_hash.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 
 namespace {
 
-constexpr int kRgb = 3;
-constexpr int kStatusDiverged = 1;
+constexpr int kBgra = 4;
 
-std::string hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
+// Set by SIGINT, SIGTERM or SIGHUP; the next frame ends the replay.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void noteStop(int signal) {
+    stopSignal = signal;
+}
+
+// GLUT paints no window that is covered or minimised: a replay would stop
+// there. Every kWatchMs the replay looks whether its window was painted, and
+// paints the frames itself while it is not (one a turn of the event loop).
+constexpr unsigned kWatchMs = 20;
+// The replay running, for the watch's timer (one a process).
+SessionReplay* watchedReplay = nullptr;
+
+void watchPaints(int) {
+    if (watchedReplay != nullptr) {
+        watchedReplay->paintIfUnseen();
+    }
 }
 
 std::string at(const SessionEvent& event) {
     return "line " + std::to_string(event.line) + ": ";
 }
 
+std::string fileName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
-bool checkSessionFiles(const Session& session, std::string& error) {
-    for (const SessionEvent& event : session.events) {
+bool checkSessionFiles(Session& session, const std::string& textureDir, std::string& error) {
+    for (SessionEvent& event : session.events) {
         const bool named = (event.kind == SessionEventKind::Dialog && event.ok) ||
                            (event.kind == SessionEventKind::DefaultTexture && event.ok);
         if (!named) {
@@ -41,13 +61,30 @@ bool checkSessionFiles(const Session& session, std::string& error) {
         std::uint64_t hash = 0;
         std::string reason;
         if (!hashFile(event.text, hash, reason)) {
-            error = at(event) + "texture file '" + event.text + "' is gone (" + reason + ")";
-            return false;
+            const std::string name = fileName(event.text);
+            const std::string moved = textureDir + "/" + name;
+            std::uint64_t movedHash = 0;
+            std::string ignored;
+            if (textureDir.empty() || name.empty() || name == "." || name == ".." ||
+                !hashFile(moved, movedHash, ignored)) {
+                error = at(event) + "texture file '" + event.text + "' is gone (" + reason + ")" +
+                        (textureDir.empty() ? "; --texture-dir DIR looks for it by name in DIR"
+                                            : ", and '" + moved + "' is no replacement");
+                return false;
+            }
+            if (movedHash != event.hash) {
+                error = at(event) + "texture file '" + moved + "' (for '" + event.text +
+                        "', which is gone) differs from the recorded one (content hash " +
+                        hexHash(movedHash) + ", recorded " + hexHash(event.hash) + ")";
+                return false;
+            }
+            event.text = moved;
+            continue;
         }
         if (hash != event.hash) {
             error = at(event) + "texture file '" + event.text +
-                    "' differs from the recorded one (content hash " + hex(hash) + ", recorded " +
-                    hex(event.hash) + ")";
+                    "' differs from the recorded one (content hash " + hexHash(hash) +
+                    ", recorded " + hexHash(event.hash) + ")";
             return false;
         }
     }
@@ -57,8 +94,8 @@ bool checkSessionFiles(const Session& session, std::string& error) {
 bool firstWindowSize(const Session& session, int& width, int& height) {
     for (const SessionEvent& event : session.events) {
         if (event.kind == SessionEventKind::Size) {
-            width = event.a;
-            height = event.b;
+            width = event.width;
+            height = event.height;
             return true;
         }
     }
@@ -69,16 +106,38 @@ SessionReplay::SessionReplay(Session session, ReplayOutputs outputs)
     : session_(std::move(session)), outputs_(std::move(outputs)) {}
 
 SessionReplay::~SessionReplay() {
+    watchedReplay = nullptr;
     glow::holdUserInput(false);
+    if (glow::inputTap() == this) {
+        glow::setInputTap(nullptr);
+    }
 }
 
-bool SessionReplay::start(ClothWindow& window, std::string&) {
+bool SessionReplay::start(ClothWindow& window, std::string& error) {
     window.session = this;
     glow::holdUserInput(true);
+    glow::setInputTap(this);
     for (const SessionEvent& event : session_.events) {
         if (event.kind == SessionEventKind::DefaultTexture) {
-            window.cloths.front()->texturePath = event.text;
+            Cloth& cloth = *window.cloths.front();
+            if (event.ok) {
+                cloth.texturePath = event.text;
+                textureFiles_[event.text] = event.hash;
+            } else {
+                // The recording's cloth had no texture: nor has this one,
+                // whatever file lies at that path here (its load is taken as
+                // already tried and failed).
+                TextureLibrary::instance().textures[cloth.textureName] = 0;
+            }
+        } else if (event.kind == SessionEventKind::Dialog && event.ok) {
+            textureFiles_[event.text] = event.hash;
         }
+    }
+    struct sigaction action = {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
     }
     // "Load Texture" gets the recorded answer of the dialog instead of a
     // dialog (the press itself is held until the frame the load ended before:
@@ -103,11 +162,49 @@ bool SessionReplay::start(ClothWindow& window, std::string&) {
         return std::make_unique<glow::Ready<TextureLoadResult>>(result);
     };
     window.showError = [](const std::string&) { return std::make_unique<glow::Ready<bool>>(true); };
+    windowOf_ = &window;
+    if (outputs_.renderWidth > 0) {
+        target_ = std::make_unique<OffscreenTarget>();
+        if (!target_->create(outputs_.renderWidth, outputs_.renderHeight, error)) {
+            return false;
+        }
+    }
+    if (!outputs_.framesDir.empty() || !outputs_.videoPath.empty()) {
+        writer_ = std::make_unique<FrameWriter>(FrameOutputs{outputs_.framesDir, outputs_.overwrite,
+                                                             outputs_.videoPath, outputs_.ffmpeg,
+                                                             outputs_.fps});
+    }
+    if (!outputs_.check) {
+        std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
+                   "recording\n",
+                   stderr);
+    }
+    watchedReplay = this;
+    glutTimerFunc(kWatchMs, watchPaints, 0);
     started_ = std::chrono::steady_clock::now();
     return true;
 }
 
+void SessionReplay::paintIfUnseen() {
+    ClothWindow& window = *windowOf_;
+    if (window.paintCount() != paintsSeen_) {
+        paintsSeen_ = window.paintCount();
+        glutTimerFunc(kWatchMs, watchPaints, 0);
+        return;
+    }
+    // As the toolkit paints: the window current, its viewport, a swap.
+    const glow::ScopedCurrentWindow current(window);
+    glViewport(0, 0, window.width(), window.height());
+    window.paintFrame();
+    glFlush();
+    glutSwapBuffers();
+    glutTimerFunc(0, watchPaints, 0);
+}
+
 void SessionReplay::beforeFrame(ClothWindow& window) {
+    if (stopSignal != 0) {
+        interrupted(std::string("a signal came (") + strsignal(stopSignal) + ")");
+    }
     const std::uint64_t frame = framesDone_ + 1;
     if (heldPress_ && frame >= heldUntil_) {
         const SessionEvent press = *heldPress_;
@@ -121,6 +218,9 @@ void SessionReplay::beforeFrame(ClothWindow& window) {
         if (!holdLoadTexture(window, event, frame)) {
             apply(window, event);
         }
+    }
+    if (target_) {
+        target_->bind();
     }
 }
 
@@ -152,8 +252,9 @@ bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& pre
     }
     std::vector<SessionEvent>& events = session_.events;
     const std::size_t dialog = pastEventsDuringAJob(next_);
-    // A recording stopped (a signal) while the dialog was open: the press
-    // never had an effect.
+    // The recording ended (a signal) while the dialog was open or the load
+    // ran: the user saw no answer, and the replay drops the press, as it
+    // drops the events after the last frame.
     if (dialog == events.size()) {
         return true;
     }
@@ -190,24 +291,29 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
     const std::uint64_t frame = framesDone_ + 1;
     switch (event.kind) {
     case SessionEventKind::Size:
-        width_ = event.a;
-        height_ = event.b;
-        window.handleResize(width_, height_);
+        width_ = event.width;
+        height_ = event.height;
+        // A render at its own size sees the camera as after a resize to it.
+        if (target_) {
+            window.handleResize(outputs_.renderWidth, outputs_.renderHeight);
+        } else {
+            window.handleResize(width_, height_);
+        }
         if (window.width() != width_ || window.height() != height_) {
             window.resize(width_, height_);
         }
         return;
     case SessionEventKind::Press:
-        window.handleButtonPress(event.a, event.b, event.c, 0);
+        window.handleButtonPress(event.button, event.x, event.y, 0);
         return;
     case SessionEventKind::Release:
-        window.handleButtonRelease(event.a, event.b, event.c, 0);
+        window.handleButtonRelease(event.button, event.x, event.y, 0);
         return;
     case SessionEventKind::Motion:
-        window.handlePointerMotion(event.b, event.c);
+        window.handlePointerMotion(event.x, event.y);
         return;
     case SessionEventKind::Drag:
-        window.handlePointerDrag(event.b, event.c);
+        window.handlePointerDrag(event.x, event.y);
         return;
     case SessionEventKind::DefaultTexture:
         return; // set at the start
@@ -244,15 +350,16 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
         dynamic_cast<glow::GlowLabeledSliderWidget&>(*widget).deliver(event.value);
     } else if (event.kind == SessionEventKind::Check) {
         dynamic_cast<glow::GlowCheckBoxWidget&>(*widget).deliver(
-            static_cast<glow::GlowCheckBoxWidget::State>(event.a));
+            static_cast<glow::GlowCheckBoxWidget::State>(event.state));
     } else if (event.kind == SessionEventKind::Button) {
         dynamic_cast<glow::GlowPushButtonWidget&>(*widget).deliver();
     } else if (event.kind == SessionEventKind::Popup) {
         auto& popup = dynamic_cast<glow::GlowLabeledPopupMenuWidget&>(*widget);
-        if (event.a >= popup.numItems()) {
-            diverged(frame, at(event) + "the texture menu has no item " + std::to_string(event.a));
+        if (event.item >= popup.numItems()) {
+            diverged(frame,
+                     at(event) + "the texture menu has no item " + std::to_string(event.item));
         }
-        popup.chooseItem(event.a);
+        popup.chooseItem(event.item);
     }
 }
 
@@ -300,10 +407,19 @@ void SessionReplay::afterFrame(ClothWindow& window) {
         session_.events[next_].frame == frame) {
         const SessionEvent& recorded = session_.events[next_++];
         const std::uint64_t hash = positionsHash(window);
-        if (hash != recorded.hash) {
-            diverged(frame, "the cloth's positions hash to " + hex(hash) + ", the recording has " +
-                                hex(recorded.hash) + " (line " + std::to_string(recorded.line) +
-                                ")");
+        if (outputs_.check && hash != recorded.hash) {
+            diverged(frame, "the cloth's positions hash to " + hexHash(hash) +
+                                ", the recording has " + hexHash(recorded.hash) + " (line " +
+                                std::to_string(recorded.line) + ")");
+        }
+        if (outputs_.check && recorded.hasPicture) {
+            const std::uint64_t picture = pictureHash(window, width_, height_, textureFiles_);
+            if (picture != recorded.picture) {
+                diverged(frame, "what the frame shows hashes to " + hexHash(picture) +
+                                    ", the recording has " + hexHash(recorded.picture) + " (line " +
+                                    std::to_string(recorded.line) + "); it shows " +
+                                    describePicture(window, width_, height_, textureFiles_));
+            }
         }
     }
     capture(frame);
@@ -313,68 +429,100 @@ void SessionReplay::afterFrame(ClothWindow& window) {
     }
 }
 
-// The frame just drawn, from the back buffer before the swap, at the
-// recorded size.
+// The frame just drawn, from the back buffer before the swap (or from the
+// offscreen target), at the recorded size or the one asked for; the worker
+// writes it while the next frame is drawn.
 void SessionReplay::capture(std::uint64_t frame) {
-    if (outputs_.framesDir.empty() && outputs_.videoPath.empty()) {
-        return;
+    if (target_) {
+        target_->resolveAndShow(width_, height_);
     }
-    if (!outputs_.videoPath.empty() && videoWidth_ == 0) {
-        videoWidth_ = width_;
-        videoHeight_ = height_;
-        std::string error;
-        if (!video_.start(outputs_.ffmpeg, outputs_.videoPath, videoWidth_, videoHeight_,
-                          outputs_.fps, error)) {
-            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-            std::exit(kStatusDiverged + 1);
+    if (writer_) {
+        const int width = target_ ? outputs_.renderWidth : width_;
+        const int height = target_ ? outputs_.renderHeight : height_;
+        if (videoWidth_ == 0) {
+            videoWidth_ = width;
+            videoHeight_ = height;
         }
-    }
-    GLint packAlignment = 0;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    std::string error;
-    if (!outputs_.framesDir.empty()) {
-        pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kRgb);
-        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", frame);
-        if (!writePng(outputs_.framesDir + name, width_, height_, pixels_.data(), pngScratch_,
-                      error)) {
-            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-            std::exit(kStatusDiverged + 1);
+        FramePixels png;
+        FramePixels video;
+        writer_->take(png, video);
+        GLint packAlignment = 0;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (!target_) {
+            glReadBuffer(GL_BACK);
         }
-    }
-    if (!outputs_.videoPath.empty()) {
+        // BGRA is how the buffers hold the pixels: read without converting,
+        // made RGB by the writer's thread.
+        const auto readInto = [](FramePixels& pixels, int w, int h) {
+            pixels.width = w;
+            pixels.height = h;
+            pixels.bgra = true;
+            pixels.bytes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kBgra);
+            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.bytes.data());
+        };
+        if (!outputs_.framesDir.empty()) {
+            readInto(png, width, height);
+        }
         // A video keeps the size of its first frame.
-        pixels_.resize(static_cast<std::size_t>(videoWidth_) *
-                       static_cast<std::size_t>(videoHeight_) * kRgb);
-        glReadPixels(0, 0, videoWidth_, videoHeight_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-        if (!video_.write(pixels_.data(), error)) {
-            std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-            std::exit(kStatusDiverged + 1);
+        if (!outputs_.videoPath.empty()) {
+            readInto(video, videoWidth_, videoHeight_);
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        std::string error;
+        if (!writer_->submit(frame, std::move(png), std::move(video), error)) {
+            interrupted(error);
         }
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    if (target_) {
+        target_->release();
+    }
 }
 
 void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
-    std::fprintf(stderr, "replay diverged at frame %" PRIu64 ": %s\n", frame, what.c_str());
-    std::string ignored;
-    video_.finish(ignored);
-    std::exit(kStatusDiverged);
+    std::fprintf(stderr, "replay diverged at frame %" PRIu64 ": %s\n", frame,
+                 printable(what).c_str());
+    abandonOutputs();
+    exitWith(ExitStatus::Diverged);
+}
+
+void SessionReplay::interrupted(const std::string& why) {
+    std::fprintf(stderr, "veldrune: replay stopped after %" PRIu64 " of %" PRIu64 " frames: %s\n",
+                 framesDone_, session_.lastFrame, printable(why).c_str());
+    abandonOutputs();
+    exitWith(ExitStatus::Interrupted);
+}
+
+void SessionReplay::windowClosed(glow::GlowWindow& w) {
+    interrupted(&w == static_cast<glow::GlowWindow*>(sessionWindow(*windowOf_, 0))
+                    ? "the Cloth Controls window was closed"
+                : w.windowNumber() == windowOf_->windowNumber() ? "the main window was closed"
+                                                                : "a force panel was closed");
+}
+
+void SessionReplay::abandonOutputs() {
+    if (writer_) {
+        writer_->abandon();
+    }
+    if (!outputs_.videoPath.empty()) {
+        std::fprintf(stderr, "veldrune: no video written to %s\n",
+                     printable(outputs_.videoPath).c_str());
+    }
+    if (!outputs_.framesDir.empty()) {
+        std::fprintf(stderr, "veldrune: %s holds frames 1 to %" PRIu64 " only\n",
+                     printable(outputs_.framesDir).c_str(), framesDone_);
+    }
 }
 
 void SessionReplay::finish() {
     std::string error;
-    if (!video_.finish(error)) {
-        std::fprintf(stderr, "veldrune: %s\n", error.c_str());
-        std::exit(kStatusDiverged + 1);
+    if (writer_ && !writer_->finish(error)) {
+        interrupted(error);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    std::fprintf(
-        stderr, "veldrune: replay matched all %" PRIu64 " frames in %.2f s (%.1f frames/s)\n",
-        framesDone_, seconds, seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
-    std::exit(0);
+    std::fprintf(stderr, "veldrune: replay %s all %" PRIu64 " frames in %.2f s (%.1f frames/s)\n",
+                 outputs_.check ? "matched" : "rendered without checking", framesDone_, seconds,
+                 seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
+    exitWith(ExitStatus::Ok);
 }

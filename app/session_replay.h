@@ -2,13 +2,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/session_driver.h"
+#include "app/session_offscreen.h"
+#include "app/session_picture.h"
+#include "glow/input_tap.h"
+#include "record/frame_writer.h"
 #include "record/session.h"
-#include "record/video_pipe.h"
 
 class ClothWindow;
 
@@ -19,16 +23,25 @@ struct ReplayOutputs {
     std::string videoPath;
     std::string ffmpeg;
     int fps = 60;
+    // --size: frames drawn offscreen at this size (0: the window's).
+    int renderWidth = 0;
+    int renderHeight = 0;
+    // Frame files may replace those of an earlier render.
+    bool overwrite = false;
+    // False: frames are rendered without comparing their hashes.
+    bool check = true;
 };
 
 // `veldrune --replay FILE`: plays a recorded session in the same windows.
 // Before each frame it applies the events recorded before that frame, through
 // the widgets (which show the recorded values) and the main window's hooks;
 // the user's input is held meanwhile. After each frame it compares the
-// cloth's hash with the recording's: on the first difference it prints
-// "replay diverged at frame N" with what differed and ends the program with
-// status 1; after the last recorded frame, with status 0.
-class SessionReplay : public SessionDriver {
+// cloth's hash and the picture's with the recording's: on the first
+// difference it prints "replay diverged at frame N" with what differed and
+// ends the program with ExitStatus::Diverged; after the last recorded frame,
+// with ExitStatus::Ok. A window closed or a signal before then ends it with
+// ExitStatus::Interrupted.
+class SessionReplay : public SessionDriver, public glow::GlowInputTap {
   public:
     SessionReplay(Session session, ReplayOutputs outputs);
     ~SessionReplay() override;
@@ -39,6 +52,10 @@ class SessionReplay : public SessionDriver {
     bool ownsWindowSize() const override { return true; }
     void afterFileChoice(ClothWindow& window, const std::string& path) override;
     void afterTextureLoad(ClothWindow& window, const TextureLoadResult& result) override;
+    void windowClosed(glow::GlowWindow& w) override;
+    // The watch's turn: paints the next frame when the window was not
+    // painted since the last turn (covered or minimised).
+    void paintIfUnseen();
 
   private:
     void apply(ClothWindow& window, const SessionEvent& event);
@@ -60,10 +77,16 @@ class SessionReplay : public SessionDriver {
     bool holdLoadTexture(ClothWindow& window, const SessionEvent& press, std::uint64_t frame);
     void capture(std::uint64_t frame);
     [[noreturn]] void diverged(std::uint64_t frame, const std::string& what);
+    [[noreturn]] void interrupted(const std::string& why);
     [[noreturn]] void finish();
+    // Ends the outputs of a replay that does not finish: the video is
+    // removed, and a line says what is left.
+    void abandonOutputs();
 
     Session session_;
     ReplayOutputs outputs_;
+    ClothWindow* windowOf_ = nullptr;
+    unsigned long paintsSeen_ = 0;
     std::size_t next_ = 0;
     std::uint64_t framesDone_ = 0;
     // A held "Load Texture" press, the frame it is applied before, and the
@@ -76,14 +99,18 @@ class SessionReplay : public SessionDriver {
     int height_ = 0;
     int videoWidth_ = 0;
     int videoHeight_ = 0;
-    std::vector<std::uint8_t> pixels_;
-    std::vector<std::uint8_t> pngScratch_;
-    VideoPipe video_;
+    // Writes the frames off the event thread; null when none are written.
+    std::unique_ptr<FrameWriter> writer_;
+    // --size: where the frames are drawn; null when in the window.
+    std::unique_ptr<OffscreenTarget> target_;
     std::chrono::steady_clock::time_point started_;
+    TextureFileHashes textureFiles_;
 };
 
 // Before any window opens: every texture file the session names must be
-// there with the content it had when it was recorded.
-bool checkSessionFiles(const Session& session, std::string& error);
+// there with the content it had when it was recorded. One gone from its
+// recorded path is looked for by its name in `textureDir` (when given) and
+// taken, its path put in the session, only if its content is the same.
+bool checkSessionFiles(Session& session, const std::string& textureDir, std::string& error);
 // The first recorded size of the main window; false when none is recorded.
 bool firstWindowSize(const Session& session, int& width, int& height);

@@ -1,6 +1,7 @@
 #pragma once
-// Veldrune's session options, --record, --replay, --frames, --video and
-// --fps, from the command line to a running recorder or replay.
+// Veldrune's session options, --record (with --overwrite), --replay,
+// --texture-dir, --frames, --video, --fps, --size and --no-check, from the
+// command line to a running recorder or replay.
 
 #include <memory>
 #include <string>
@@ -17,17 +18,29 @@ struct SessionPlan {
     std::string framesDir;
     std::string videoPath;
     int fps = 60;
+    // Where a texture file gone from its recorded path is looked for by name.
+    std::string textureDir;
+    // --size WxH: frames rendered offscreen at this size; 0 when not given.
+    int renderWidth = 0;
+    int renderHeight = 0;
+    // --record may replace an existing file.
+    bool overwrite = false;
+    // --no-check: a replay renders without comparing the frames' hashes.
+    bool noCheck = false;
     // Read and checked before any window opens.
     Session replay;
     std::string ffmpeg;
 };
 
 // Takes the session options out of the arguments (GLUT gets the rest),
-// reads and checks a session to replay, makes the frames' folder and finds
-// ffmpeg for a video. False with a one-line message on any fault.
+// reads and checks a session to replay (finding moved texture files in
+// --texture-dir), makes the frames' folder and finds ffmpeg for a video.
+// False with a one-line message on any fault.
 bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error);
-// A replay opens the main window at the recorded size.
-void placeForSession(const SessionPlan& plan, WindowPlacement& placement);
+// Once the toolkit has started: a replay opens the main window at the
+// recorded size, and every size it records must fit the screen and the GL's
+// viewport. False with a one-line message when one does not.
+bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::string& error);
 // Starts recording or replaying in the window; null when the plan has
 // neither. On failure `error` is set.
 std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& window,

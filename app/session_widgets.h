@@ -3,9 +3,11 @@
 // palette is window 0, the K-th open force panel (creation order) window K,
 // and each widget has the name the session format gives it.
 
+#include <string>
 #include <string_view>
 
 #include "glow/glow.h"
+#include "record/session.h"
 
 class ClothWindow;
 
@@ -21,3 +23,6 @@ glow::GlowWidget* sessionWidget(const ClothWindow& window, int windowIndex, std:
 glow::GlowWindow* sessionWindow(const ClothWindow& window, int windowIndex);
 // K for a force panel's window, -1 for any other window.
 int forcePanelIndex(const ClothWindow& window, const glow::GlowWindow& panel);
+// Every widget event of the session names a widget its window has, and one
+// that sends that kind of message; false with "line N: ..." otherwise.
+bool checkSessionWidgets(const Session& session, std::string& error);

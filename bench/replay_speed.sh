@@ -2,10 +2,11 @@
 # Replay and render speed of the real program, in frames a second: records
 # an idle session of SECONDS (default 10) on a private Xvfb, with one rotation
 # at its start, then replays it ROUNDS times (default 3) each way, alternating
-# so that a change of machine load hits both alike: a plain replay (the
-# hashes checked, nothing written) and a replay writing every frame as a PNG
-# (--frames). Prints the recording's frame rate and size, and the median of
-# each kind of replay.
+# so that a change of machine load hits all alike: a plain replay (the
+# hashes checked, nothing written), a replay writing every frame as a PNG
+# (--frames) and one writing a video (--video, when ffmpeg is there). Prints
+# the recording's frame rate and size, the median of each kind of replay and
+# each output's pace as a share of the plain replay's.
 #   bench/replay_speed.sh VELDRUNE [SECONDS] [ROUNDS]
 # Run it from a folder holding 20-carpet-texture.jpg (assets/).
 set -euo pipefail
@@ -36,10 +37,22 @@ speed() {  # ARGS...: frames a second of one replay, from its closing line
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 plain=()
 png=()
+video=()
 for ((round = 1; round <= rounds; round++)); do
   plain+=("$(speed)")
   rm -rf "$tmp/frames"
   png+=("$(speed --frames "$tmp/frames")")
+  if command -v ffmpeg >/dev/null; then
+    rm -f "$tmp/bench.mp4"
+    video+=("$(speed --video "$tmp/bench.mp4")")
+  fi
 done
-echo "replay, hashes only:      ${plain[*]} frames/s, median $(printf '%s\n' "${plain[@]}" | median)"
-echo "replay, PNG every frame:  ${png[*]} frames/s, median $(printf '%s\n' "${png[@]}" | median)"
+plain_median=$(printf '%s\n' "${plain[@]}" | median)
+share() { awk -v a="$1" -v b="$plain_median" 'BEGIN {printf "%.2f", a / b}'; }
+png_median=$(printf '%s\n' "${png[@]}" | median)
+echo "replay, hashes only:      ${plain[*]} frames/s, median $plain_median"
+echo "replay, PNG every frame:  ${png[*]} frames/s, median $png_median ($(share "$png_median") of plain)"
+if [ "${#video[@]}" -gt 0 ]; then
+  video_median=$(printf '%s\n' "${video[@]}" | median)
+  echo "replay, video:            ${video[*]} frames/s, median $video_median ($(share "$video_median") of plain)"
+fi

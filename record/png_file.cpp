@@ -1,5 +1,8 @@
 #include "record/png_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -40,7 +43,7 @@ bool writeChunk(std::FILE* file, const char* type, const std::uint8_t* data, std
 
 } // namespace
 
-bool writePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
+bool writePng(const std::string& path, bool replace, int width, int height, const std::uint8_t* rgb,
               std::vector<std::uint8_t>& scratch, std::string& error) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kChannels;
     const std::size_t rawSize = (rowBytes + 1) * static_cast<std::size_t>(height);
@@ -64,9 +67,20 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
     putBigEndian(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {kBitDepth, kColourRgb, 0, 0, 0});
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Always a new file, never through a link planted at its name: an old
+    // file is taken away first when replacing is asked for (a link goes, not
+    // what it points to).
+    if (replace && unlink(path.c_str()) != 0 && errno != ENOENT) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (file == nullptr) {
         error = path + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            close(fd);
+        }
         return false;
     }
     bool ok = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&

@@ -9,6 +9,7 @@
 
 // `rgb` holds height rows of width * 3 bytes, the bottom row first (as
 // OpenGL reads them); the file has the top row first. `scratch` keeps its
-// memory from one call to the next.
-bool writePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
+// memory from one call to the next. The file is created new: a path that
+// exists is refused, unless `replace`, which removes it first.
+bool writePng(const std::string& path, bool replace, int width, int height, const std::uint8_t* rgb,
               std::vector<std::uint8_t>& scratch, std::string& error);

@@ -1,12 +1,16 @@
 #include "record/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "record/session_hash.h"
 
 namespace {
 
@@ -14,8 +18,13 @@ constexpr const char* kMagic = "veldrune-session";
 constexpr int kHashDigits = 16;
 constexpr const char* kPaletteWindow = "palette";
 constexpr const char* kPanelWindow = "panel";
-// Sizes beyond any screen are taken as damage, not as a window.
-constexpr int kMaximumSide = 1 << 15;
+// Pointer positions within a window of the largest size, and a margin
+// around it (a drag goes on outside the window).
+constexpr int kMaximumCoordinate = 1 << 16;
+// GLUT numbers the three buttons and the wheel's directions from 0.
+constexpr int kMaximumButton = 31;
+// A popup lists no more items than this.
+constexpr int kMaximumItem = 1 << 16;
 
 struct KindName {
     SessionEventKind kind;
@@ -70,12 +79,6 @@ std::string quote(const std::string& text) {
         appendPrintable(out, ch);
     }
     return out + "\"";
-}
-
-std::string hexHash(std::uint64_t hash) {
-    char text[kHashDigits + 1];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
 }
 
 std::string windowName(int window) {
@@ -251,25 +254,21 @@ class Fields {
             const char* first = text.data() + prefix;
             const auto [end, status] = std::from_chars(first, text.data() + text.size(), number);
             if (status == std::errc() && end == text.data() + text.size() && number >= 1 &&
-                first[0] != '0') {
+                number <= kMaximumForcePanels && first[0] != '0') {
                 return number;
             }
         }
         throw LineError{"bad window '" + text + "'"};
     }
-    std::string widget(int window, SessionEventKind kind) {
+    std::string widget() {
         const std::string text = word("widget");
-        const auto& names = window == 0 ? paletteWidgetNames() : panelWidgetNames();
-        for (const SessionWidgetName& entry : names) {
-            if (entry.name != text) {
-                continue;
+        for (const char ch : text) {
+            const bool allowed = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
+            if (!allowed) {
+                throw LineError{"bad widget name '" + text + "'"};
             }
-            if (entry.kind != kind) {
-                throw LineError{"widget '" + text + "' sends no " + kindName(kind) + " message"};
-            }
-            return text;
         }
-        throw LineError{"unknown widget '" + text + "' in " + windowName(window)};
+        return text;
     }
     void end() {
         if (index_ < tokens_.size()) {
@@ -282,7 +281,7 @@ class Fields {
     std::size_t index_ = 0;
 };
 
-SessionEvent parseEvent(const std::vector<Token>& tokens) {
+SessionEvent parseEvent(const std::vector<Token>& tokens, int version) {
     Fields fields(tokens);
     const std::string kind = fields.word("event");
     SessionEvent event;
@@ -299,36 +298,36 @@ SessionEvent parseEvent(const std::vector<Token>& tokens) {
     event.frame = fields.frame();
     switch (event.kind) {
     case SessionEventKind::Size:
-        event.a = static_cast<int>(fields.integer("width", 0, kMaximumSide));
-        event.b = static_cast<int>(fields.integer("height", 0, kMaximumSide));
+        event.width = static_cast<int>(fields.integer("width", 1, kMaximumSessionSide));
+        event.height = static_cast<int>(fields.integer("height", 1, kMaximumSessionSide));
         break;
     case SessionEventKind::Press:
     case SessionEventKind::Release:
-        event.a = static_cast<int>(fields.integer("button", 0, kMaximumSide));
+        event.button = static_cast<int>(fields.integer("button", 0, kMaximumButton));
         [[fallthrough]];
     case SessionEventKind::Motion:
     case SessionEventKind::Drag:
-        event.b = static_cast<int>(fields.integer("x", -kMaximumSide, kMaximumSide));
-        event.c = static_cast<int>(fields.integer("y", -kMaximumSide, kMaximumSide));
+        event.x = static_cast<int>(fields.integer("x", -kMaximumCoordinate, kMaximumCoordinate));
+        event.y = static_cast<int>(fields.integer("y", -kMaximumCoordinate, kMaximumCoordinate));
         break;
     case SessionEventKind::Slider:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
+        event.widget = fields.widget();
         event.value = fields.hexFloat("slider value");
         break;
     case SessionEventKind::Check:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
-        event.a = static_cast<int>(fields.integer("state", 0, 1));
+        event.widget = fields.widget();
+        event.state = static_cast<int>(fields.integer("state", 0, 1));
         break;
     case SessionEventKind::Button:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
+        event.widget = fields.widget();
         break;
     case SessionEventKind::Popup:
         event.window = fields.window();
-        event.widget = fields.widget(event.window, event.kind);
-        event.a = static_cast<int>(fields.integer("item", 0, 1 << 30));
+        event.widget = fields.widget();
+        event.item = static_cast<int>(fields.integer("item", 0, kMaximumItem));
         break;
     case SessionEventKind::Close:
         event.window = fields.window();
@@ -370,6 +369,10 @@ SessionEvent parseEvent(const std::vector<Token>& tokens) {
     }
     case SessionEventKind::Frame:
         event.hash = fields.hash();
+        if (version >= 2) {
+            event.hasPicture = true;
+            event.picture = fields.hash();
+        }
         break;
     }
     fields.end();
@@ -379,45 +382,31 @@ SessionEvent parseEvent(const std::vector<Token>& tokens) {
 // One line whatever the file held: a message may quote a token read from
 // quoted text, which can hold any byte.
 std::string lineError(int line, const std::string& message) {
-    std::string text = "line " + std::to_string(line) + ": ";
-    for (const char ch : message) {
-        appendPrintable(text, ch);
-    }
-    return text;
+    return "line " + std::to_string(line) + ": " + printable(message);
 }
 
 } // namespace
 
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        appendPrintable(out, ch);
+    }
+    return out;
+}
+
 bool SessionEvent::operator==(const SessionEvent& other) const {
     // Values compare by their bits, so that -0 and 0 differ.
     return kind == other.kind && frame == other.frame && window == other.window &&
-           widget == other.widget && a == other.a && b == other.b && c == other.c &&
-           std::memcmp(&value, &other.value, sizeof value) == 0 && text == other.text &&
-           hash == other.hash && ok == other.ok;
+           widget == other.widget && width == other.width && height == other.height &&
+           button == other.button && x == other.x && y == other.y && state == other.state &&
+           item == other.item && std::memcmp(&value, &other.value, sizeof value) == 0 &&
+           text == other.text && hash == other.hash && hasPicture == other.hasPicture &&
+           picture == other.picture && ok == other.ok;
 }
 
-const std::vector<SessionWidgetName>& paletteWidgetNames() {
-    using K = SessionEventKind;
-    static const std::vector<SessionWidgetName> names = {
-        {"zoom", K::Slider},        {"damping", K::Slider},      {"mass", K::Slider},
-        {"radius", K::Slider},      {"negative-x", K::Check},    {"ball-x", K::Slider},
-        {"negative-y", K::Check},   {"ball-y", K::Slider},       {"negative-z", K::Check},
-        {"ball-z", K::Slider},      {"load-texture", K::Button}, {"texture", K::Popup},
-        {"create-force", K::Button}};
-    return names;
-}
-
-const std::vector<SessionWidgetName>& panelWidgetNames() {
-    using K = SessionEventKind;
-    static const std::vector<SessionWidgetName> names = {
-        {"negative-x", K::Check}, {"x", K::Slider},         {"negative-y", K::Check},
-        {"y", K::Slider},         {"negative-z", K::Check}, {"z", K::Slider},
-        {"wind", K::Check},       {"enabled", K::Check}};
-    return names;
-}
-
-std::string sessionHeader() {
-    return std::string(kMagic) + " " + std::to_string(kSessionFormatVersion) + "\n";
+std::string sessionHeader(int version) {
+    return std::string(kMagic) + " " + std::to_string(version) + "\n";
 }
 
 std::string formatSessionEvent(const SessionEvent& event) {
@@ -430,17 +419,17 @@ std::string formatSessionEvent(const SessionEvent& event) {
     };
     switch (event.kind) {
     case SessionEventKind::Size:
-        add(std::to_string(event.a));
-        add(std::to_string(event.b));
+        add(std::to_string(event.width));
+        add(std::to_string(event.height));
         break;
     case SessionEventKind::Press:
     case SessionEventKind::Release:
-        add(std::to_string(event.a));
+        add(std::to_string(event.button));
         [[fallthrough]];
     case SessionEventKind::Motion:
     case SessionEventKind::Drag:
-        add(std::to_string(event.b));
-        add(std::to_string(event.c));
+        add(std::to_string(event.x));
+        add(std::to_string(event.y));
         break;
     case SessionEventKind::Slider: {
         add(windowName(event.window));
@@ -451,10 +440,14 @@ std::string formatSessionEvent(const SessionEvent& event) {
         break;
     }
     case SessionEventKind::Check:
+        add(windowName(event.window));
+        add(event.widget);
+        add(std::to_string(event.state));
+        break;
     case SessionEventKind::Popup:
         add(windowName(event.window));
         add(event.widget);
-        add(std::to_string(event.a));
+        add(std::to_string(event.item));
         break;
     case SessionEventKind::Button:
         add(windowName(event.window));
@@ -485,6 +478,9 @@ std::string formatSessionEvent(const SessionEvent& event) {
         break;
     case SessionEventKind::Frame:
         add(hexHash(event.hash));
+        if (event.hasPicture) {
+            add(hexHash(event.picture));
+        }
         break;
     }
     return line + "\n";
@@ -493,15 +489,20 @@ std::string formatSessionEvent(const SessionEvent& event) {
 bool parseSession(std::string_view text, Session& session, std::string& error) {
     session = Session();
     int lineNumber = 0;
-    std::uint64_t latest = 0; // the highest frame number seen so far
     std::vector<Token> tokens;
     std::size_t start = 0;
     while (start < text.size()) {
         ++lineNumber;
-        const std::size_t newline = text.find('\n', start);
+        std::size_t newline = text.find('\n', start);
         if (newline == std::string_view::npos) {
-            error = lineError(lineNumber, "truncated: the last line has no end");
-            return false;
+            // A recorder stopped mid-write leaves part of a line: what came
+            // before it is whole. A first line without its end is no session.
+            if (lineNumber > 1) {
+                session.warning = "line " + std::to_string(lineNumber) +
+                                  " has no end (the recording was cut short); it is dropped";
+                break;
+            }
+            newline = text.size();
         }
         const std::string_view line = text.substr(start, newline - start);
         start = newline + 1;
@@ -514,9 +515,17 @@ bool parseSession(std::string_view text, Session& session, std::string& error) {
                 return false;
             }
             const std::string_view version = line.substr(magic.size());
-            if (version != std::to_string(kSessionFormatVersion)) {
+            bool known = false;
+            for (int v = kOldestSessionFormatVersion; v <= kSessionFormatVersion; ++v) {
+                if (version == std::to_string(v)) {
+                    session.version = v;
+                    known = true;
+                }
+            }
+            if (!known) {
                 error = lineError(1, "session format version '" + std::string(version) +
-                                         "' is not supported (this Veldrune reads version " +
+                                         "' is not supported (this Veldrune reads versions " +
+                                         std::to_string(kOldestSessionFormatVersion) + " to " +
                                          std::to_string(kSessionFormatVersion) + ")");
                 return false;
             }
@@ -530,14 +539,16 @@ bool parseSession(std::string_view text, Session& session, std::string& error) {
             if (!tokenize(line, tokens, tokenError)) {
                 throw LineError{tokenError};
             }
-            SessionEvent event = parseEvent(tokens);
+            SessionEvent event = parseEvent(tokens, session.version);
             event.line = lineNumber;
-            // Events come in the order they arrived: none before a frame
-            // already hashed, and a frame hashed only after its events.
-            if (event.frame <= session.lastFrame || event.frame < latest) {
-                throw LineError{"frame " + std::to_string(event.frame) + " is out of order"};
+            // Every frame has its frame line, in order, and an event comes
+            // before the frame line of the frame it arrived before: all but
+            // that frame's number are damage.
+            if (event.frame != session.lastFrame + 1) {
+                throw LineError{"frame " + std::to_string(event.frame) +
+                                " is out of order (the next frame is " +
+                                std::to_string(session.lastFrame + 1) + ")"};
             }
-            latest = event.frame;
             if (event.kind == SessionEventKind::Frame) {
                 session.lastFrame = event.frame;
             }
@@ -558,20 +569,86 @@ bool parseSession(std::string_view text, Session& session, std::string& error) {
     return true;
 }
 
+namespace {
+
+// Reads what the descriptor holds up to the cap; false with the reason.
+bool readCapped(int fd, std::string& text, std::string& error) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (text.size() + static_cast<std::size_t>(got) > kMaximumSessionBytes) {
+            error = "longer than " + std::to_string(kMaximumSessionBytes >> 20) +
+                    " MB, more than any session holds";
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// A regular file or a pipe, opened without side effects: anything else is
+// refused by what stat says before it is opened, and again by what the open
+// descriptor is (the path may have changed in between).
+int openSessionFile(const std::string& path, std::string& error) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    const auto kindError = [&error](mode_t mode) {
+        error = S_ISDIR(mode) ? "a folder, not a session file"
+                              : "not a regular file or a pipe, so not a session file";
+        return -1;
+    };
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+        return kindError(info.st_mode);
+    }
+    // A pipe waits for its writer, as `cat` does; a regular file never blocks.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(info.st_mode) ? O_NONBLOCK : 0);
+    const int fd = open(path.c_str(), flags);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))) {
+        close(fd);
+        return kindError(info.st_mode);
+    }
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaximumSessionBytes) {
+        close(fd);
+        error = "longer than " + std::to_string(kMaximumSessionBytes >> 20) +
+                " MB, more than any session holds";
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 bool readSessionFile(const std::string& path, Session& session, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
+    const int fd = openSessionFile(path, error);
+    if (fd < 0) {
+        error = printable(path) + ": " + error;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = path + ": read error";
+    std::string text;
+    const bool read = readCapped(fd, text, error);
+    close(fd);
+    if (!read) {
+        error = printable(path) + ": " + error;
         return false;
     }
     if (!parseSession(text, session, error)) {
-        error = path + ": " + error;
+        error = printable(path) + ": " + error;
         return false;
     }
     return true;
@@ -583,15 +660,32 @@ SessionWriter::~SessionWriter() {
     }
 }
 
-bool SessionWriter::open(const std::string& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
+bool SessionWriter::open(const std::string& path, bool overwrite, std::string& error) {
+    // Never through a link, and a file that exists is someone's recording.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
+                      (overwrite ? O_TRUNC : O_EXCL);
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        error = printable(path) + ": " +
+                (errno == EEXIST ? std::string("exists; --overwrite replaces it")
+                                 : std::string(std::strerror(errno)));
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = printable(path) + ": not a regular file";
+        return false;
+    }
+    file_ = fdopen(fd, "w");
     if (file_ == nullptr) {
-        error = path + ": " + std::strerror(errno);
+        ::close(fd);
+        error = printable(path) + ": " + std::strerror(errno);
         return false;
     }
     put(sessionHeader());
     if (!good_) {
-        error = path + ": cannot write";
+        error = printable(path) + ": cannot write";
     }
     return good_;
 }

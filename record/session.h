@@ -1,8 +1,9 @@
 #pragma once
-// A recorded session: what reached the program, frame by frame, and a hash of
-// the cloth's positions after each frame. Written one event a line as the
-// session runs and read back whole before a replay. The text form is described
-// in docs/session-format.md.
+// A recorded session: what reached the program, frame by frame, and after
+// each frame a hash of the cloth's positions and one of everything else the
+// picture depends on. Written one event a line as the session runs and read
+// back whole before a replay. The text form is described in
+// docs/session-format.md.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,24 +11,33 @@
 #include <string_view>
 #include <vector>
 
-// The version this program writes and the only one it reads.
-constexpr int kSessionFormatVersion = 1;
+// The version this program writes; it reads this one and the one before
+// (whose frame lines hash the positions only).
+constexpr int kSessionFormatVersion = 2;
+constexpr int kOldestSessionFormatVersion = 1;
+// A window side a session may name, in pixels (X's limit).
+constexpr int kMaximumSessionSide = 32767;
+// The most force panels open at once, for a user and thus in a session.
+constexpr int kMaximumForcePanels = 100;
+// A session file is read whole: a file longer than this is damage (a session
+// at rest takes about 10 MB an hour).
+constexpr std::size_t kMaximumSessionBytes = std::size_t{64} << 20;
 
 enum class SessionEventKind {
-    Size,           // the main window's size: a, b = width, height
-    Press,          // main window button press: a = button, b, c = x, y
-    Release,        // main window button release: a = button, b, c = x, y
-    Motion,         // main window motion with no button held: b, c = x, y
-    Drag,           // main window motion with a button held: b, c = x, y
+    Size,           // the main window's size: width, height
+    Press,          // main window button press: button, x, y
+    Release,        // main window button release: button, x, y
+    Motion,         // main window motion with no button held: x, y
+    Drag,           // main window motion with a button held: x, y
     Slider,         // window, widget, value
-    Check,          // window, widget, a = state (0 or 1)
+    Check,          // window, widget, state (0 or 1)
     Button,         // window, widget
-    Popup,          // window, widget, a = item index
+    Popup,          // window, widget, item
     Close,          // window (a force panel) closed by the user
     Dialog,         // the open-file dialog's answer: text = path, hash; or cancelled
     Load,           // the texture load that followed: ok, or failed with text = reason
     DefaultTexture, // the cloth's first texture: text = path, hash (or none)
-    Frame,          // hash of every particle position after the frame's step
+    Frame,          // after the frame's step: hash of the positions, picture
 };
 
 struct SessionEvent {
@@ -38,14 +48,30 @@ struct SessionEvent {
     // 0 for the "Cloth Controls" palette, K >= 1 for the K-th open force
     // panel in the main window's list (its place at that moment).
     int window = 0;
+    // The widget's name; which names each window has, and the kind of event
+    // each sends, the program checks (app/session_widgets.h).
     std::string widget;
-    int a = 0;
-    int b = 0;
-    int c = 0;
+    // Size: the main window's sides in pixels.
+    int width = 0;
+    int height = 0;
+    // Press and Release: the GLUT button number.
+    int button = 0;
+    // Pointer events: GLUT window pixels (origin top left, y down).
+    int x = 0;
+    int y = 0;
+    // Check: 0 or 1.
+    int state = 0;
+    // Popup: the item chosen, from 0.
+    int item = 0;
     // A slider's value, kept to the bit.
     double value = 0.0;
     std::string text;
+    // Frame: the positions' hash; Dialog and DefaultTexture: the file's.
     std::uint64_t hash = 0;
+    // Frame, from version 2 on: the hash of what else the picture shows
+    // (window size, camera, ball, textures, force lines).
+    bool hasPicture = false;
+    std::uint64_t picture = 0;
     // Dialog: false when cancelled. Load: false when it failed.
     // DefaultTexture: false when the file could not be read.
     bool ok = true;
@@ -56,30 +82,30 @@ struct SessionEvent {
 };
 
 struct Session {
+    int version = kSessionFormatVersion;
     std::vector<SessionEvent> events;
     // The frame of the last Frame event: a replay ends there.
     std::uint64_t lastFrame = 0;
+    // A last line without its end (the recorder was stopped mid-write): it
+    // is dropped, and this says so in one line; empty when there was none.
+    std::string warning;
 };
-
-// Widget names, in the order the windows build them, each with the kind of
-// event its messages are recorded as.
-struct SessionWidgetName {
-    std::string_view name;
-    SessionEventKind kind;
-};
-const std::vector<SessionWidgetName>& paletteWidgetNames();
-const std::vector<SessionWidgetName>& panelWidgetNames();
 
 // The first line of every session file.
-std::string sessionHeader();
+std::string sessionHeader(int version = kSessionFormatVersion);
 // One event as its line, with the final newline.
 std::string formatSessionEvent(const SessionEvent& event);
 
 // Parses a whole session. On failure returns false and sets `error` to one
 // line, "line N: what is wrong".
 bool parseSession(std::string_view text, Session& session, std::string& error);
-// Reads and parses a file; errors also name the file.
+// Reads and parses a regular file or a pipe (a pipe with no writer yet is
+// waited for); anything else, or more than kMaximumSessionBytes, is refused
+// before it is read whole. Errors also name the file.
 bool readSessionFile(const std::string& path, Session& session, std::string& error);
+
+// Text as it may stand in a one-line message: control bytes as \xHH.
+std::string printable(std::string_view text);
 
 // Appends events to a session file, each flushed to the system as it is
 // written, so that a program ended by a signal leaves every line it wrote.
@@ -90,8 +116,9 @@ class SessionWriter {
     SessionWriter(const SessionWriter&) = delete;
     SessionWriter& operator=(const SessionWriter&) = delete;
 
-    // Creates (or empties) the file and writes the header.
-    bool open(const std::string& path, std::string& error);
+    // Creates the file and writes the header. A path that exists (or a
+    // link) is refused unless `overwrite`, which empties a regular file.
+    bool open(const std::string& path, bool overwrite, std::string& error);
     void write(const SessionEvent& event);
     // False once a write has failed (disk full, file gone).
     bool good() const { return good_; }

@@ -1,5 +1,6 @@
 #include "record/video_pipe.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,9 +45,16 @@ std::string findFfmpeg() {
     return "";
 }
 
+std::string partialVideoPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return (slash == std::string::npos ? folder + "/" : folder) + ".partial-" +
+           std::to_string(getpid()) + "-" + name;
+}
+
 VideoPipe::~VideoPipe() {
-    std::string ignored;
-    finish(ignored);
+    abandon();
 }
 
 bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int width, int height,
@@ -56,14 +64,23 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
         error = std::strerror(errno);
         return false;
     }
-    // A path beginning with '-' would read as an option.
-    const std::string output = path[0] == '-' ? "./" + path : path;
+    finalPath_ = path;
+    partPath_ = partialVideoPath(path);
+    // A link or file left at the hidden name goes (the link, not its target).
+    unlink(partPath_.c_str());
+    // "file:" keeps a name such as "pipe:1.mkv" a file; the path starts with
+    // '/' or '.', so it cannot read as an option either.
+    const std::string output = "file:" + partPath_;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
     std::vector<std::string> args = {
-        ffmpeg,     "-hide_banner",  "-loglevel", "error",       "-nostdin", "-y",         "-f",
-        "rawvideo", "-pixel_format", "rgb24",     "-video_size", size,       "-framerate", rate,
-        "-i",       "pipe:0",        "-vf",       "vflip",       "-pix_fmt", "yuv420p",    output};
+        ffmpeg,       "-hide_banner", "-loglevel",
+        "error",      "-nostdin",     "-y",
+        "-f",         "rawvideo",     "-pixel_format",
+        "rgb24",      "-video_size",  size,
+        "-framerate", rate,           "-i",
+        "pipe:0",     "-vf",          "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2",
+        "-pix_fmt",   "yuv420p",      output};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -76,6 +93,9 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     const int status =
         posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    // The write end stays ours alone: a later child holding it would keep
+    // ffmpeg waiting for more frames.
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (status != 0) {
@@ -107,21 +127,48 @@ bool VideoPipe::write(const std::uint8_t* rgb, std::string& error) {
     return true;
 }
 
-bool VideoPipe::finish(std::string& error) {
+void VideoPipe::endChild(bool stop, int& status) {
     if (input_ >= 0) {
         close(input_);
         input_ = -1;
     }
+    status = 0;
     if (child_ < 0) {
-        return true;
+        return;
     }
-    int status = 0;
+    if (stop) {
+        kill(child_, SIGTERM);
+    }
     while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
     child_ = -1;
+}
+
+bool VideoPipe::finish(std::string& error) {
+    const bool started = child_ >= 0;
+    int status = 0;
+    endChild(false, status);
+    if (!started) {
+        return true;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        unlink(partPath_.c_str());
         error = "ffmpeg failed (see its message above)";
         return false;
     }
+    if (rename(partPath_.c_str(), finalPath_.c_str()) != 0) {
+        error = "cannot put the video at " + finalPath_ + ": " + std::strerror(errno);
+        unlink(partPath_.c_str());
+        return false;
+    }
     return true;
+}
+
+void VideoPipe::abandon() {
+    const bool started = child_ >= 0;
+    int status = 0;
+    endChild(true, status);
+    if (started) {
+        unlink(partPath_.c_str());
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Frames to a video file through the ffmpeg program: raw RGB rows on its
 // standard input. ffmpeg runs with a fixed argument list, never through a
-// shell; the output path is the one variable, and cannot be taken for an
-// option.
+// shell; the output path is the one variable, and reaches ffmpeg as a file
+// (never an option or another protocol). The video is written beside the
+// path under a hidden name and renamed to it once ffmpeg has succeeded, so
+// that a render that fails leaves nothing looking finished.
 
 #include <cstdint>
 #include <string>
@@ -19,16 +21,28 @@ class VideoPipe {
     VideoPipe& operator=(const VideoPipe&) = delete;
 
     // Starts ffmpeg writing `path` at `fps` frames a second from frames of
-    // width x height pixels.
+    // width x height pixels. Odd sides are padded with a black column or row
+    // on the right or at the bottom (the encoder needs even ones).
     bool start(const std::string& ffmpeg, const std::string& path, int width, int height, int fps,
                std::string& error);
     // One frame, bottom row first (as OpenGL reads it).
     bool write(const std::uint8_t* rgb, std::string& error);
-    // Ends the input and waits for ffmpeg; false when it failed.
+    // Ends the input, waits for ffmpeg and puts the video at its path;
+    // false when ffmpeg failed (nothing is left then).
     bool finish(std::string& error);
+    // Stops ffmpeg and removes what it wrote.
+    void abandon();
 
   private:
+    void endChild(bool stop, int& status);
+
     pid_t child_ = -1;
     int input_ = -1;
     std::size_t frameBytes_ = 0;
+    std::string partPath_;
+    std::string finalPath_;
 };
+
+// The name a video is written under until it is finished: hidden, beside
+// `path`, keeping its extension (ffmpeg chooses the format by it).
+std::string partialVideoPath(const std::string& path);

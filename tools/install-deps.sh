@@ -17,6 +17,7 @@ VELDRUNE_TEST_PACKAGES=(
   clang-format
   openbox appstream
   libxtst-dev libxdamage-dev
+  ffmpeg
 )
 
 veldrune_install_missing() {

@@ -6,7 +6,8 @@
 # dragging and clicking all along, which a replay ignores), and so does a
 # replay on the plain physics path. Then the faults: a cut-short file,
 # another version, a texture file gone or changed, a frame that differs, and
-# --video without ffmpeg, each a one-line error and a non-zero status.
+# --video without ffmpeg, each a one-line error and a non-zero status; a
+# last line cut short, dropped with a warning.
 #   session_replay.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -115,14 +116,18 @@ expect_refused() {  # FILE EXPECTED_TEXT [MORE ARGS...]
   [ "$(wc -l <"$tmp/fault.err")" -eq 1 ] || live_fail "$text: stderr is not one line: $(cat "$tmp/fault.err")"
   grep -qF -- "$text" "$tmp/fault.err" || live_fail "expected '$text', got: $(cat "$tmp/fault.err")"
 }
+# A last line cut short is dropped with a warning; the frames before it match.
 head -c "$(( $(wc -c <"$session") - 5 ))" "$session" >"$tmp/cut.vrec"
-expect_refused "$tmp/cut.vrec" "truncated"
+"$veldrune" --replay "$tmp/cut.vrec" -geometry +0+0 2>"$tmp/cut.err" ||
+  live_fail "the cut-short recording did not replay: $(cat "$tmp/cut.err")"
+grep -qF "has no end (the recording was cut short); it is dropped" "$tmp/cut.err" ||
+  live_fail "no warning for the cut-short line: $(cat "$tmp/cut.err")"
 sed '1s/.*/veldrune-session 7/' "$session" >"$tmp/v7.vrec"
 expect_refused "$tmp/v7.vrec" "line 1: session format version '7' is not supported"
 sed '5s/^frame \([0-9]*\) .*/frame \1 zz/' "$session" >"$tmp/bad.vrec"
 expect_refused "$tmp/bad.vrec" "line 5: bad hash 'zz'"
 middle=$(( frames / 2 ))
-sed "s/^frame $middle .*/frame $middle 0000000000000001/" "$session" >"$tmp/other.vrec"
+sed "s/^frame $middle [0-9a-f]* /frame $middle 0000000000000001 /" "$session" >"$tmp/other.vrec"
 expect_refused "$tmp/other.vrec" "replay diverged at frame $middle: the cloth's positions hash to" -geometry +0+0
 # No ffmpeg on the PATH: refused before any window opens.
 refused_env=(PATH=/nonexistent)

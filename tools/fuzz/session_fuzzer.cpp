@@ -1,6 +1,7 @@
 // libFuzzer target: bytes go through the session reader. What it accepts is
 // written back and read again, which must give the same events to the bit:
-// the writer and the reader agree on every value the reader lets through.
+// the writer and the reader agree on every value the reader lets through,
+// and no accepted file asks for more frames than it has lines.
 // Built by tools/fuzz/run-session-fuzz.sh with clang, AddressSanitizer and
 // UndefinedBehaviorSanitizer.
 
@@ -24,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    std::string written = sessionHeader();
+    // Frames run on by one, so a replay's length is bounded by the file's.
+    if (session.lastFrame > session.events.size()) {
+        std::fprintf(stderr, "session fuzzer: %llu frames from %zu events\n",
+                     static_cast<unsigned long long>(session.lastFrame), session.events.size());
+        std::abort();
+    }
+    std::string written = sessionHeader(session.version);
     for (const SessionEvent& event : session.events) {
         written += formatSessionEvent(event);
     }

@@ -1,0 +1,84 @@
+#pragma once
+// A replay's frames, written off the event thread: each frame read back is
+// handed over and the next drawn while a worker compresses the PNG file and
+// feeds ffmpeg. Frames are written in the order given; a few wait at most,
+// so memory stays bounded and a slow disk slows the replay rather than
+// filling memory.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/video_pipe.h"
+
+struct FrameOutputs {
+    // DIR/frame-NNNNNN.png for each frame; empty: none.
+    std::string framesDir;
+    // Frame files already in DIR may be replaced (never written through).
+    bool replace = false;
+    // A video through ffmpeg (the program at `ffmpeg`); empty: none.
+    std::string videoPath;
+    std::string ffmpeg;
+    int fps = 60;
+};
+
+// One frame's pixels, rows bottom first (as OpenGL reads them): RGB, or
+// BGRA (what GL drivers keep, read back without converting), which the
+// worker makes RGB before writing.
+struct FramePixels {
+    int width = 0;
+    int height = 0;
+    bool bgra = false;
+    std::vector<std::uint8_t> bytes;
+};
+
+// BGRA pixels made RGB in place, alpha dropped.
+void bgraToRgb(FramePixels& pixels);
+
+class FrameWriter {
+  public:
+    explicit FrameWriter(FrameOutputs outputs);
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // Buffers to read the next frame into: for its PNG file and for the
+    // video (which keeps the size of its first frame). Waits while the
+    // worker is behind by the most frames allowed.
+    void take(FramePixels& png, FramePixels& video);
+    // Hands the frame over, numbered from 1. False (with the first error)
+    // once writing has failed; the video is then stopped.
+    bool submit(std::uint64_t frame, FramePixels png, FramePixels video, std::string& error);
+    // Writes what is waiting, ends the video and puts it at its path.
+    bool finish(std::string& error);
+    // Drops what is waiting, stops ffmpeg and removes the video.
+    void abandon();
+
+  private:
+    struct Job {
+        std::uint64_t frame = 0;
+        FramePixels png;
+        FramePixels video;
+    };
+    void run();
+    bool write(Job& job, std::string& error);
+    void stopWorker();
+
+    FrameOutputs outputs_;
+    VideoPipe video_;
+    bool videoStarted_ = false;
+    std::vector<std::uint8_t> pngScratch_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::vector<FramePixels> spare_;
+    std::size_t inHand_ = 0; // buffers taken and not yet handed back
+    bool stopping_ = false;
+    std::string error_;
+    std::thread worker_;
+};
