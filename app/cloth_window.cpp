@@ -123,6 +123,7 @@ void ClothWindow::drawCloths() {
                              (error ? cloth->texturePath : file.string()).c_str());
             } else if (cloth == cloths[static_cast<std::size_t>(selectedCloth)]) {
                 listTexture(cloth->texturePath, {cloth->textureName, false});
+                defaultTextureListed = true;
             }
         }
         drawClothMesh(drawBuffers, *cloth, cloth->textureName);

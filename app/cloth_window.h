@@ -119,6 +119,9 @@ class ClothWindow : public glow::GlowWindow,
     SceneDrawBuffers drawBuffers;
     // Owned; stepped and drawn in this order.
     std::vector<Cloth*> cloths;
+    // The default texture loaded at the first frame and is the menu's first
+    // item.
+    bool defaultTextureListed = false;
     // The file "Load Texture" loaded last, as the dialog gave it; empty until
     // one is.
     std::string lastLoadedTexture;

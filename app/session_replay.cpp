@@ -355,11 +355,14 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
         dynamic_cast<glow::GlowPushButtonWidget&>(*widget).deliver();
     } else if (event.kind == SessionEventKind::Popup) {
         auto& popup = dynamic_cast<glow::GlowLabeledPopupMenuWidget&>(*widget);
-        if (event.item >= popup.numItems()) {
-            diverged(frame,
-                     at(event) + "the texture menu has no item " + std::to_string(event.item));
+        // Version 1 was written when the default texture was no item of the
+        // menu: its items count from the first loaded file.
+        const int item =
+            event.item + (session_.version == 1 && window.defaultTextureListed ? 1 : 0);
+        if (item >= popup.numItems()) {
+            diverged(frame, at(event) + "the texture menu has no item " + std::to_string(item));
         }
-        popup.chooseItem(event.item);
+        popup.chooseItem(item);
     }
 }
 

@@ -48,7 +48,7 @@ while IFS='|' read -r args expected; do
   [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$args: standard error is not one line: $err"
   grep -qF -- "$expected" <<<"$err" || fail "$args: expected '$expected', got '$err'"
 done <<EOF_CASES
---replay $tmp/cut.vrec|cut.vrec: line 2: truncated
+--replay $tmp/cut.vrec|cut.vrec: line 2: the session ends before its first frame
 --replay $tmp/missing.vrec|missing.vrec: No such file or directory
 --frames $tmp/f|--frames, --video and --fps go with --replay
 --record $tmp/r.vrec --replay $tmp/ok.vrec|--record and --replay cannot go together

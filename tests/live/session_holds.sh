@@ -87,4 +87,20 @@ run wrongOutcome 1 "the texture load failed ('$reason'), the recording says it l
 for name in cancelled failed unanswered unloaded; do
   [ "$(colour "$name" 5 "$UI_PURE_RED")" -lt 100 ] || live_fail "$name: a texture was loaded"
 done
+
+# A version 1 recording counts the menu's items from the first loaded file
+# (the default texture was no item then): item 0 is red, whether or not the
+# carpet is listed first now.
+mkdir carpet
+cp "$assets/20-carpet-texture.jpg" carpet/
+cd carpet
+session 10 "button 2 palette load-texture" "dialog 3 $red" "load 4 ok" \
+  "button 5 palette load-texture" "dialog 6 $blue" "load 7 ok" "popup 8 palette texture 0" |
+  sed -e 's/^veldrune-session 2$/veldrune-session 1/' -e 's/^\(frame [0-9]* [0-9a-f]*\) [0-9a-f]*$/\1/' \
+    >v1.vrec
+"$veldrune" --replay v1.vrec --no-check --frames v1 -geometry +0+0 >/dev/null 2>v1.err ||
+  live_fail "v1: status $?: $(cat v1.err)"
+[ "$(app_count v1/frame-000007.png "$pure_blue")" -gt 1000 ] &&
+  [ "$(app_count v1/frame-000008.png "$UI_PURE_RED")" -gt 1000 ] ||
+  live_fail "v1: item 0 of a version 1 recording does not show the first loaded file"
 echo "session_holds: all checks passed"
