@@ -50,7 +50,7 @@ while IFS='|' read -r args expected; do
 done <<EOF_CASES
 --replay $tmp/cut.vrec|cut.vrec: line 2: the session ends before its first frame
 --replay $tmp/missing.vrec|missing.vrec: No such file or directory
---frames $tmp/f|--frames, --video and --fps go with --replay
+--frames $tmp/f|--frames, --video, --fps, --size, --texture-dir and --no-check go with --replay
 --record $tmp/r.vrec --replay $tmp/ok.vrec|--record and --replay cannot go together
 --replay $tmp/ok.vrec --fps 0|--fps takes a whole number
 --replay|--replay needs a value
