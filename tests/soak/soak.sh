@@ -155,6 +155,17 @@ bump_dialogs() {
   echo $(( $(cat "$tmp/dialogs") + 1 )) >"$tmp/dialogs.new"
   mv "$tmp/dialogs.new" "$tmp/dialogs"
 }
+# The load runs after the dialog has closed, as a job of the event loop, and
+# the windows take no input until it has ended: the next click waits for it.
+wait_job_done() {
+  local i
+  for (( i = 0; i < 300; i++ )); do
+    take_sample "$(cat "$tmp/phase")-job" || return 1
+    tail -n1 "$samples" | grep -q ' job=0 ' && return 0
+    sleep 0.1
+  done
+  return 1
+}
 load_texture() {  # FILE
   bump_dialogs
   ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
@@ -164,6 +175,7 @@ load_texture() {  # FILE
     broken_loads=$(( broken_loads + 1 ))
     ui_close_error_window
   fi
+  wait_job_done || live_fail "the load of $1 did not end"
   bump_dialogs
 }
 
@@ -175,6 +187,7 @@ cancel_dialog() {
   id=$(ui_wait_dialog)
   xdotool windowfocus --sync "$id" key --clearmodifiers Escape
   ui_wait_dialog_gone
+  wait_job_done || live_fail "the cancelled dialog's job did not end"
   bump_dialogs
 }
 

@@ -13,6 +13,9 @@
 //   finite_ever 1 when that held after every frame so far
 //   panels     force panels listed now; created: panels made so far
 //   textures   items in the "Texture :" popup
+//   job        1 while a job of the event loop runs ("Load Texture": its
+//              dialog, the load after it, its error window), which takes no
+//              input
 //   heap_kb    bytes the allocator has handed out and not had back (in use,
 //              not resident: tells a leak from a fragmented heap)
 //   sanitized  1 in an AddressSanitizer build, whose quarantine keeps freed
@@ -33,6 +36,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/cloth_window.h"
+#include "glow/modal.h"
 #include "ui/force_panel.h"
 
 namespace {
@@ -107,12 +111,13 @@ class SoakWindow : public ClothWindow {
             interval > 0.0 ? static_cast<double>(frames_ - framesAtLastReport_) / interval : 0.0;
         std::fprintf(out_,
                      "kind=%s frames=%llu fps=%.1f gap_ms=%.1f finite=%d finite_ever=%d "
-                     "panels=%zu created=%d textures=%d heap_kb=%zu sanitized=%d ball_x=%g "
+                     "panels=%zu created=%d textures=%d job=%d heap_kb=%zu sanitized=%d ball_x=%g "
                      "ball_y=%g ball_z=%g "
                      "ball_r=%g zoom=%g yaw=%g pitch=%g eye_x=%g eye_y=%g\n",
                      kind, frames_, fps, longestGap_ * 1000.0, allParticlesFinite() ? 1 : 0,
                      finiteEver_ ? 1 : 0, forcePanels.size(), ForcePanel::panelCount,
-                     texturePopup->numItems(), heapInUse() / 1024, kSanitized,
+                     texturePopup->numItems(), glow::jobRunning() ? 1 : 0, heapInUse() / 1024,
+                     kSanitized,
                      static_cast<double>(ballCentre.x), static_cast<double>(ballCentre.y),
                      static_cast<double>(ballCentre.z), static_cast<double>(ballRadius),
                      camera->zoom, static_cast<double>(camera->yaw),
