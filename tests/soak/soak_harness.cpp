@@ -117,12 +117,11 @@ class SoakWindow : public ClothWindow {
                      kind, frames_, fps, longestGap_ * 1000.0, allParticlesFinite() ? 1 : 0,
                      finiteEver_ ? 1 : 0, forcePanels.size(), ForcePanel::panelCount,
                      texturePopup->numItems(), glow::jobRunning() ? 1 : 0, heapInUse() / 1024,
-                     kSanitized,
-                     static_cast<double>(ballCentre.x), static_cast<double>(ballCentre.y),
-                     static_cast<double>(ballCentre.z), static_cast<double>(ballRadius),
-                     camera->zoom, static_cast<double>(camera->yaw),
-                     static_cast<double>(camera->pitch), static_cast<double>(camera->eye.x),
-                     static_cast<double>(camera->eye.y));
+                     kSanitized, static_cast<double>(ballCentre.x),
+                     static_cast<double>(ballCentre.y), static_cast<double>(ballCentre.z),
+                     static_cast<double>(ballRadius), camera->zoom,
+                     static_cast<double>(camera->yaw), static_cast<double>(camera->pitch),
+                     static_cast<double>(camera->eye.x), static_cast<double>(camera->eye.y));
         std::fflush(out_);
         lastReport_ = now;
         framesAtLastReport_ = frames_;
