@@ -41,9 +41,8 @@ void LoadTextureJob::startLoad(const std::string& path) {
             return entry != library.textures.end() && entry->second != 0;
         });
     path_ = path;
-    name_ = choice.name;
-    listed_ = choice.listed;
-    load_ = window_.startLoad(path, name_);
+    loading_ = choice;
+    load_ = window_.startLoad(path, loading_.name);
 }
 
 void LoadTextureJob::finishLoad(const TextureLoadResult& result) {
@@ -59,6 +58,7 @@ void LoadTextureJob::finishLoad(const TextureLoadResult& result) {
                                    std::string(kReadableFormatsText) + " images.");
         return;
     }
-    window_.cloths[static_cast<std::size_t>(window_.selectedCloth)]->setTexture(name_, path_);
-    window_.showLoadedTexture(path_, TextureChoice{name_, listed_});
+    window_.cloths[static_cast<std::size_t>(window_.selectedCloth)]->setTexture(loading_.name,
+                                                                                path_);
+    window_.showLoadedTexture(path_, loading_);
 }

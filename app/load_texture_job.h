@@ -5,6 +5,7 @@
 
 #include "glow/modal.h"
 #include "render/texture_library.h"
+#include "ui/texture_name.h"
 
 class ClothWindow;
 
@@ -31,6 +32,6 @@ class LoadTextureJob final : public glow::GlowJob {
     std::unique_ptr<glow::Pending<TextureLoadResult>> load_;
     std::unique_ptr<glow::Pending<bool>> error_;
     std::string path_;
-    std::string name_;
-    bool listed_ = false;
+    // The name the file loads under, and whether the menu lists it already.
+    TextureChoice loading_;
 };
