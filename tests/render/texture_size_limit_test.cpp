@@ -4,17 +4,22 @@
 // width x height). Through TextureLibrary::load each is refused with the size
 // in its one error line by the image check and makes no texture; the second decoder alone,
 // without the image check before it, refuses each as well. The harness runs
-// this binary under a time limit and, outside sanitizer builds, a 1 GiB
-// address-space limit (CMakeLists.txt): decoding any of these files takes
-// tens of seconds and gigabytes, so a guard that lets one through fails the
-// run, while a timed assertion would not be needed.
+// this binary under a time limit and, outside sanitizer builds, the test
+// caps its own address space at 1 GiB past what the GL context and the
+// texture workers already map: decoding any of these files takes tens of
+// seconds and gigabytes, so a guard that lets one through fails the run,
+// while a timed assertion would not be needed. The cap is relative because
+// the driver's and the workers' threads, with their stacks and malloc arenas,
+// map more on a machine with more cores.
 
 #include "render/texture_library.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "gl_test_support.h"
@@ -28,10 +33,42 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRegressions = VELDRUNE_IMAGE_REGRESSIONS;
+const fs::path kSmallImage = fs::path(VELDRUNE_TEST_DATA) / "green-6x3.png";
+
+// Address space a decode may add before it fails for want of memory.
+constexpr rlim_t kDecodeHeadroomBytes = rlim_t{1} << 30;
+
+// The process's mapped address space now, in bytes (0 when unknown).
+rlim_t mappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            rlim_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// Caps the address space at the headroom past what is mapped now.
+void capAddressSpace() {
+#ifndef VELDRUNE_NO_ADDRESS_LIMIT
+    const rlim_t mapped = mappedBytes();
+    ASSERT_GT(mapped, 0u);
+    const rlimit cap{mapped + kDecodeHeadroomBytes, mapped + kDecodeHeadroomBytes};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+#endif
+}
 
 TEST(TextureSizeLimits, DeclaredSizesPastTheLimitsAreRefusedBeforeDecoding) {
     makeTestContextCurrent();
     TextureLibrary& library = TextureLibrary::instance();
+    // A first load starts the shared workers before the cap is set.
+    ASSERT_NE(library.load(kSmallImage.string(), "small"), 0u);
+    capAddressSpace();
     int count = 0;
     for (const auto& entry : fs::directory_iterator(kRegressions)) {
         const std::string file = entry.path().filename().string();
