@@ -31,11 +31,14 @@ void noteStop(int signal) {
 // there. Every kWatchMs the replay looks whether its window was painted, and
 // paints the frames itself while it is not (one a turn of the event loop).
 constexpr unsigned kWatchMs = 20;
-// The replay running, for the watch's timer (one a process).
+// The replay running, for the watch's timer (one at a time), and its number
+// among the replays this process started: a timer armed for an earlier one
+// (a test runs several) carries another number and lapses.
 SessionReplay* watchedReplay = nullptr;
+int watchedRun = 0;
 
-void watchPaints(int) {
-    if (watchedReplay != nullptr) {
+void watchPaints(int run) {
+    if (watchedReplay != nullptr && run == watchedRun) {
         watchedReplay->paintIfUnseen();
     }
 }
@@ -102,8 +105,9 @@ bool firstWindowSize(const Session& session, int& width, int& height) {
     return false;
 }
 
-SessionReplay::SessionReplay(Session session, ReplayOutputs outputs)
-    : session_(std::move(session)), outputs_(std::move(outputs)) {}
+SessionReplay::SessionReplay(Session session, ReplayOutputs outputs,
+                             std::function<void(const ReplayEnd&)> onEnd)
+    : session_(std::move(session)), outputs_(std::move(outputs)), onEnd_(std::move(onEnd)) {}
 
 SessionReplay::~SessionReplay() {
     watchedReplay = nullptr;
@@ -144,17 +148,18 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     // holdLoadTexture), and its load runs in place, so that the whole of it
     // falls between two frames. A load the user cancelled is not run. A
     // failure is not shown: nobody is there to close its window, and the
-    // recording says how the load ended.
+    // recording says how the load ended. Once the replay has ended, the
+    // dialog answers as cancelled and no load runs.
     window.chooseFile = [this] {
-        const SessionEvent answer = takeAhead(
+        const std::optional<SessionEvent> answer = takeAhead(
             SessionEventKind::Dialog,
             "\"Load Texture\" was pressed, but the recording has no answer of the file dialog "
             "after it");
-        return std::make_unique<glow::Ready<std::string>>(answer.ok ? answer.text : "");
+        return std::make_unique<glow::Ready<std::string>>(answer && answer->ok ? answer->text : "");
     };
     window.startLoad = [this](const std::string& path, const std::string& name) {
         TextureLoadResult result;
-        if (loadWasCancelled()) {
+        if (end_ || loadWasCancelled()) {
             result.cancelled = true;
         } else {
             result = TextureLibrary::instance().loadInPlace(path, name);
@@ -180,16 +185,20 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
                    stderr);
     }
     watchedReplay = this;
-    glutTimerFunc(kWatchMs, watchPaints, 0);
+    ++watchedRun;
+    glutTimerFunc(kWatchMs, watchPaints, watchedRun);
     started_ = std::chrono::steady_clock::now();
     return true;
 }
 
 void SessionReplay::paintIfUnseen() {
+    if (end_) {
+        return;
+    }
     ClothWindow& window = *windowOf_;
     if (window.paintCount() != paintsSeen_) {
         paintsSeen_ = window.paintCount();
-        glutTimerFunc(kWatchMs, watchPaints, 0);
+        glutTimerFunc(kWatchMs, watchPaints, watchedRun);
         return;
     }
     // As the toolkit paints: the window current, its viewport, a swap.
@@ -198,20 +207,20 @@ void SessionReplay::paintIfUnseen() {
     window.paintFrame();
     glFlush();
     glutSwapBuffers();
-    glutTimerFunc(0, watchPaints, 0);
+    glutTimerFunc(0, watchPaints, watchedRun);
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
-    if (stopSignal != 0) {
+    if (stopSignal != 0 && !end_) {
         interrupted(std::string("a signal came (") + strsignal(stopSignal) + ")");
     }
     const std::uint64_t frame = framesDone_ + 1;
-    if (heldPress_ && frame >= heldUntil_) {
+    if (heldPress_ && frame >= heldUntil_ && !end_) {
         const SessionEvent press = *heldPress_;
         heldPress_.reset();
         apply(window, press);
     }
-    while (next_ < session_.events.size() && session_.events[next_].frame <= frame &&
+    while (!end_ && next_ < session_.events.size() && session_.events[next_].frame <= frame &&
            session_.events[next_].kind != SessionEventKind::Frame) {
         // Events are only ever taken out after this one, so the reference stays good.
         const SessionEvent& event = session_.events[next_++];
@@ -219,9 +228,10 @@ void SessionReplay::beforeFrame(ClothWindow& window) {
             apply(window, event);
         }
     }
-    if (target_) {
+    if (target_ && !end_) {
         target_->bind();
     }
+    reportEnd();
 }
 
 std::size_t SessionReplay::pastEventsDuringAJob(std::size_t index) const {
@@ -320,11 +330,13 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
     case SessionEventKind::Dialog:
     case SessionEventKind::Load:
         diverged(frame, at(event) + "a file dialog's answer with no \"Load Texture\" before it");
+        return;
     case SessionEventKind::Close: {
         glow::GlowWindow* panel = sessionWindow(window, event.window);
         if (panel == nullptr) {
             diverged(frame, at(event) + "there is no force panel " + std::to_string(event.window) +
                                 " to close");
+            return;
         }
         // At once, not at the end of this paint: the recorded close came
         // before this frame, so this frame's step must not see the panel.
@@ -343,6 +355,7 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
     glow::GlowWindow* owner = sessionWindow(window, event.window);
     if (widget == nullptr || owner == nullptr) {
         diverged(frame, at(event) + "there is no force panel " + std::to_string(event.window));
+        return;
     }
     // The widget's window is current, as it is when the user works it.
     const glow::ScopedCurrentWindow current(*owner);
@@ -361,15 +374,20 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
             event.item + (session_.version == 1 && window.defaultTextureListed ? 1 : 0);
         if (item >= popup.numItems()) {
             diverged(frame, at(event) + "the texture menu has no item " + std::to_string(item));
+            return;
         }
         popup.chooseItem(item);
     }
 }
 
-SessionEvent SessionReplay::takeAhead(SessionEventKind kind, const char* missing) {
+std::optional<SessionEvent> SessionReplay::takeAhead(SessionEventKind kind, const char* missing) {
+    if (end_) {
+        return std::nullopt;
+    }
     if (!heldAnswers_.empty()) {
         if (heldAnswers_.front().kind != kind) {
             diverged(framesDone_ + 1, missing);
+            return std::nullopt;
         }
         const SessionEvent taken = heldAnswers_.front();
         heldAnswers_.erase(heldAnswers_.begin());
@@ -379,6 +397,7 @@ SessionEvent SessionReplay::takeAhead(SessionEventKind kind, const char* missing
     const std::size_t i = pastEventsDuringAJob(next_);
     if (i == events.size() || events[i].kind != kind) {
         diverged(framesDone_ + 1, missing);
+        return std::nullopt;
     }
     SessionEvent taken = events[i];
     events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
@@ -389,9 +408,13 @@ void SessionReplay::afterFileChoice(ClothWindow&, const std::string&) {}
 
 // The load after a dialog's answer must end as it did when recorded.
 void SessionReplay::afterTextureLoad(ClothWindow&, const TextureLoadResult& result) {
-    const SessionEvent outcome =
+    const std::optional<SessionEvent> taken =
         takeAhead(SessionEventKind::Load, "a texture was loaded, but the recording has no outcome "
                                           "of the load after its file dialog's answer");
+    if (!taken) {
+        return;
+    }
+    const SessionEvent& outcome = *taken;
     const std::string failure = result.cancelled ? kCancelledLoadReason : result.failure;
     const bool ok = result.id != 0;
     if (outcome.ok != ok || outcome.text != failure) {
@@ -405,6 +428,13 @@ void SessionReplay::afterTextureLoad(ClothWindow&, const TextureLoadResult& resu
 }
 
 void SessionReplay::afterFrame(ClothWindow& window) {
+    if (!end_) {
+        checkAndCapture(window);
+    }
+    reportEnd();
+}
+
+void SessionReplay::checkAndCapture(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
     if (next_ < session_.events.size() && session_.events[next_].kind == SessionEventKind::Frame &&
         session_.events[next_].frame == frame) {
@@ -414,6 +444,7 @@ void SessionReplay::afterFrame(ClothWindow& window) {
             diverged(frame, "the cloth's positions hash to " + hexHash(hash) +
                                 ", the recording has " + hexHash(recorded.hash) + " (line " +
                                 std::to_string(recorded.line) + ")");
+            return;
         }
         if (outputs_.check && recorded.hasPicture) {
             const std::uint64_t picture = pictureHash(window, width_, height_, textureFiles_);
@@ -422,10 +453,14 @@ void SessionReplay::afterFrame(ClothWindow& window) {
                                     ", the recording has " + hexHash(recorded.picture) + " (line " +
                                     std::to_string(recorded.line) + "); it shows " +
                                     describePicture(window, width_, height_, textureFiles_));
+                return;
             }
         }
     }
     capture(frame);
+    if (end_) {
+        return;
+    }
     framesDone_ = frame;
     if (frame >= session_.lastFrame) {
         finish();
@@ -483,24 +518,45 @@ void SessionReplay::capture(std::uint64_t frame) {
 }
 
 void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
-    std::fprintf(stderr, "replay diverged at frame %" PRIu64 ": %s\n", frame,
-                 printable(what).c_str());
+    if (end_) {
+        return;
+    }
+    endWith(ExitStatus::Diverged,
+            "replay diverged at frame " + std::to_string(frame) + ": " + printable(what));
     abandonOutputs();
-    exitWith(ExitStatus::Diverged);
 }
 
 void SessionReplay::interrupted(const std::string& why) {
-    std::fprintf(stderr, "veldrune: replay stopped after %" PRIu64 " of %" PRIu64 " frames: %s\n",
-                 framesDone_, session_.lastFrame, printable(why).c_str());
+    if (end_) {
+        return;
+    }
+    endWith(ExitStatus::Interrupted,
+            "veldrune: replay stopped after " + std::to_string(framesDone_) + " of " +
+                std::to_string(session_.lastFrame) + " frames: " + printable(why));
     abandonOutputs();
-    exitWith(ExitStatus::Interrupted);
+}
+
+void SessionReplay::endWith(ExitStatus status, std::string line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    end_ = ReplayEnd{status, std::move(line)};
+}
+
+void SessionReplay::reportEnd() {
+    if (end_ && !endReported_) {
+        endReported_ = true;
+        onEnd_(*end_);
+    }
 }
 
 void SessionReplay::windowClosed(glow::GlowWindow& w) {
+    if (end_) {
+        return;
+    }
     interrupted(&w == static_cast<glow::GlowWindow*>(sessionWindow(*windowOf_, 0))
                     ? "the Cloth Controls window was closed"
                 : w.windowNumber() == windowOf_->windowNumber() ? "the main window was closed"
                                                                 : "a force panel was closed");
+    reportEnd();
 }
 
 void SessionReplay::abandonOutputs() {
@@ -521,11 +577,20 @@ void SessionReplay::finish() {
     std::string error;
     if (writer_ && !writer_->finish(error)) {
         interrupted(error);
+        return;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    std::fprintf(stderr, "veldrune: replay %s all %" PRIu64 " frames in %.2f s (%.1f frames/s)\n",
-                 outputs_.check ? "matched" : "rendered without checking", framesDone_, seconds,
-                 seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
-    exitWith(ExitStatus::Ok);
+    // The line's length, then the line: printf's forms of the two decimals.
+    const auto write = [&](char* to, std::size_t size) {
+        return std::snprintf(to, size,
+                             "veldrune: replay %s all %" PRIu64 " frames in %.2f s "
+                             "(%.1f frames/s)",
+                             outputs_.check ? "matched" : "rendered without checking", framesDone_,
+                             seconds,
+                             seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
+    };
+    std::string line(static_cast<std::size_t>(write(nullptr, 0)), '\0');
+    write(line.data(), line.size() + 1);
+    endWith(ExitStatus::Ok, std::move(line));
 }

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/session_driver.h"
 #include "app/session_offscreen.h"
 #include "app/session_picture.h"
@@ -32,20 +34,36 @@ struct ReplayOutputs {
     bool check = true;
 };
 
+// How a replay ended: the status the program ends with, and the line the
+// replay printed on standard error for it (without its newline).
+struct ReplayEnd {
+    ExitStatus status = ExitStatus::Ok;
+    std::string line;
+};
+
 // `veldrune --replay FILE`: plays a recorded session in the same windows.
 // Before each frame it applies the events recorded before that frame, through
 // the widgets (which show the recorded values) and the main window's hooks;
 // the user's input is held meanwhile. After each frame it compares the
 // cloth's hash and the picture's with the recording's: on the first
 // difference it prints "replay diverged at frame N" with what differed and
-// ends the program with ExitStatus::Diverged; after the last recorded frame,
-// with ExitStatus::Ok. A window closed or a signal before then ends it with
-// ExitStatus::Interrupted.
+// ends with ExitStatus::Diverged; after the last recorded frame, with
+// ExitStatus::Ok. A window closed or a signal before then ends it with
+// ExitStatus::Interrupted. Once ended, every hook does nothing: no event is
+// applied and no frame captured or compared.
 class SessionReplay : public SessionDriver, public glow::GlowInputTap {
   public:
-    SessionReplay(Session session, ReplayOutputs outputs);
+    // `onEnd` is called once, as the hook whose work ended the replay
+    // returns (beforeFrame, afterFrame or windowClosed): the program exits
+    // there with the status, a test notes it and paints on.
+    SessionReplay(Session session, ReplayOutputs outputs,
+                  std::function<void(const ReplayEnd&)> onEnd);
     ~SessionReplay() override;
     bool start(ClothWindow& window, std::string& error);
+    // Nothing while the replay runs.
+    const std::optional<ReplayEnd>& end() const { return end_; }
+    // Frames drawn and checked, from 0; the frame being drawn is one more.
+    std::uint64_t framesDone() const { return framesDone_; }
 
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
@@ -62,8 +80,8 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     // Takes the next event of `kind`: the first held answer, or else the
     // next in the session past the frames, size changes and panel closes
     // recorded while a dialog or a load ran (they keep their places);
-    // diverges with `missing` when there is none.
-    SessionEvent takeAhead(SessionEventKind kind, const char* missing);
+    // diverges with `missing` when there is none. Nothing once ended.
+    std::optional<SessionEvent> takeAhead(SessionEventKind kind, const char* missing);
     // True when the load's recorded outcome, next to be taken, is a cancel.
     bool loadWasCancelled() const;
     // The first event at or after `index` that is none of a frame, a size or
@@ -75,16 +93,28 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     // press whose dialog or load the recording ended in (a signal) is
     // dropped. False (nothing held or dropped) for any other event.
     bool holdLoadTexture(ClothWindow& window, const SessionEvent& press, std::uint64_t frame);
+    // afterFrame's work while the replay runs: the frame's hashes against the
+    // recording's, the frame captured, the end after the last.
+    void checkAndCapture(ClothWindow& window);
     void capture(std::uint64_t frame);
-    [[noreturn]] void diverged(std::uint64_t frame, const std::string& what);
-    [[noreturn]] void interrupted(const std::string& why);
-    [[noreturn]] void finish();
+    // diverged and interrupted end a running replay (a later end changes
+    // nothing), finish one past its last frame; each prints its line and
+    // keeps it.
+    void diverged(std::uint64_t frame, const std::string& what);
+    void interrupted(const std::string& why);
+    void finish();
+    void endWith(ExitStatus status, std::string line);
+    // At the return of a hook: onEnd, once the replay has ended.
+    void reportEnd();
     // Ends the outputs of a replay that does not finish: the video is
     // removed, and a line says what is left.
     void abandonOutputs();
 
     Session session_;
     ReplayOutputs outputs_;
+    std::function<void(const ReplayEnd&)> onEnd_;
+    std::optional<ReplayEnd> end_;
+    bool endReported_ = false;
     ClothWindow* windowOf_ = nullptr;
     unsigned long paintsSeen_ = 0;
     std::size_t next_ = 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/exit_status.h"
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
 #include "app/session_widgets.h"
@@ -229,7 +230,10 @@ std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& wind
     if (!plan.replayPath.empty()) {
         ReplayOutputs outputs{plan.framesDir,   plan.videoPath,    plan.ffmpeg,    plan.fps,
                               plan.renderWidth, plan.renderHeight, plan.overwrite, !plan.noCheck};
-        auto replay = std::make_unique<SessionReplay>(std::move(plan.replay), std::move(outputs));
+        // The program ends as the replay does, with its status.
+        auto replay =
+            std::make_unique<SessionReplay>(std::move(plan.replay), std::move(outputs),
+                                            [](const ReplayEnd& end) { exitWith(end.status); });
         if (!replay->start(window, error)) {
             return nullptr;
         }
