@@ -96,7 +96,6 @@ bool FrameWriter::write(Job& job, std::string& error) {
         return false; // read without the lock: only this thread sets it
     }
     bgraToRgb(job.png);
-    bgraToRgb(job.video);
     if (!outputs_.framesDir.empty()) {
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", job.frame);
@@ -113,7 +112,7 @@ bool FrameWriter::write(Job& job, std::string& error) {
                 return false;
             }
         }
-        if (!video_.write(job.video.bytes.data(), error)) {
+        if (!video_.write(job.video.bytes.data(), job.video.bgra, error)) {
             return false;
         }
     }
