@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -164,18 +165,18 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
         return false;
     }
     input_ = fds[1];
-    width_ = width;
-    height_ = height;
+    frameBytes_ = static_cast<std::size_t>(evenUp(width)) *
+                  static_cast<std::size_t>(evenUp(height)) * kChannels;
     // A write to an ffmpeg that has ended is reported as an error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 
-bool VideoPipe::write(const std::uint8_t* pixels, bool bgra, std::string& error) {
-    videoRows(pixels, bgra, width_, height_, rows_);
+bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error) {
+    assert(rows.size() == frameBytes_);
     std::size_t done = 0;
-    while (done < rows_.size()) {
-        const ssize_t n = ::write(input_, rows_.data() + done, rows_.size() - done);
+    while (done < frameBytes_) {
+        const ssize_t n = ::write(input_, rows.data() + done, frameBytes_ - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -27,9 +27,8 @@ class VideoPipe {
     // on the right or at the bottom (the encoder needs even ones).
     bool start(const std::string& ffmpeg, const std::string& path, int width, int height, int fps,
                std::string& error);
-    // One frame of the size started with, bottom row first (as OpenGL reads
-    // it): RGB, or BGRA when `bgra` (alpha dropped).
-    bool write(const std::uint8_t* pixels, bool bgra, std::string& error);
+    // One frame of the size started with, as videoRows makes it.
+    bool write(const std::vector<std::uint8_t>& rows, std::string& error);
     // Ends the input, waits for ffmpeg and puts the video at its path;
     // false when ffmpeg failed (nothing is left then).
     bool finish(std::string& error);
@@ -41,10 +40,7 @@ class VideoPipe {
 
     pid_t child_ = -1;
     int input_ = -1;
-    int width_ = 0;
-    int height_ = 0;
-    // One frame as ffmpeg takes it: top row first, even sides, RGB.
-    std::vector<std::uint8_t> rows_;
+    std::size_t frameBytes_ = 0;
     std::string partPath_;
     std::string finalPath_;
 };

@@ -1,9 +1,11 @@
-// The video as ffmpeg writes it from our frames: the rows are flipped and
-// padded to even sides before they reach ffmpeg, and its colour conversion
-// is shared out over threads. Judged against ffmpeg doing the flip and the
-// padding itself on one thread, frame by frame after decoding (framemd5).
-// Needs ffmpeg on PATH (a test package); skipped without it.
+// The video as the frame writer's workers make it from our frames: each
+// worker flips and pads its frame to even sides, the frames reach ffmpeg in
+// their order, and ffmpeg's colour conversion is shared out over threads.
+// Judged against ffmpeg doing the flip and the padding itself on one thread,
+// frame by frame after decoding (framemd5). Needs ffmpeg on PATH (a test
+// package); skipped without it.
 
+#include "record/frame_writer.h"
 #include "record/video_pipe.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFrames = 5;
+constexpr int kFrames = 12;
+// More than one, so that frames are made ready out of their order.
+constexpr unsigned kWorkers = 4;
 constexpr int kFps = 30;
 
 // Runs a program with a fixed argument vector; its exit status, -1 when it
@@ -86,7 +90,7 @@ std::string decodedFrames(const std::string& ffmpeg, const std::string& video) {
     return frames;
 }
 
-TEST(VideoPipe, FramesEncodeAsFfmpegsOwnFlipAndPaddingOnOneThread) {
+TEST(FrameWriterVideo, FramesEncodeInOrderAsFfmpegsOwnFlipAndPaddingOnOneThread) {
     const std::string ffmpeg = findFfmpeg();
     if (ffmpeg.empty()) {
         GTEST_SKIP() << "no ffmpeg on PATH";
@@ -102,21 +106,30 @@ TEST(VideoPipe, FramesEncodeAsFfmpegsOwnFlipAndPaddingOnOneThread) {
         const std::string plain = dir + "video-plain-" + label + ".mkv";
         const std::string raw = dir + "video-" + label + ".rgb";
 
-        VideoPipe pipe;
-        std::string error;
-        ASSERT_TRUE(pipe.start(ffmpeg, ours, size.width, size.height, kFps, error)) << error;
+        FrameWriter writer(FrameOutputs{"", false, ours, ffmpeg, kFps, kWorkers});
         std::ofstream rgb(raw, std::ios::binary);
         for (int n = 0; n < kFrames; ++n) {
-            const std::vector<std::uint8_t> bgra = frameBgra(size.width, size.height, n);
-            ASSERT_TRUE(pipe.write(bgra.data(), true, error)) << error;
-            for (std::size_t i = 0; i < bgra.size(); i += 4) {
-                const char pixel[3] = {static_cast<char>(bgra[i + 2]),
-                                       static_cast<char>(bgra[i + 1]), static_cast<char>(bgra[i])};
+            FramePixels png;
+            FramePixels video;
+            writer.take(png, video);
+            video.width = size.width;
+            video.height = size.height;
+            video.bgra = true;
+            video.bytes = frameBgra(size.width, size.height, n);
+            for (std::size_t i = 0; i < video.bytes.size(); i += 4) {
+                const char pixel[3] = {static_cast<char>(video.bytes[i + 2]),
+                                       static_cast<char>(video.bytes[i + 1]),
+                                       static_cast<char>(video.bytes[i])};
                 rgb.write(pixel, 3);
             }
+            std::string error;
+            ASSERT_TRUE(writer.submit(static_cast<std::uint64_t>(n + 1), std::move(png),
+                                      std::move(video), error))
+                << error;
         }
         rgb.close();
-        ASSERT_TRUE(pipe.finish(error)) << error;
+        std::string error;
+        ASSERT_TRUE(writer.finish(error)) << error;
 
         // The plain way: bottom-first rows of the frame's own size, flipped
         // and padded by ffmpeg's filters, converted on one thread.
