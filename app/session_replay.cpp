@@ -468,8 +468,8 @@ void SessionReplay::checkAndCapture(ClothWindow& window) {
 }
 
 // The frame just drawn, from the back buffer before the swap (or from the
-// offscreen target), at the recorded size or the one asked for; the worker
-// writes it while the next frame is drawn.
+// offscreen target), at the recorded size or the one asked for; the writer's
+// workers write it while the next frames are drawn.
 void SessionReplay::capture(std::uint64_t frame) {
     if (target_) {
         target_->resolveAndShow(width_, height_);
@@ -491,7 +491,7 @@ void SessionReplay::capture(std::uint64_t frame) {
             glReadBuffer(GL_BACK);
         }
         // BGRA is how the buffers hold the pixels: read without converting,
-        // made RGB by the writer's thread.
+        // made RGB by the writer's workers.
         const auto readInto = [](FramePixels& pixels, int w, int h) {
             pixels.width = w;
             pixels.height = h;

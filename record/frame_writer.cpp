@@ -1,14 +1,25 @@
 #include "record/frame_writer.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cinttypes>
 #include <cstdio>
 
 #include "record/png_file.h"
 
 namespace {
-// Frames drawn ahead of the worker: enough to ride out one slow frame,
-// few enough that a 1920 x 1080 render holds under 50 MB.
-constexpr std::size_t kFramesAhead = 4;
+// At most this many workers: past it the replay's own drawing is the limit.
+constexpr unsigned kMostWorkers = 6;
+// Frames drawn ahead of those the workers are writing: enough to ride out a
+// slow frame, few enough that a 1920 x 1080 render to PNG files and a video
+// with 6 workers holds about 150 MB.
+constexpr std::size_t kFramesAhead = 3;
+
+// Workers for a machine of `cores`: half of them, as the replay's drawing
+// and ffmpeg take the rest.
+unsigned workersFor(unsigned cores) {
+    return std::clamp(cores / 2, 1u, kMostWorkers);
+}
 } // namespace
 
 void bgraToRgb(FramePixels& pixels) {
@@ -32,7 +43,11 @@ void bgraToRgb(FramePixels& pixels) {
 }
 
 FrameWriter::FrameWriter(FrameOutputs outputs) : outputs_(std::move(outputs)) {
-    worker_ = std::thread([this] { run(); });
+    const unsigned workers =
+        outputs_.workers > 0 ? outputs_.workers : workersFor(std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < workers; ++i) {
+        workers_.emplace_back([this] { run(); });
+    }
 }
 
 FrameWriter::~FrameWriter() {
@@ -57,6 +72,8 @@ bool FrameWriter::submit(std::uint64_t frame, FramePixels png, FramePixels video
                          std::string& error) {
     std::unique_lock<std::mutex> lock(mutex_);
     --inHand_;
+    // The video takes the frames in turn by their numbers.
+    assert(frame == ++lastSubmitted_);
     if (!error_.empty()) {
         error = error_;
         return false;
@@ -67,6 +84,7 @@ bool FrameWriter::submit(std::uint64_t frame, FramePixels png, FramePixels video
 }
 
 void FrameWriter::run() {
+    Scratch scratch;
     for (;;) {
         Job job;
         {
@@ -79,7 +97,7 @@ void FrameWriter::run() {
             queue_.pop_front();
         }
         std::string error;
-        const bool ok = write(job, error);
+        const bool ok = write(job, scratch, error);
         std::unique_lock<std::mutex> lock(mutex_);
         spare_.push_back(std::move(job.png));
         spare_.push_back(std::move(job.video));
@@ -91,48 +109,76 @@ void FrameWriter::run() {
     }
 }
 
-bool FrameWriter::write(Job& job, std::string& error) {
-    if (!error_.empty()) {
-        return false; // read without the lock: only this thread sets it
+bool FrameWriter::failed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !error_.empty();
+}
+
+bool FrameWriter::write(Job& job, Scratch& scratch, std::string& error) {
+    if (failed()) {
+        return false;
     }
-    bgraToRgb(job.png);
-    bgraToRgb(job.video);
     if (!outputs_.framesDir.empty()) {
+        bgraToRgb(job.png);
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", job.frame);
         if (!writePng(outputs_.framesDir + name, outputs_.replace, job.png.width, job.png.height,
-                      job.png.bytes.data(), pngScratch_, error)) {
+                      job.png.bytes.data(), scratch.png, error)) {
             return false;
         }
     }
-    if (!outputs_.videoPath.empty()) {
-        if (!videoStarted_) {
-            videoStarted_ = true;
-            if (!video_.start(outputs_.ffmpeg, outputs_.videoPath, job.video.width,
-                              job.video.height, outputs_.fps, error)) {
-                return false;
-            }
-        }
-        if (!video_.write(job.video.bytes.data(), error)) {
-            return false;
-        }
+    if (outputs_.videoPath.empty()) {
+        return true;
     }
-    return true;
+    videoRows(job.video.bytes.data(), job.video.bgra, job.video.width, job.video.height,
+              scratch.video);
+    return writeVideo(job, scratch.video, error);
 }
 
-void FrameWriter::stopWorker() {
+bool FrameWriter::writeVideo(const Job& job, const std::vector<std::uint8_t>& rows,
+                             std::string& error) {
+    const std::uint64_t frame = job.frame;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock,
+                      [&] { return videoTurn_ == frame || !error_.empty() || videoDropped_; });
+        if (!error_.empty() || videoDropped_) {
+            // Its turn passes: an error ends the video anyway, and a dropped
+            // one takes no more frames.
+            ++videoTurn_;
+            changed_.notify_all();
+            return videoDropped_;
+        }
+    }
+    // Only the worker whose turn it is gets here.
+    bool ok = true;
+    if (!videoStarted_) {
+        videoStarted_ = true;
+        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, job.video.width, job.video.height,
+                          outputs_.fps, error);
+    }
+    ok = ok && video_.write(rows, error);
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++videoTurn_;
+    changed_.notify_all();
+    return ok;
+}
+
+void FrameWriter::stopWorkers() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         stopping_ = true;
         changed_.notify_all();
     }
-    if (worker_.joinable()) {
-        worker_.join();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) {
+            worker.join();
+        }
     }
 }
 
 bool FrameWriter::finish(std::string& error) {
-    stopWorker();
+    stopWorkers();
     if (!error_.empty()) {
         error = error_;
         video_.abandon();
@@ -144,8 +190,9 @@ bool FrameWriter::finish(std::string& error) {
 void FrameWriter::abandon() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        queue_.clear();
+        videoDropped_ = true;
+        changed_.notify_all();
     }
-    stopWorker();
+    stopWorkers();
     video_.abandon();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A replay's frames, written off the event thread: each frame read back is
-// handed over and the next drawn while a worker compresses the PNG file and
-// feeds ffmpeg. Frames are written in the order given; a few wait at most,
-// so memory stays bounded and a slow disk slows the replay rather than
-// filling memory.
+// handed over and the next drawn while workers compress the PNG files (each
+// frame's on its own, several at once) and feed ffmpeg (in the order the
+// frames were given). A few frames wait at most, so memory stays bounded and
+// a slow disk slows the replay rather than filling memory.
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +24,8 @@ struct FrameOutputs {
     std::string videoPath;
     std::string ffmpeg;
     int fps = 60;
+    // Threads writing the frames; 0: by the machine's cores.
+    unsigned workers = 0;
 };
 
 // One frame's pixels, rows bottom first (as OpenGL reads them): RGB, or
@@ -48,14 +50,15 @@ class FrameWriter {
 
     // Buffers to read the next frame into: for its PNG file and for the
     // video (which keeps the size of its first frame). Waits while the
-    // worker is behind by the most frames allowed.
+    // workers are behind by the most frames allowed.
     void take(FramePixels& png, FramePixels& video);
-    // Hands the frame over, numbered from 1. False (with the first error)
-    // once writing has failed; the video is then stopped.
+    // Hands the frame over, numbered from 1 on by one. False (with the first
+    // error) once writing has failed; the video is then stopped.
     bool submit(std::uint64_t frame, FramePixels png, FramePixels video, std::string& error);
     // Writes what is waiting, ends the video and puts it at its path.
     bool finish(std::string& error);
-    // Drops what is waiting, stops ffmpeg and removes the video.
+    // Writes the PNG files of what is waiting (every frame handed over has
+    // its file, unless writing failed), stops ffmpeg and removes the video.
     void abandon();
 
   private:
@@ -64,14 +67,22 @@ class FrameWriter {
         FramePixels png;
         FramePixels video;
     };
+    // A worker's own buffers, kept from frame to frame.
+    struct Scratch {
+        std::vector<std::uint8_t> png;
+        std::vector<std::uint8_t> video;
+    };
     void run();
-    bool write(Job& job, std::string& error);
-    void stopWorker();
+    bool write(Job& job, Scratch& scratch, std::string& error);
+    // The frame's turn at the video, once every frame before it has had its.
+    bool writeVideo(const Job& job, const std::vector<std::uint8_t>& rows, std::string& error);
+    bool failed();
+    void stopWorkers();
 
     FrameOutputs outputs_;
+    // Used by one worker at a time, in frame order (videoTurn_).
     VideoPipe video_;
     bool videoStarted_ = false;
-    std::vector<std::uint8_t> pngScratch_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -79,6 +90,11 @@ class FrameWriter {
     std::vector<FramePixels> spare_;
     std::size_t inHand_ = 0; // buffers taken and not yet handed back
     bool stopping_ = false;
+    // Set by abandon: what is still written is the PNG files.
+    bool videoDropped_ = false;
+    // The frame whose turn at the video it is, and the last handed over.
+    std::uint64_t videoTurn_ = 1;
+    std::uint64_t lastSubmitted_ = 0;
     std::string error_;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };

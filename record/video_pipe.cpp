@@ -6,17 +6,60 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 constexpr int kChannels = 3;
+constexpr int kBgraChannels = 4;
+// Threads for ffmpeg's colour conversion: beyond a few, a frame of a window's
+// size is too small to share further.
+constexpr unsigned kMostConversionThreads = 8;
+// ffmpeg takes frames in bursts as its encoder's threads free up: a pipe
+// holding about a frame lets the replay draw on meanwhile. At most what the
+// system allows without privileges.
+constexpr int kPipeBytes = 1 << 20;
+
+int evenUp(int side) {
+    return side + (side & 1);
+}
 } // namespace
+
+void videoRows(const std::uint8_t* pixels, bool bgra, int width, int height,
+               std::vector<std::uint8_t>& out) {
+    const int outHeight = evenUp(height);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * kChannels;
+    const std::size_t outRow = static_cast<std::size_t>(evenUp(width)) * kChannels;
+    const int inChannels = bgra ? kBgraChannels : kChannels;
+    const std::size_t inRow = static_cast<std::size_t>(width) * inChannels;
+    out.resize(outRow * static_cast<std::size_t>(outHeight));
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* in = pixels + static_cast<std::size_t>(height - 1 - row) * inRow;
+        std::uint8_t* line = out.data() + static_cast<std::size_t>(row) * outRow;
+        if (bgra) {
+            for (int x = 0; x < width; ++x) {
+                line[kChannels * x] = in[kBgraChannels * x + 2];
+                line[kChannels * x + 1] = in[kBgraChannels * x + 1];
+                line[kChannels * x + 2] = in[kBgraChannels * x];
+            }
+        } else {
+            std::memcpy(line, in, rowBytes);
+        }
+        // The padding column, black.
+        std::memset(line + rowBytes, 0, outRow - rowBytes);
+    }
+    // The padding row, black.
+    std::memset(out.data() + static_cast<std::size_t>(height) * outRow, 0,
+                static_cast<std::size_t>(outHeight - height) * outRow);
+}
 
 std::string findFfmpeg() {
     const char* path = std::getenv("PATH");
@@ -71,16 +114,31 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     // "file:" keeps a name such as "pipe:1.mkv" a file; the path starts with
     // '/' or '.', so it cannot read as an option either.
     const std::string output = "file:" + partPath_;
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string size = std::to_string(evenUp(width)) + "x" + std::to_string(evenUp(height));
     const std::string rate = std::to_string(fps);
-    std::vector<std::string> args = {
-        ffmpeg,       "-hide_banner", "-loglevel",
-        "error",      "-nostdin",     "-y",
-        "-f",         "rawvideo",     "-pixel_format",
-        "rgb24",      "-video_size",  size,
-        "-framerate", rate,           "-i",
-        "pipe:0",     "-vf",          "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2",
-        "-pix_fmt",   "yuv420p",      output};
+    const std::string threads =
+        std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, kMostConversionThreads));
+    std::vector<std::string> args = {ffmpeg,
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pixel_format",
+                                     "rgb24",
+                                     "-video_size",
+                                     size,
+                                     "-framerate",
+                                     rate,
+                                     "-i",
+                                     "pipe:0",
+                                     "-filter_threads",
+                                     threads,
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     output};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -96,6 +154,8 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     // The write end stays ours alone: a later child holding it would keep
     // ffmpeg waiting for more frames.
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    // Best effort: a pipe of the default size only slows the replay.
+    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (status != 0) {
@@ -105,16 +165,18 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
         return false;
     }
     input_ = fds[1];
-    frameBytes_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kChannels;
+    frameBytes_ = static_cast<std::size_t>(evenUp(width)) *
+                  static_cast<std::size_t>(evenUp(height)) * kChannels;
     // A write to an ffmpeg that has ended is reported as an error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 
-bool VideoPipe::write(const std::uint8_t* rgb, std::string& error) {
+bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error) {
+    assert(rows.size() == frameBytes_);
     std::size_t done = 0;
     while (done < frameBytes_) {
-        const ssize_t n = ::write(input_, rgb + done, frameBytes_ - done);
+        const ssize_t n = ::write(input_, rows.data() + done, frameBytes_ - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }

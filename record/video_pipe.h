@@ -1,14 +1,16 @@
 #pragma once
 // Frames to a video file through the ffmpeg program: raw RGB rows on its
-// standard input. ffmpeg runs with a fixed argument list, never through a
-// shell; the output path is the one variable, and reaches ffmpeg as a file
-// (never an option or another protocol). The video is written beside the
-// path under a hidden name and renamed to it once ffmpeg has succeeded, so
-// that a render that fails leaves nothing looking finished.
+// standard input, top row first and already of even sides, so that ffmpeg
+// runs no filter of its own but the colour conversion, which it shares out
+// over several threads (the same bytes as on one). ffmpeg runs with a fixed argument list, never
+// through a shell; the output path is the one variable, and reaches ffmpeg as a file (never an
+// option or another protocol). The video is written beside the path under a hidden name and renamed
+// to it once ffmpeg has succeeded, so that a render that fails leaves nothing looking finished.
 
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The ffmpeg found on PATH, or empty.
 std::string findFfmpeg();
@@ -25,8 +27,8 @@ class VideoPipe {
     // on the right or at the bottom (the encoder needs even ones).
     bool start(const std::string& ffmpeg, const std::string& path, int width, int height, int fps,
                std::string& error);
-    // One frame, bottom row first (as OpenGL reads it).
-    bool write(const std::uint8_t* rgb, std::string& error);
+    // One frame of the size started with, as videoRows makes it.
+    bool write(const std::vector<std::uint8_t>& rows, std::string& error);
     // Ends the input, waits for ffmpeg and puts the video at its path;
     // false when ffmpeg failed (nothing is left then).
     bool finish(std::string& error);
@@ -42,6 +44,12 @@ class VideoPipe {
     std::string partPath_;
     std::string finalPath_;
 };
+
+// Rows of `width` x `height` pixels, bottom row first, RGB or (when `bgra`)
+// BGRA, as ffmpeg takes them into `out`: RGB, top row first, sides rounded up
+// to even ones with black on the right and at the bottom.
+void videoRows(const std::uint8_t* pixels, bool bgra, int width, int height,
+               std::vector<std::uint8_t>& out);
 
 // The name a video is written under until it is finished: hidden, beside
 // `path`, keeping its extension (ffmpeg chooses the format by it).
