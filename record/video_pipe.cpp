@@ -6,13 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -20,9 +18,6 @@ extern char** environ;
 namespace {
 constexpr int kChannels = 3;
 constexpr int kBgraChannels = 4;
-// Threads for ffmpeg's colour conversion: beyond a few, a frame of a window's
-// size is too small to share further.
-constexpr unsigned kMostConversionThreads = 8;
 // ffmpeg takes frames in bursts as its encoder's threads free up: a pipe
 // holding about a frame lets the replay draw on meanwhile. At most what the
 // system allows without privileges.
@@ -116,8 +111,6 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     const std::string output = "file:" + partPath_;
     const std::string size = std::to_string(evenUp(width)) + "x" + std::to_string(evenUp(height));
     const std::string rate = std::to_string(fps);
-    const std::string threads =
-        std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, kMostConversionThreads));
     std::vector<std::string> args = {ffmpeg,
                                      "-hide_banner",
                                      "-loglevel",
@@ -135,7 +128,7 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
                                      "-i",
                                      "pipe:0",
                                      "-filter_threads",
-                                     threads,
+                                     "1",
                                      "-pix_fmt",
                                      "yuv420p",
                                      output};

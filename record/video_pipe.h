@@ -1,11 +1,13 @@
 #pragma once
 // Frames to a video file through the ffmpeg program: raw RGB rows on its
 // standard input, top row first and already of even sides, so that ffmpeg
-// runs no filter of its own but the colour conversion, which it shares out
-// over several threads (the same bytes as on one). ffmpeg runs with a fixed argument list, never
-// through a shell; the output path is the one variable, and reaches ffmpeg as a file (never an
-// option or another protocol). The video is written beside the path under a hidden name and renamed
-// to it once ffmpeg has succeeded, so that a render that fails leaves nothing looking finished.
+// runs no filter of its own but the colour conversion, on its own thread
+// (waking helper threads for a frame of a window's size costs it more than
+// the conversion). ffmpeg runs with a fixed argument list, never through a
+// shell; the output path is the one variable, and reaches ffmpeg as a file
+// (never an option or another protocol). The video is written beside the
+// path under a hidden name and renamed to it once ffmpeg has succeeded, so
+// that a render that fails leaves nothing looking finished.
 
 #include <cstdint>
 #include <string>

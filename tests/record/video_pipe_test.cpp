@@ -1,8 +1,7 @@
 // The video as the frame writer's workers make it from our frames: each
-// worker flips and pads its frame to even sides, the frames reach ffmpeg in
-// their order, and ffmpeg's colour conversion is shared out over threads.
-// Judged against ffmpeg doing the flip and the padding itself on one thread,
-// frame by frame after decoding (framemd5). Needs ffmpeg on PATH (a test
+// worker flips and pads its frame to even sides, and the frames reach ffmpeg
+// in their order. Judged against ffmpeg doing the flip and the padding
+// itself, frame by frame after decoding (framemd5). Needs ffmpeg on PATH (a test
 // package); skipped without it.
 
 #include "record/frame_writer.h"
@@ -90,7 +89,7 @@ std::string decodedFrames(const std::string& ffmpeg, const std::string& video) {
     return frames;
 }
 
-TEST(FrameWriterVideo, FramesEncodeInOrderAsFfmpegsOwnFlipAndPaddingOnOneThread) {
+TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
     const std::string ffmpeg = findFfmpeg();
     if (ffmpeg.empty()) {
         GTEST_SKIP() << "no ffmpeg on PATH";
@@ -131,8 +130,8 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsFfmpegsOwnFlipAndPaddingOnOneThread)
         std::string error;
         ASSERT_TRUE(writer.finish(error)) << error;
 
-        // The plain way: bottom-first rows of the frame's own size, flipped
-        // and padded by ffmpeg's filters, converted on one thread.
+        // The plain way, as videos were made before: bottom-first rows of the
+        // frame's own size, flipped and padded by ffmpeg's filters.
         ASSERT_EQ(run({ffmpeg,
                        "-hide_banner",
                        "-loglevel",
@@ -149,8 +148,6 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsFfmpegsOwnFlipAndPaddingOnOneThread)
                        std::to_string(kFps),
                        "-i",
                        raw,
-                       "-filter_threads",
-                       "1",
                        "-vf",
                        "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2",
                        "-pix_fmt",
