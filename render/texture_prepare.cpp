@@ -98,7 +98,8 @@ void firstLevel(MakerFor makerFor, int width, int height, bool compress, Texture
 template <int channels>
 PreparedTexture prepareWith(const unsigned char* pixels, int width, int height,
                             const TextureCaps& caps, TextureWorkers& workers,
-                            const std::atomic<bool>* cancel) {
+                            const std::atomic<bool>* cancel,
+                            const std::function<void()>& pixelsRead) {
     PreparedTexture texture;
     texture.channels = channels;
     texture.compressed = caps.s3tc;
@@ -120,6 +121,9 @@ PreparedTexture prepareWith(const unsigned char* pixels, int width, int height,
             firstLevel<channels>([&] { return safe; }, width, height, caps.s3tc, first, firstSums,
                                  workers);
         }
+        if (pixelsRead) {
+            pixelsRead();
+        }
     } else {
         // Too large for the driver: made whole, then shrunk by whole blocks.
         TexelBytes image(static_cast<std::size_t>(potWidth) * potHeight * channels);
@@ -130,6 +134,9 @@ PreparedTexture prepareWith(const unsigned char* pixels, int width, int height,
             } else {
                 safe.make(y, image.data() + static_cast<std::size_t>(y) * potWidth * channels);
             }
+        }
+        if (pixelsRead) {
+            pixelsRead();
         }
         const int blockX = potWidth > maxSize ? potWidth / maxSize : 1;
         const int blockY = potHeight > maxSize ? potHeight / maxSize : 1;
@@ -180,16 +187,17 @@ PreparedTexture prepareWith(const unsigned char* pixels, int width, int height,
 
 PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
                                const TextureCaps& caps, TextureWorkers& workers,
-                               const std::atomic<bool>* cancel) {
+                               const std::atomic<bool>* cancel,
+                               const std::function<void()>& pixelsRead) {
     stopIfCancelled(cancel);
     switch (channels) {
     case 1:
-        return prepareWith<1>(pixels, width, height, caps, workers, cancel);
+        return prepareWith<1>(pixels, width, height, caps, workers, cancel, pixelsRead);
     case 2:
-        return prepareWith<2>(pixels, width, height, caps, workers, cancel);
+        return prepareWith<2>(pixels, width, height, caps, workers, cancel, pixelsRead);
     case 3:
-        return prepareWith<3>(pixels, width, height, caps, workers, cancel);
+        return prepareWith<3>(pixels, width, height, caps, workers, cancel, pixelsRead);
     default:
-        return prepareWith<4>(pixels, width, height, caps, workers, cancel);
+        return prepareWith<4>(pixels, width, height, caps, workers, cancel, pixelsRead);
     }
 }

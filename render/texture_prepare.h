@@ -12,6 +12,7 @@
 // shared out over TextureWorkers.
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "render/texture_workers.h"
@@ -45,7 +46,12 @@ struct TextureLoadCancelled {};
 // is positive. Between stages (level 0, each further level) it looks at
 // `cancel` and throws TextureLoadCancelled when that is set. Any exception of
 // a stage (std::bad_alloc) reaches the caller once every worker has stopped.
+// `pixelsRead`, when given, is called once the pixels are read no more, as
+// soon as level 0 is made and before any smaller level: the caller may free
+// them there, so that the image and the smaller levels are never held at
+// once. It is not called when a stage fails or the load is cancelled first.
 PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
                                const TextureCaps& caps,
                                TextureWorkers& workers = TextureWorkers::shared(),
-                               const std::atomic<bool>* cancel = nullptr);
+                               const std::atomic<bool>* cancel = nullptr,
+                               const std::function<void()>& pixelsRead = {});
