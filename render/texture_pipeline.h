@@ -53,7 +53,7 @@ struct TextureLoad {
 // its failure is empty on success. A SOIL result without texels is a failure.
 // When `*cancel` is set, the preparation stops at its next stage boundary
 // (cancelled). An exception of a stage (std::bad_alloc) fails it with its text.
-// SOIL's image is freed as soon as level 0 is made.
+// SOIL's image is freed as soon as prepareTexture reads it no more.
 TextureLoad prepareTextureFile(const std::string& path, const TextureCaps& caps,
                                PreparedTexture& texture, const std::atomic<bool>* cancel = nullptr,
                                TextureWorkers& workers = TextureWorkers::shared());

@@ -43,13 +43,15 @@ struct TextureLoadCancelled {};
 
 // The levels SOIL would upload for an image of `channels` (1 grey, 2 grey and
 // alpha, 3 RGB, 4 RGBA) bytes a texel, rows top first; `caps.maxTextureSize`
-// is positive. Between stages (level 0, each further level) it looks at
-// `cancel` and throws TextureLoadCancelled when that is set. Any exception of
-// a stage (std::bad_alloc) reaches the caller once every worker has stopped.
-// `pixelsRead`, when given, is called once the pixels are read no more, as
-// soon as level 0 is made and before any smaller level: the caller may free
-// them there, so that the image and the smaller levels are never held at
-// once. It is not called when a stage fails or the load is cancelled first.
+// is positive. Between stages (levels 0 and 1, made in one pass; each
+// further level) it looks at `cancel` and throws TextureLoadCancelled when
+// that is set. Any exception of a stage (std::bad_alloc) reaches the caller
+// once every worker has stopped. `pixelsRead`, when given, is called once the
+// pixels are read no more: when levels 0 and 1 are made, before any smaller
+// level (or, for an image too large for the driver, once it is made whole at
+// power-of-two sides, before it is shrunk). The caller may free them there,
+// so that the image is not held while the smaller levels are made. It is not
+// called when a stage fails or the load is cancelled first.
 PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
                                const TextureCaps& caps,
                                TextureWorkers& workers = TextureWorkers::shared(),
