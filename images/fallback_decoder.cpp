@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -231,7 +232,9 @@ std::string errorText(GError* error, const char* fallback) {
     return text;
 }
 
-// Copies the pixbuf's rows without their padding.
+// Takes the pixbuf's own pixels, with no second image: rows padded to the
+// row stride are packed in place, each moved toward the start of the buffer
+// after the rows above it, so that no row is overwritten before it moves.
 void takePixels(GdkPixbuf* pixbuf, FallbackImage& image) {
     image.width = gdk_pixbuf_get_width(pixbuf);
     image.height = gdk_pixbuf_get_height(pixbuf);
@@ -239,11 +242,15 @@ void takePixels(GdkPixbuf* pixbuf, FallbackImage& image) {
     const auto rowBytes =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.channels);
     const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
-    const unsigned char* rows = gdk_pixbuf_read_pixels(pixbuf);
-    image.pixels.resize(rowBytes * static_cast<std::size_t>(image.height));
-    for (std::size_t row = 0; row < static_cast<std::size_t>(image.height); ++row) {
-        std::memcpy(image.pixels.data() + row * rowBytes, rows + row * stride, rowBytes);
+    // A loader's pixbuf owns writable pixels, so this makes no copy.
+    unsigned char* rows = gdk_pixbuf_get_pixels(pixbuf);
+    if (stride != rowBytes) {
+        for (std::size_t row = 1; row < static_cast<std::size_t>(image.height); ++row) {
+            std::memmove(rows + row * rowBytes, rows + row * stride, rowBytes);
+        }
     }
+    const std::shared_ptr<const void> owner(g_object_ref(pixbuf), g_object_unref);
+    image.pixels = PixelBytes(rows, rowBytes * static_cast<std::size_t>(image.height), owner);
 }
 
 // Reads up to `capacity` bytes into `out`; returns how many (0 at the end).

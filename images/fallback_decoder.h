@@ -17,7 +17,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
+
+#include "images/pixel_bytes.h"
 
 struct FallbackImage {
     // False when the data is not a JPEG, PNG or BMP this decoder reads (no
@@ -26,8 +27,9 @@ struct FallbackImage {
     // Set when the decoder was tried and failed: what is wrong, in words.
     std::string reason;
     // Rows from the top of the image down, packed without padding; 3 channels
-    // (RGB) or 4 (RGBA, not premultiplied), 8 bits each.
-    std::vector<unsigned char> pixels;
+    // (RGB) or 4 (RGBA, not premultiplied), 8 bits each. The second decoder
+    // leaves them in GdkPixbuf's own buffer.
+    PixelBytes pixels;
     int width = 0;
     int height = 0;
     int channels = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,7 +100,7 @@ FallbackImage decodeRadianceFile(const std::string& path) {
     const auto h = static_cast<std::size_t>(height);
     const std::vector<unsigned char> toByte = rgbeToByteTable();
     std::vector<unsigned char> rgbe(w * kRgbeBytes);
-    image.pixels.resize(w * h * kRgbChannels);
+    std::vector<unsigned char> pixels(w * h * kRgbChannels);
     // SOIL reads flat pixels at widths that cannot be run-length coded. A
     // scanline that does not start like a run-length one starts the image
     // again: it is the top left pixel of a whole flat image.
@@ -119,11 +120,10 @@ FallbackImage decodeRadianceFile(const std::string& path) {
                        : in.bytes(rgbe.data() + kRgbeBytes, rgbe.size() - kRgbeBytes);
         }
         if (!read) {
-            image.pixels.clear();
             image.reason = "truncated HDR data";
             return image;
         }
-        unsigned char* out = image.pixels.data() + row * w * kRgbChannels;
+        unsigned char* out = pixels.data() + row * w * kRgbChannels;
         for (std::size_t x = 0; x < w; ++x) {
             const std::size_t exponent = std::size_t{rgbe[x * kRgbeBytes + 3]} << 8;
             for (std::size_t c = 0; c < kRgbChannels; ++c) {
@@ -131,6 +131,7 @@ FallbackImage decodeRadianceFile(const std::string& path) {
             }
         }
     }
+    image.pixels = PixelBytes(std::move(pixels));
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.channels = kRgbChannels;

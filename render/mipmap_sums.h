@@ -111,18 +111,23 @@ TexelBuffer<Sum> childSums(const Children& children, int childWidth, int childHe
 
 // The areas of mipmap blocks are powers of two: a sum that did not wrap is
 // divided by a shift, which truncates as the division does.
-template <class Sums> TexelBytes averagesOf(const Sums& sums, std::uint32_t area) {
-    TexelBytes out(sums.size());
+template <class Sum>
+void averagesInto(const Sum* sums, std::size_t count, std::uint32_t area, unsigned char* out) {
     int shift = 0;
     while ((1u << shift) < area) {
         ++shift;
     }
     const std::uint32_t half = area >> 1;
-    for (std::size_t k = 0; k < sums.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const auto rounded = static_cast<std::uint32_t>(sums[k]) + half;
         out[k] = rounded < 0x80000000u ? static_cast<unsigned char>(rounded >> shift)
                                        : blockAverage(static_cast<std::uint32_t>(sums[k]), area);
     }
+}
+
+template <class Sums> TexelBytes averagesOf(const Sums& sums, std::uint32_t area) {
+    TexelBytes out(sums.size());
+    averagesInto(sums.data(), sums.size(), area, out.data());
     return out;
 }
 

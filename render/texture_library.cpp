@@ -98,8 +98,10 @@ void prepareStages(TextureLoadWork& work) {
     if (!work.failure.empty() || cancelled()) {
         return;
     }
+    // The decoded image is let go of as soon as prepareTexture reads it no more.
     work.failure = preparePixels(image.pixels.data(), image.width, image.height, image.channels,
-                                 work.caps, work.texture, &work.cancel)
+                                 work.caps, work.texture, &work.cancel, TextureWorkers::shared(),
+                                 [&image] { image.pixels.clear(); })
                        .failure;
 }
 

@@ -46,9 +46,11 @@ struct SoilImageFree {
 // thread it runs on.
 void prepareInto(PreparedTexture& texture, TextureLoad& load, const unsigned char* pixels,
                  int width, int height, int channels, const TextureCaps& caps,
-                 TextureWorkers& workers, const std::atomic<bool>* cancel) {
+                 TextureWorkers& workers, const std::atomic<bool>* cancel,
+                 const std::function<void()>& pixelsRead) {
     try {
-        texture = prepareTexture(pixels, width, height, channels, caps, workers, cancel);
+        texture =
+            prepareTexture(pixels, width, height, channels, caps, workers, cancel, pixelsRead);
     } catch (const TextureLoadCancelled&) {
         load.cancelled = true;
         load.failure = kCancelled;
@@ -84,7 +86,7 @@ TextureLoad prepareTextureFile(const std::string& path, const TextureCaps& caps,
     }
     int width = 0, height = 0, channels = 0;
     SOIL_load_image("", &width, &height, &channels, SOIL_LOAD_AUTO);
-    const std::unique_ptr<unsigned char, SoilImageFree> pixels(
+    std::unique_ptr<unsigned char, SoilImageFree> pixels(
         SOIL_load_image(path.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO));
     if (!pixels) {
         load.failure = soilFailure();
@@ -95,15 +97,17 @@ TextureLoad prepareTextureFile(const std::string& path, const TextureCaps& caps,
         load.failure = kSoilGaveNoReason;
         return load;
     }
-    prepareInto(texture, load, pixels.get(), width, height, channels, caps, workers, cancel);
+    prepareInto(texture, load, pixels.get(), width, height, channels, caps, workers, cancel,
+                [&pixels] { pixels.reset(); });
     return load;
 }
 
 TextureLoad preparePixels(const unsigned char* pixels, int width, int height, int channels,
                           const TextureCaps& caps, PreparedTexture& texture,
-                          const std::atomic<bool>* cancel, TextureWorkers& workers) {
+                          const std::atomic<bool>* cancel, TextureWorkers& workers,
+                          const std::function<void()>& pixelsRead) {
     TextureLoad load;
-    prepareInto(texture, load, pixels, width, height, channels, caps, workers, cancel);
+    prepareInto(texture, load, pixels, width, height, channels, caps, workers, cancel, pixelsRead);
     return load;
 }
 

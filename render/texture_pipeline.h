@@ -53,14 +53,17 @@ struct TextureLoad {
 // its failure is empty on success. A SOIL result without texels is a failure.
 // When `*cancel` is set, the preparation stops at its next stage boundary
 // (cancelled). An exception of a stage (std::bad_alloc) fails it with its text.
+// SOIL's image is freed as soon as prepareTexture reads it no more.
 TextureLoad prepareTextureFile(const std::string& path, const TextureCaps& caps,
                                PreparedTexture& texture, const std::atomic<bool>* cancel = nullptr,
                                TextureWorkers& workers = TextureWorkers::shared());
-// The same for pixels decoded elsewhere (rows top first).
+// The same for pixels decoded elsewhere (rows top first); `pixelsRead` is
+// called as prepareTexture calls it, for the caller to free them.
 TextureLoad preparePixels(const unsigned char* pixels, int width, int height, int channels,
                           const TextureCaps& caps, PreparedTexture& texture,
                           const std::atomic<bool>* cancel = nullptr,
-                          TextureWorkers& workers = TextureWorkers::shared());
+                          TextureWorkers& workers = TextureWorkers::shared(),
+                          const std::function<void()>& pixelsRead = {});
 
 // Decodes the file with SOIL and makes its texture as above; the decoding and
 // the arithmetic run through `runStage`, the GL calls on the caller's thread.

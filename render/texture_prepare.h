@@ -12,6 +12,7 @@
 // shared out over TextureWorkers.
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "render/texture_workers.h"
@@ -42,10 +43,17 @@ struct TextureLoadCancelled {};
 
 // The levels SOIL would upload for an image of `channels` (1 grey, 2 grey and
 // alpha, 3 RGB, 4 RGBA) bytes a texel, rows top first; `caps.maxTextureSize`
-// is positive. Between stages (level 0, each further level) it looks at
-// `cancel` and throws TextureLoadCancelled when that is set. Any exception of
-// a stage (std::bad_alloc) reaches the caller once every worker has stopped.
+// is positive. Between stages (levels 0 and 1, made in one pass; each
+// further level) it looks at `cancel` and throws TextureLoadCancelled when
+// that is set. Any exception of a stage (std::bad_alloc) reaches the caller
+// once every worker has stopped. `pixelsRead`, when given, is called once the
+// pixels are read no more: when levels 0 and 1 are made, before any smaller
+// level (or, for an image too large for the driver, once it is made whole at
+// power-of-two sides, before it is shrunk). The caller may free them there,
+// so that the image is not held while the smaller levels are made. It is not
+// called when a stage fails or the load is cancelled first.
 PreparedTexture prepareTexture(const unsigned char* pixels, int width, int height, int channels,
                                const TextureCaps& caps,
                                TextureWorkers& workers = TextureWorkers::shared(),
-                               const std::atomic<bool>* cancel = nullptr);
+                               const std::atomic<bool>* cancel = nullptr,
+                               const std::function<void()>& pixelsRead = {});

@@ -265,4 +265,44 @@ TEST(TexturePrepare, CancelDuringAnyStageStopsAtTheNextBoundary) {
     }
 }
 
+// The image is read no more once levels 0 and 1 are made: the caller is told
+// once, after the one job that makes them and before any job of a smaller
+// level (before any job at all when the image is first made whole, to be
+// shrunk for the driver), and pixels overwritten then change no level.
+TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
+    struct Case {
+        int width, height, maxTextureSize;
+    };
+    const Case cases[] = {{256, 64, 4096}, {300, 77, 4096}, {300, 77, 64}};
+    for (const Case& c : cases) {
+        for (const int channels : {3, 4}) {
+            for (const bool s3tc : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                             std::to_string(channels) + (s3tc ? " DXT" : " plain") + " limit " +
+                             std::to_string(c.maxTextureSize));
+                const TextureCaps caps{c.maxTextureSize, s3tc};
+                const std::vector<unsigned char> original =
+                    picture(c.width, c.height, channels, 17);
+                const PreparedTexture want =
+                    prepareTexture(original.data(), c.width, c.height, channels, caps);
+                std::vector<unsigned char> pixels = original;
+                FailingWorkers counting(-1, FailingWorkers::Fault::cancel, nullptr);
+                std::vector<int> jobsWhenLetGo;
+                const PreparedTexture got = prepareTexture(
+                    pixels.data(), c.width, c.height, channels, caps, counting, nullptr, [&] {
+                        jobsWhenLetGo.push_back(counting.jobs);
+                        std::fill(pixels.begin(), pixels.end(), 0x5A);
+                    });
+                EXPECT_EQ(jobsWhenLetGo, std::vector<int>{c.maxTextureSize < c.width ? 0 : 1});
+                EXPECT_GT(counting.jobs, 1);
+                ASSERT_EQ(got.levels.size(), want.levels.size());
+                for (std::size_t level = 0; level < got.levels.size(); ++level) {
+                    EXPECT_EQ(got.levels[level].bytes, want.levels[level].bytes)
+                        << "level " << level;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
