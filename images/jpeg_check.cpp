@@ -97,10 +97,13 @@ JpegVerdict readJpegQuantTables(ByteReader& in, std::int64_t left, JpegTables& t
 
 // DHT: tables of 16 code counts followed by their symbols. SOIL lists the
 // codes of one table in an array of 257 without a bound, so counts adding
-// up to more than 256 overwrite its stack.
+// up to more than 256 overwrite its stack. A DC table's symbols are the bit
+// counts of differences, 0 to 15 (libjpeg refuses more); SOIL looks a larger
+// one up past the end of its table of masks.
 JpegVerdict readJpegHuffmanTables(ByteReader& in, std::int64_t left, JpegTables& tables) {
     constexpr std::uint32_t kCodeLengths = 16;
     constexpr std::uint32_t kMaxSymbols = 256;
+    constexpr std::uint32_t kMaxDcBits = 15;
     while (left > 0) {
         std::uint32_t classAndSlot = 0;
         if (!in.uintBE(1, classAndSlot) || (classAndSlot >> 4) > 1 ||
@@ -116,8 +119,15 @@ JpegVerdict readJpegHuffmanTables(ByteReader& in, std::int64_t left, JpegTables&
         if (symbols > kMaxSymbols) {
             return refuseJpeg("corrupt JPEG Huffman table");
         }
+        const bool dc = (classAndSlot >> 4) == 0;
+        for (std::uint32_t i = 0; i < symbols; ++i) {
+            std::uint32_t symbol = 0;
+            in.uintBE(1, symbol);
+            if (dc && symbol > kMaxDcBits) {
+                return refuseJpeg("corrupt JPEG Huffman table");
+            }
+        }
         tables.huffman[classAndSlot >> 4][classAndSlot & 15] = true;
-        in.skip(symbols);
         left -= 1 + kCodeLengths + symbols;
     }
     return kJpegContinue;

@@ -219,6 +219,15 @@ TEST(JpegCheck, DeclaredSizesAndHostileHeaders) {
              return b;
          },
          "corrupt JPEG Huffman table"},
+        {"JPEG DC Huffman symbol of 16 bits (SOIL reads past its table of masks)",
+         [] {
+             Bytes b = sample("colour.jpg");
+             const std::size_t dht = find(b, "\xFF\xC4");
+             EXPECT_EQ(b.at(dht + 4), 0x00) << "the first table is DC table 0";
+             b.at(dht + 5 + 16) = 16; // its first symbol
+             return b;
+         },
+         "corrupt JPEG Huffman table"},
         {"JPEG scan using a Huffman table never defined (SOIL decodes stack garbage)",
          [] {
              Bytes b = sample("colour.jpg");
