@@ -11,6 +11,9 @@ namespace images {
 
 namespace {
 
+// The depths, in bits a pixel, that BMP defines.
+constexpr std::array<std::uint32_t, 7> kDepths = {1, 2, 4, 8, 16, 24, 32};
+
 struct BmpLayout {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -21,10 +24,9 @@ struct BmpLayout {
 };
 
 // The fewest bytes a BMP of this layout takes. For a coding whose least size
-// is not known (JPEG or PNG inside, OS/2 Huffman or 24-bit runs, a depth no
-// decoder reads), at least one byte of pixels: SOIL skips to the pixel
-// offset before it judges the depth, and reads far past the data when the
-// offset lies past its end.
+// is not known (JPEG or PNG inside, OS/2 Huffman or 24-bit runs), at least
+// one byte of pixels: SOIL skips to the pixel offset before it judges the
+// coding, and reads far past the data when the offset lies past its end.
 std::uint64_t leastBmpBytes(const BmpLayout& b) {
     constexpr std::uint32_t kRgb = 0;
     constexpr std::uint32_t kRle8 = 1;
@@ -32,13 +34,14 @@ std::uint64_t leastBmpBytes(const BmpLayout& b) {
     constexpr std::uint32_t kBitFields = 3;
     constexpr std::uint32_t kAlphaBitFields = 6;
     constexpr std::uint32_t kOs2v2HeaderSize = 64;
-    constexpr std::array<std::uint32_t, 7> kDepths = {1, 2, 4, 8, 16, 24, 32};
     const auto w = static_cast<std::uint64_t>(b.width);
     const auto h = static_cast<std::uint64_t>(b.height);
     // Compression 3 means Huffman coding in an OS/2 version 2 header.
     const bool bitFields = (b.compression == kBitFields && b.headerSize != kOs2v2HeaderSize) ||
                            b.compression == kAlphaBitFields;
-    if ((b.compression == kRgb || bitFields) &&
+    // SOIL reads a coding no format defines as plain rows.
+    const bool unknownCoding = b.compression > kAlphaBitFields;
+    if ((b.compression == kRgb || bitFields || unknownCoding) &&
         std::find(kDepths.begin(), kDepths.end(), b.bitsPerPixel) != kDepths.end()) {
         // Rows padded to 4 bytes; the last row's padding may be left out.
         const std::uint64_t rowBits = w * b.bitsPerPixel;
@@ -102,6 +105,16 @@ std::string checkBmp(ByteReader& in) {
     in.uintLE(2, layout.bitsPerPixel);
     if (headerSize != kBmpCoreHeaderSize) {
         in.uintLE(4, layout.compression);
+    }
+    // A depth no format defines: SOIL would read such pixels 4 bytes each,
+    // from nothing when the file holds none. Only an embedded JPEG or PNG
+    // has none of its own.
+    constexpr std::uint32_t kJpeg = 4;
+    constexpr std::uint32_t kPng = 5;
+    const bool embedded = layout.compression == kJpeg || layout.compression == kPng;
+    if (std::find(kDepths.begin(), kDepths.end(), layout.bitsPerPixel) == kDepths.end() &&
+        !(embedded && layout.bitsPerPixel == 0)) {
+        return "unsupported BMP depth: " + std::to_string(layout.bitsPerPixel) + " bits a pixel";
     }
     // The pixels start at the offset the file header gives, and never
     // inside the headers.

@@ -552,6 +552,7 @@ TEST(ImageCheck, DataShorterThanItsDeclaredSizeIsRefused) {
     const std::string rle8 = limit("BMP", 1080);
     const std::string bmp1 = limit("BMP", 62);
     const std::string bmp565 = limit("BMP", 66);
+    const std::string bmpUnknownCoding = limit("BMP", 55);
     const std::string psdRle = limit("PSD", 24616);
     const std::string hdr = limit("HDR", 52);
     const std::string dds = limit("DDS", 128);
@@ -592,6 +593,20 @@ TEST(ImageCheck, DataShorterThanItsDeclaredSizeIsRefused) {
          bmp1.c_str()},
         {"BMP 5-6-5 with colour masks, masks only",
          [k565] { return resizedAndCut(k565, 16384, 4096, 66); }, bmp565.c_str()},
+        {"BMP 24-bit of a coding no format defines (SOIL reads plain rows), a byte of pixels",
+         [] {
+             Bytes b = resizedAndCut(kBmp, 16384, 4096, 54, {0});
+             putLE(b, 30, 4, 0x9d1e);
+             return b;
+         },
+         bmpUnknownCoding.c_str()},
+        {"BMP of 65535 bits a pixel (SOIL reads 4 bytes a pixel from nothing)",
+         [] {
+             Bytes b = resizedAndCut(kBmp, 8192, 8192, 54);
+             putLE(b, 28, 2, 65535);
+             return b + Bytes{0};
+         },
+         "unsupported BMP depth: 65535 bits a pixel"},
         {"HDR run-length, header only", [] { return hdrWithScanlines(4096, {}, 16384); },
          hdr.c_str()},
         {"HDR flat (narrower than 8), header only", [] { return hdrWithScanlines(4096, {}, 7); },
