@@ -52,8 +52,9 @@ constexpr const char* kHelpText =
     "(every choice gives the same motion); unset, the fastest this processor runs.\n"
     "An unknown value, or one this processor lacks, stops the program with status 2.\n"
     "\n"
-    "Exit status: 0 done; 1 a replay differed from its recording; 2 a refused\n"
-    "command line, environment or file; 3 a replay ended before its last frame.\n"
+    "Exit status: 0 done; 1 a replay differed from its recording, or the X server\n"
+    "was lost; 2 a refused command line, environment or file; 3 a replay ended\n"
+    "before its last frame.\n"
     "See veldrune(1) for the windows and their controls.\n";
 
 // Every option the program knows. GLUT's are those freeglut's glutInit

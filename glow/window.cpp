@@ -4,6 +4,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -313,6 +314,17 @@ bool takeIconic(int& argc, char** argv) {
 // The smallest window GLUT makes; it is hidden before it is ever painted.
 constexpr int ownerSize = 1;
 
+// The X server has gone (killed, the session ended): Xlib's own handler
+// calls exit, whose handlers tear GLUT's windows down through a GL driver
+// that may still hold its lock from the call the connection broke in, and
+// the program then waits on itself for good. It ends at once instead, with
+// the status Xlib gives.
+int serverLost(Display* display) {
+    std::fprintf(stderr, "%s: the connection to the X server %s was lost\n",
+                 program_invocation_short_name, DisplayString(display));
+    std::_Exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 const unsigned Glow::defaultDisplayMode = GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH;
@@ -328,6 +340,7 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     requireStandIns();
     startIconic = takeIconic(argc, argv);
     glutInit(&argc, argv);
+    XSetIOErrorHandler(serverLost);
     // Registered after glutInit, so it runs before GLUT's own exit handling.
     std::atexit(markExiting);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);

@@ -6,9 +6,27 @@ set -euo pipefail
 
 LIVE_PIDS=()
 LIVE_TMP=
+# True once PID has ended (gone, or a zombie not yet waited for).
+live_pid_gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+# Ends what was started, the last first, each before the one started before
+# it: programs before the X server they draw on, which would otherwise go
+# while a program is inside a GL call. One that has not ended after 5 s of
+# SIGTERM is killed.
 live_cleanup() {
-  local pid
-  for pid in "${LIVE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local i pid tries
+  for ((i = ${#LIVE_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${LIVE_PIDS[i]}
+    kill "$pid" 2>/dev/null || continue
+    for ((tries = 0; tries < 50; tries++)); do
+      live_pid_gone "$pid" && break
+      sleep 0.1
+    done
+    live_pid_gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   if [ -n "$LIVE_TMP" ]; then rm -rf "$LIVE_TMP"; fi
 }
