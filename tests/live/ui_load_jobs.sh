@@ -15,9 +15,12 @@ veldrune=$(realpath "$1")
 assets=$2 close_window=$3
 live_begin
 
-# Seconds of decoding and arithmetic: long enough for zenity to start.
+# Seconds of decoding, long enough for zenity to start and be answered: red
+# under heavy noise at full quality, which SOIL decodes on one thread for
+# about 4 s on a fast machine (a flat image decodes, and its levels are made
+# across the cores, in well under a second). Still red to the eye.
 large="$tmp/large & red.jpg"
-convert -size 8000x8000 xc:'#ff0000' -quality 90 "$large"
+convert -size 8000x8000 xc:'#ff0000' -attenuate 2 +noise Gaussian -quality 100 "$large"
 cancelled_line="texture load cancelled: '$large'"
 
 progress_window() {
