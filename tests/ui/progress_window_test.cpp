@@ -1,6 +1,7 @@
 #include "ui/progress_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -202,6 +203,15 @@ class KdialogProgressWindow : public ::testing::Test {
         return !pid.empty() && ::kill(std::stoi(pid), 0) == -1;
     }
 
+    void endLeftHelper() {
+        const std::string pid = readFile(dir / "helper");
+        if (!pid.empty()) {
+            ::kill(std::stoi(pid), SIGKILL);
+            ::waitpid(std::stoi(pid), nullptr, 0);
+        }
+        fs::remove(dir / "helper");
+    }
+
     static std::string call(const std::string& method, const std::string& arguments = "") {
         return "--session --print-reply --dest=org.example.fake-1 /ProgressDialog "
                "org.kde.kdialog.ProgressDialog." +
@@ -274,6 +284,8 @@ TEST_F(KdialogProgressWindow, NotShownWithoutDbusSendBusKdialogOrReference) {
         ProgressWindow window("/pics/a.png");
         EXPECT_EQ(endOf(window), ProgressEnd::NotShown) << c.what;
         EXPECT_EQ(fs::exists(dir / "kdialog-args"), c.kdialog && c.bus && c.dbusSend) << c.what;
+        // Where kdialog failed, nothing says which process it left behind.
+        endLeftHelper();
     }
 }
 
