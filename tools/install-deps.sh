@@ -18,6 +18,7 @@ VELDRUNE_TEST_PACKAGES=(
   openbox appstream
   libxtst-dev libxdamage-dev
   ffmpeg
+  kdialog dbus-bin dbus-daemon
 )
 
 veldrune_install_missing() {

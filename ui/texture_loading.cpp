@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ui/dialog_process.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -34,13 +34,20 @@ class TextureLoadJob final : public glow::Pending<TextureLoadResult> {
     TextureLoadJob& operator=(const TextureLoadJob&) = delete;
 
     std::optional<TextureLoadResult> poll() override {
-        if (!prepared_.load(std::memory_order_acquire)) {
-            watchProgressWindow();
+        if (!result_) {
+            if (!prepared_.load(std::memory_order_acquire)) {
+                watchProgressWindow();
+                return std::nullopt;
+            }
+            worker_.join();
+            result_ = TextureLibrary::instance().finishLoad(*work_);
+        }
+        // The load has ended once its progress window has closed.
+        if (progress_ && !progress_->close()) {
             return std::nullopt;
         }
-        worker_.join();
         progress_.reset();
-        return TextureLibrary::instance().finishLoad(*work_);
+        return result_;
     }
 
   private:
@@ -48,14 +55,16 @@ class TextureLoadJob final : public glow::Pending<TextureLoadResult> {
         if (!progress_ && !progressShown_ &&
             std::chrono::steady_clock::now() - started_ >= kProgressDelay) {
             progressShown_ = true;
-            progress_ = std::make_unique<DialogProcess>(std::vector<std::string>{
-                "zenity", "--progress", "--pulsate", "--title=Load Texture",
-                "--text=" + progressText(work_->path)});
+            progress_ = std::make_unique<ProgressWindow>(work_->path);
         }
-        if (progress_ && progress_->poll()) {
+        if (progress_) {
+            const std::optional<ProgressEnd> end = progress_->poll();
+            if (!end) {
+                return;
+            }
             // Cancel, or the window closed: the load ends at the worker's
             // next stage. A window that could not be shown cancels nothing.
-            if (*progress_->poll() != DialogRun::NotFound) {
+            if (*end == ProgressEnd::Cancelled) {
                 work_->cancel.store(true, std::memory_order_relaxed);
             }
             progress_.reset();
@@ -66,7 +75,8 @@ class TextureLoadJob final : public glow::Pending<TextureLoadResult> {
     std::chrono::steady_clock::time_point started_;
     std::atomic<bool> prepared_{false};
     std::thread worker_;
-    std::unique_ptr<DialogProcess> progress_;
+    std::optional<TextureLoadResult> result_;
+    std::unique_ptr<ProgressWindow> progress_;
     bool progressShown_ = false;
 };
 
@@ -75,29 +85,4 @@ class TextureLoadJob final : public glow::Pending<TextureLoadResult> {
 std::unique_ptr<glow::Pending<TextureLoadResult>> startTextureLoad(const std::string& path,
                                                                    const std::string& name) {
     return std::make_unique<TextureLoadJob>(path, name);
-}
-
-std::string progressText(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string text = "Loading ";
-    for (const char c : file) {
-        switch (c) {
-        case '&':
-            text += "&amp;";
-            break;
-        case '<':
-            text += "&lt;";
-            break;
-        case '>':
-            text += "&gt;";
-            break;
-        case '\\':
-            text += "\\\\";
-            break;
-        default:
-            text += c;
-        }
-    }
-    return text;
 }

@@ -10,13 +10,10 @@
 // first stage at once, the decoding and the arithmetic on a worker thread,
 // the upload once the event loop sees the worker done (TextureLibrary's three
 // stages; the GL calls stay on the event thread). A load still running after
-// half a second opens a progress window (zenity's, titled "Load Texture",
-// naming the file) whose Cancel cancels the load; it closes when the load
-// ends. Destroyed before it has ended, the load is cancelled: the worker
-// stops at its next stage and is joined, nothing is uploaded.
+// half a second opens a progress window (zenity's, or kdialog's without
+// zenity; see ProgressWindow) whose Cancel cancels the load; the load ends
+// once the window has closed. Destroyed before it has ended, the load is
+// cancelled: the worker stops at its next stage and is joined, nothing is
+// uploaded.
 std::unique_ptr<glow::Pending<TextureLoadResult>> startTextureLoad(const std::string& path,
                                                                    const std::string& name);
-
-// The progress window's text for a file: zenity reads it as markup after
-// undoing backslash escapes, so both are escaped.
-std::string progressText(const std::string& path);

@@ -11,6 +11,7 @@
 #include "tests/render/gl_test_support.h"
 #include "tests/render/stdout_capture.h"
 #include "tests/render/texture_levels.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(TextureLoading, ProgressTextShowsTheFileNameAsItIs) {
         {"/d/back\\nslash.png", "Loading back\\\\nslash.png"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(progressText(c.path), c.text) << c.path;
+        EXPECT_EQ(zenityProgressText(c.path), c.text) << c.path;
     }
 }
 
