@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 const fs::path kRegressions = VELDRUNE_IMAGE_REGRESSIONS;
 const fs::path kSmallImage = fs::path(VELDRUNE_TEST_DATA) / "green-6x3.png";
 
+#ifndef VELDRUNE_NO_ADDRESS_LIMIT
 // Address space a decode may add before it fails for want of memory.
 constexpr rlim_t kDecodeHeadroomBytes = rlim_t{1} << 30;
 
@@ -52,8 +53,10 @@ rlim_t mappedBytes() {
     }
     return 0;
 }
+#endif
 
-// Caps the address space at the headroom past what is mapped now.
+// Caps the address space at the headroom past what is mapped now; not under
+// a sanitizer, whose shadow memory reserves terabytes.
 void capAddressSpace() {
 #ifndef VELDRUNE_NO_ADDRESS_LIMIT
     const rlim_t mapped = mappedBytes();
