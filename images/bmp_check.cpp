@@ -19,35 +19,22 @@ struct BmpLayout {
     std::int64_t height = 0;
     std::uint32_t bitsPerPixel = 0;
     std::uint32_t compression = 0;
-    std::uint32_t headerSize = 0;
     std::uint64_t dataStart = 0;
 };
 
-// The fewest bytes a BMP of this layout takes. For a coding whose least size
-// is not known (JPEG or PNG inside, OS/2 Huffman or 24-bit runs), at least
-// one byte of pixels: SOIL skips to the pixel offset before it judges the
-// coding, and reads far past the data when the offset lies past its end.
+// The fewest bytes a BMP of this layout takes. SOIL refuses run-length
+// coding but reads every other coding as plain rows (JPEG or PNG inside,
+// OS/2 Huffman or 24-bit runs, codings no format defines), and the second
+// decoder reads no coding but plain rows, bit fields and runs: so runs need
+// their least bytes, and every other coding the bytes of plain rows. An
+// image without a depth of its own (JPEG or PNG inside) needs a byte of
+// pixels: SOIL skips to the pixel offset before it judges the depth, and
+// reads far past the data when the offset lies past its end.
 std::uint64_t leastBmpBytes(const BmpLayout& b) {
-    constexpr std::uint32_t kRgb = 0;
     constexpr std::uint32_t kRle8 = 1;
     constexpr std::uint32_t kRle4 = 2;
-    constexpr std::uint32_t kBitFields = 3;
-    constexpr std::uint32_t kAlphaBitFields = 6;
-    constexpr std::uint32_t kOs2v2HeaderSize = 64;
     const auto w = static_cast<std::uint64_t>(b.width);
     const auto h = static_cast<std::uint64_t>(b.height);
-    // Compression 3 means Huffman coding in an OS/2 version 2 header.
-    const bool bitFields = (b.compression == kBitFields && b.headerSize != kOs2v2HeaderSize) ||
-                           b.compression == kAlphaBitFields;
-    // SOIL reads a coding no format defines as plain rows.
-    const bool unknownCoding = b.compression > kAlphaBitFields;
-    if ((b.compression == kRgb || bitFields || unknownCoding) &&
-        std::find(kDepths.begin(), kDepths.end(), b.bitsPerPixel) != kDepths.end()) {
-        // Rows padded to 4 bytes; the last row's padding may be left out.
-        const std::uint64_t rowBits = w * b.bitsPerPixel;
-        const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-        return b.dataStart + stride * (h - 1) + (rowBits + 7) / 8;
-    }
     if ((b.compression == kRle8 && b.bitsPerPixel == 8) ||
         (b.compression == kRle4 && b.bitsPerPixel == 4)) {
         // Every pixel coded, each row by runs of at most 255 pixels (2 bytes
@@ -56,6 +43,12 @@ std::uint64_t leastBmpBytes(const BmpLayout& b) {
         // them to the decoder to invent: counted as missing.
         constexpr std::uint64_t kMaxRunPixels = 255;
         return b.dataStart + h * ((w + kMaxRunPixels - 1) / kMaxRunPixels * 2 + 2);
+    }
+    if (std::find(kDepths.begin(), kDepths.end(), b.bitsPerPixel) != kDepths.end()) {
+        // Rows padded to 4 bytes; the last row's padding may be left out.
+        const std::uint64_t rowBits = w * b.bitsPerPixel;
+        const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+        return b.dataStart + stride * (h - 1) + (rowBits + 7) / 8;
     }
     return b.dataStart + 1;
 }
@@ -118,7 +111,6 @@ std::string checkBmp(ByteReader& in) {
     }
     // The pixels start at the offset the file header gives, and never
     // inside the headers.
-    layout.headerSize = headerSize;
     layout.dataStart = std::max<std::uint64_t>(pixelOffset, kBmpInfoHeaderOffset + headerSize);
     return truncationRejection(in, "BMP", leastBmpBytes(layout), layout.width, layout.height);
 }

@@ -600,6 +600,13 @@ TEST(ImageCheck, DataShorterThanItsDeclaredSizeIsRefused) {
              return b;
          },
          bmpUnknownCoding.c_str()},
+        {"BMP 24-bit saying JPEG inside (SOIL reads plain rows), a byte of pixels",
+         [] {
+             Bytes b = resizedAndCut(kBmp, 16384, 4096, 54, {0});
+             putLE(b, 30, 4, 4);
+             return b;
+         },
+         bmpUnknownCoding.c_str()},
         {"BMP of 65535 bits a pixel (SOIL reads 4 bytes a pixel from nothing)",
          [] {
              Bytes b = resizedAndCut(kBmp, 8192, 8192, 54);
