@@ -12,6 +12,31 @@ std::string fileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// "Loading NAME" with the file's name as markup text: '&', '<' and '>' as
+// entities, a backslash as `backslash`.
+std::string loadingMarkup(const std::string& path, const char* backslash) {
+    std::string text = "Loading ";
+    for (const char c : fileName(path)) {
+        switch (c) {
+        case '&':
+            text += "&amp;";
+            break;
+        case '<':
+            text += "&lt;";
+            break;
+        case '>':
+            text += "&gt;";
+            break;
+        case '\\':
+            text += backslash;
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 ProgressWindow::ProgressWindow(const std::string& path)
@@ -40,47 +65,12 @@ bool ProgressWindow::close() {
 }
 
 std::string zenityProgressText(const std::string& path) {
-    std::string text = "Loading ";
-    for (const char c : fileName(path)) {
-        switch (c) {
-        case '&':
-            text += "&amp;";
-            break;
-        case '<':
-            text += "&lt;";
-            break;
-        case '>':
-            text += "&gt;";
-            break;
-        case '\\':
-            text += "\\\\";
-            break;
-        default:
-            text += c;
-        }
-    }
-    return text;
+    // zenity undoes backslash escapes before it reads the markup.
+    return loadingMarkup(path, "\\\\");
 }
 
 std::string kdialogProgressText(const std::string& path) {
-    std::string text = "<qt><span style=\"white-space:pre-wrap\">Loading ";
-    for (const char c : fileName(path)) {
-        switch (c) {
-        case '&':
-            text += "&amp;";
-            break;
-        case '<':
-            text += "&lt;";
-            break;
-        case '>':
-            text += "&gt;";
-            break;
-        case '\\':
-            text += "&#92;";
-            break;
-        default:
-            text += c;
-        }
-    }
-    return text + "</span></qt>";
+    // kdialog makes a backslash and an n a line break: an entity stays one.
+    return "<qt><span style=\"white-space:pre-wrap\">" + loadingMarkup(path, "&#92;") +
+           "</span></qt>";
 }
