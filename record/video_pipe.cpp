@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ constexpr int kBgraChannels = 4;
 // holding about a frame lets the replay draw on meanwhile. At most what the
 // system allows without privileges.
 constexpr int kPipeBytes = 1 << 20;
+// Frames so small that more than this many fit the pipe are written by copy.
+constexpr std::size_t kMostRingFrames = 8;
 
 int evenUp(int side) {
     return side + (side & 1);
@@ -149,6 +152,7 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     // Best effort: a pipe of the default size only slows the replay.
     fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
+    const long pipeBytes = fcntl(fds[1], F_GETPIPE_SZ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (status != 0) {
@@ -160,6 +164,20 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     input_ = fds[1];
     frameBytes_ = static_cast<std::size_t>(evenUp(width)) *
                   static_cast<std::size_t>(evenUp(height)) * kChannels;
+    // Frames are handed to the pipe by reference (vmsplice), so that ffmpeg
+    // reads them without the pipe's own pages being made and freed for each
+    // one. Once a frame is wholly in the pipe, at most the pipe's size of
+    // bytes before its end are unread: a buffer of the ring is written again
+    // only after as many frames as that size spans, and two more.
+    ring_.clear();
+    next_ = 0;
+    if (pipeBytes > 0) {
+        const std::size_t spanned =
+            (static_cast<std::size_t>(pipeBytes) + frameBytes_ - 1) / frameBytes_;
+        if (spanned + 2 <= kMostRingFrames) {
+            ring_.assign(spanned + 2, std::vector<std::uint8_t>(frameBytes_));
+        }
+    }
     // A write to an ffmpeg that has ended is reported as an error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     return true;
@@ -167,9 +185,26 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
 
 bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error) {
     assert(rows.size() == frameBytes_);
+    const std::uint8_t* bytes = rows.data();
+    bool spliced = false;
+    if (!ring_.empty()) {
+        // The pipe refers to these bytes until ffmpeg has read them: they go
+        // into the ring's next buffer, which ffmpeg has read to its end.
+        std::vector<std::uint8_t>& slot = ring_[next_];
+        next_ = (next_ + 1) % ring_.size();
+        std::memcpy(slot.data(), bytes, frameBytes_);
+        bytes = slot.data();
+        spliced = true;
+    }
     std::size_t done = 0;
     while (done < frameBytes_) {
-        const ssize_t n = ::write(input_, rows.data() + done, frameBytes_ - done);
+        ssize_t n = 0;
+        if (spliced) {
+            iovec part{const_cast<std::uint8_t*>(bytes) + done, frameBytes_ - done};
+            n = vmsplice(input_, &part, 1, 0);
+        } else {
+            n = ::write(input_, bytes + done, frameBytes_ - done);
+        }
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -43,6 +43,9 @@ class VideoPipe {
     pid_t child_ = -1;
     int input_ = -1;
     std::size_t frameBytes_ = 0;
+    // The frames handed to the pipe, which ffmpeg may not have read yet.
+    std::vector<std::vector<std::uint8_t>> ring_;
+    std::size_t next_ = 0;
     std::string partPath_;
     std::string finalPath_;
 };

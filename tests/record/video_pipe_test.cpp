@@ -23,6 +23,8 @@ extern char** environ;
 
 namespace {
 
+// More than the frames a window-sized video keeps handed to the pipe by
+// reference, so that their buffers are written again.
 constexpr int kFrames = 12;
 // More than one, so that frames are made ready out of their order.
 constexpr unsigned kWorkers = 4;
@@ -98,7 +100,8 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         int width;
         int height;
     };
-    for (const Size size : {Size{64, 48}, Size{65, 49}, Size{66, 49}, Size{33, 50}}) {
+    for (const Size size :
+         {Size{64, 48}, Size{65, 49}, Size{66, 49}, Size{33, 50}, Size{640, 481}}) {
         const std::string label = std::to_string(size.width) + "x" + std::to_string(size.height);
         const std::string dir = ::testing::TempDir();
         const std::string ours = dir + "video-" + label + ".mkv";
