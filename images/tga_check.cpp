@@ -73,8 +73,10 @@ std::string checkTga(ByteReader& in) {
     // present, whatever the image type says.
     if (h.colourMapType != 0) {
         // SOIL copies each palette entry into a 4-byte pixel, takes an index
-        // into an empty palette as index 0, and reports entry bits / 8 channels.
-        if (h.paletteLength == 0 || (h.paletteBits != 15 && !isTgaPixelBits(h.paletteBits))) {
+        // into an empty palette as index 0, and reports entry bits / 8
+        // channels. It reads a 15-bit entry as 2 bytes from a palette it
+        // holds at 15 bits an entry: past its end.
+        if (h.paletteLength == 0 || !isTgaPixelBits(h.paletteBits)) {
             return "unsupported TGA palette";
         }
         const std::uint64_t paletteBytes = std::uint64_t{h.paletteLength} * h.paletteBits / 8;

@@ -480,6 +480,13 @@ TEST(TgaCheck, DeclaredSizesAndHostileHeaders) {
              return b;
          },
          "unsupported TGA palette"},
+        {"TGA palette of 15-bit entries (SOIL reads 2 bytes an entry past its 15-bit copy)",
+         [] {
+             Bytes b = sample("palette.tga");
+             b.at(7) = 15;
+             return b;
+         },
+         "unsupported TGA palette"},
         {"TGA indexed without palette entries",
          [] {
              Bytes b = sample("palette.tga");
