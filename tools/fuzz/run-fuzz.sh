@@ -15,6 +15,9 @@
 # archive serves it (fetched with a private apt list into build-fuzz/, never
 # into the tree); otherwise the fuzzer links the installed libSOIL, and the
 # next runs skip the attempt until build-fuzz/soil is removed.
+# VELDRUNE_FUZZ_SOIL=installed links the installed libSOIL whatever the
+# archive serves (CI's short run: what it finds does not depend on the
+# network, nor on SOIL's own faults that the check has not yet learnt of).
 set -euo pipefail
 
 # The whole script is one function, read before it runs, so that editing the
@@ -28,7 +31,9 @@ main() {
   sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
 
   soil=(-lSOIL)
-  if [ ! -f "$out/soil/built" ] && [ ! -f "$out/soil/unavailable" ]; then
+  installed_only=false
+  [ "${VELDRUNE_FUZZ_SOIL:-}" = installed ] && installed_only=true
+  if ! $installed_only && [ ! -f "$out/soil/built" ] && [ ! -f "$out/soil/unavailable" ]; then
     rm -rf "$out/soil" && mkdir -p "$out/soil/apt/lists/partial" "$out/soil/src"
     echo "deb-src http://deb.debian.org/debian bookworm main" > "$out/soil/apt/sources.list"
     apt_private=(-o "Dir::Etc::SourceList=$PWD/$out/soil/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
@@ -46,10 +51,12 @@ main() {
       touch "$out/soil/unavailable"
     fi
   fi
-  if [ -f "$out/soil/unavailable" ]; then
+  if $installed_only; then
+    echo "run-fuzz: VELDRUNE_FUZZ_SOIL=installed: fuzzing the installed, uninstrumented libSOIL" >&2
+  elif [ -f "$out/soil/unavailable" ]; then
     echo "run-fuzz: SOIL's source package is not available; fuzzing the installed, uninstrumented libSOIL" >&2
   fi
-  if [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
+  if ! $installed_only && [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
 
   # GdkPixbuf and its JPEG, PNG and BMP loaders are Debian's, not instrumented:
   # AddressSanitizer sees their copies through the intercepted memcpy and
