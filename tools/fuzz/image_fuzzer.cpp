@@ -105,7 +105,14 @@ void checkDecoded(const char* decoder, const unsigned char* pixels, int width, i
 // a finding, caught here rather than by libFuzzer's much longer -timeout.
 // CPU time, not wall-clock: other work on the machine must not make findings.
 constexpr std::size_t kSmallInputBytes = 65536;
+// SOIL built with address checks decodes about four times slower than the
+// installed one (1.9 s against 0.48 s for one JPEG), so the budget there is
+// 3 s, about 0.75 s of the installed SOIL (run-fuzz.sh says which it links).
+#ifdef VELDRUNE_FUZZ_INSTRUMENTED_SOIL
+constexpr double kSmallInputSeconds = 3.0;
+#else
 constexpr double kSmallInputSeconds = 1.0;
+#endif
 
 struct TimeLimit {
     std::size_t size;

@@ -56,7 +56,9 @@ main() {
   elif [ -f "$out/soil/unavailable" ]; then
     echo "run-fuzz: SOIL's source package is not available; fuzzing the installed, uninstrumented libSOIL" >&2
   fi
-  if ! $installed_only && [ -f "$out/soil/built" ]; then soil=("$out"/soil/*.o -lGL); fi
+  if ! $installed_only && [ -f "$out/soil/built" ]; then
+    soil=(-DVELDRUNE_FUZZ_INSTRUMENTED_SOIL "$out"/soil/*.o -lGL)
+  fi
 
   # GdkPixbuf and its JPEG, PNG and BMP loaders are Debian's, not instrumented:
   # AddressSanitizer sees their copies through the intercepted memcpy and
