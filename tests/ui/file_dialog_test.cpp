@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,17 +42,6 @@ std::string answerOf(glow::Pending<std::string>& dialog) {
 
 std::string chooseAndWait() {
     return answerOf(*chooseImageFile());
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // PATH holds only a private folder of stand-in dialog programs; each records

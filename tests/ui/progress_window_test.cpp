@@ -12,20 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(KdialogProgress, ReadsOnlyAReferenceThatCannotBeAnotherArgument) {
     const struct {
