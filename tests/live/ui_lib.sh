@@ -106,3 +106,26 @@ ui_count_window() {  # WINDOW CONDITION
 ui_wait_gone() {  # NAME
   live_wait_gone --onlyvisible --name "^$1\$"
 }
+
+# Fails unless the program started by app_start has written nothing on its
+# standard error.
+ui_expect_quiet_stderr() {  # WHEN
+  [ ! -s "$APP_STDERR" ] || live_fail "$1: standard error: '$(tr '\n' '|' <"$APP_STDERR")'"
+}
+
+# After a cancelled load of a red image: the cloth did not turn red, input
+# goes through again (Create Force opens a panel), and closing the main
+# window ends the program with status 0, its standard output the one line
+# CANCELLED_LINE and its standard error empty.
+ui_expect_cancel_changed_nothing() {  # WIN PAL OUT CANCELLED_LINE CLOSE_WINDOW
+  local win=$1 pal=$2 out=$3 line=$4 close=$5 red
+  sleep 0.5
+  red=$(ui_count_window "$win" "$UI_PURE_RED")
+  [ "$red" -lt 2000 ] || live_fail "the cloth turned red after the cancel ($red px)"
+  ui_click "$pal" "${UI_CREATE_FORCE[@]}"
+  live_wait_window "Force 1 Control Window" >/dev/null
+  "$close" "$win"
+  live_expect_exit0 "$APP_PID" "closing after a cancelled load"
+  [ "$(cat "$out")" = "$line" ] || live_fail "standard output: '$(tr '\n' '|' <"$out")'"
+  ui_expect_quiet_stderr "after a cancelled load"
+}

@@ -51,9 +51,6 @@ expect_exit0_after_stage() {  # WHAT
   wait "$APP_PID" || status=$?
   [ "$status" -eq 0 ] || live_fail "$1: exit status $status"
 }
-expect_quiet_stderr() {  # WHEN
-  [ ! -s "$APP_STDERR" ] || live_fail "$1: standard error: '$(tr '\n' '|' <"$APP_STDERR")'"
-}
 
 # Cancel in the progress window.
 app_start "$veldrune" "$assets" "$tmp/out"
@@ -67,15 +64,7 @@ xdotool key Escape
 live_until 30 grep -qxF "$cancelled_line" "$tmp/out" ||
   live_fail "no cancel line; standard output: '$(tr '\n' '|' <"$tmp/out")'"
 live_wait_gone --onlyvisible --name '^Load Texture$'
-sleep 0.5
-red=$(ui_count_window "$win" "$UI_PURE_RED")
-[ "$red" -lt 2000 ] || live_fail "the cloth turned red after the cancel ($red px)"
-ui_click "$pal" "${UI_CREATE_FORCE[@]}"
-live_wait_window "Force 1 Control Window" >/dev/null
-"$close_window" "$win"
-live_expect_exit0 "$APP_PID" "closing after a cancelled load"
-[ "$(cat "$tmp/out")" = "$cancelled_line" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
-expect_quiet_stderr "after a cancelled load"
+ui_expect_cancel_changed_nothing "$win" "$pal" "$tmp/out" "$cancelled_line" "$close_window"
 
 # A close of the main window while the large image loads.
 app_start "$veldrune" "$assets" "$tmp/out"
@@ -88,7 +77,7 @@ our_zenity
 expect_exit0_after_stage "closing the main window during a load"
 live_until 5 no_zenity_left || live_fail "the progress window outlived the program"
 [ "$(cat "$tmp/out")" = "$cancelled_line" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
-expect_quiet_stderr "closing the main window during a load"
+ui_expect_quiet_stderr "closing the main window during a load"
 
 # SIGTERM while recording, during the dialog and during a load: our dialog
 # programs end with ours, every line of the recording is whole, and the

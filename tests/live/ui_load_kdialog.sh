@@ -84,9 +84,6 @@ helper_ended() {
   state=$(ps -o stat= -p "$HELPER" || true)
   [ -z "$state" ] || [[ $state == Z* ]]
 }
-expect_quiet_stderr() {  # WHEN
-  [ ! -s "$APP_STDERR" ] || live_fail "$1: standard error: '$(tr '\n' '|' <"$APP_STDERR")'"
-}
 # The program ends once the worker has finished the stage it is in: seconds
 # for this image on a busy machine.
 expect_end_after_stage() {  # STATUS WHAT
@@ -111,15 +108,7 @@ live_until 30 grep -qxF "$cancelled_line" "$tmp/out" ||
   live_fail "no cancel line after Cancel; standard output: '$(tr '\n' '|' <"$tmp/out")'"
 live_wait_gone --onlyvisible --classname '^kdialog_progress_helper$'
 live_until 5 helper_reaped || live_fail "the progress window's process was not waited for"
-sleep 0.5
-red=$(ui_count_window "$win" "$UI_PURE_RED")
-[ "$red" -lt 2000 ] || live_fail "the cloth turned red after the cancel ($red px)"
-ui_click "$pal" "${UI_CREATE_FORCE[@]}"
-live_wait_window "Force 1 Control Window" >/dev/null
-"$close_window" "$win"
-live_expect_exit0 "$APP_PID" "closing after a cancelled load"
-[ "$(cat "$tmp/out")" = "$cancelled_line" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
-expect_quiet_stderr "after a cancelled load"
+ui_expect_cancel_changed_nothing "$win" "$pal" "$tmp/out" "$cancelled_line" "$close_window"
 
 # A load that ends while the window shows closes it.
 kd_start "$tmp/out"
@@ -135,7 +124,7 @@ live_until 10 eval '[ "$(ui_count_window "$win" "$UI_PURE_RED")" -ge 2000 ]' ||
 "$close_window" "$win"
 live_expect_exit0 "$APP_PID" "closing after a load"
 [ ! -s "$tmp/out" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
-expect_quiet_stderr "after a load"
+ui_expect_quiet_stderr "after a load"
 
 # A close of the main window, and a SIGTERM, during a load.
 kd_start "$tmp/out"
@@ -147,7 +136,7 @@ progress_window
 expect_end_after_stage 0 "closing the main window during a load"
 live_until 5 helper_ended || live_fail "the progress window outlived the program"
 [ "$(cat "$tmp/out")" = "$cancelled_line" ] || live_fail "standard output: '$(tr '\n' '|' <"$tmp/out")'"
-expect_quiet_stderr "closing the main window during a load"
+ui_expect_quiet_stderr "closing the main window during a load"
 
 kd_start "$tmp/out"
 read -r win pal <<<"$(app_main_window)"
