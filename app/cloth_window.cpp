@@ -8,7 +8,6 @@
 
 #include "app/session_driver.h"
 #include "glow/swap_interval.h"
-#include "physics/constants.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
@@ -73,9 +72,7 @@ void ClothWindow::paintFrame() {
     glEnable(GL_LIGHTING);
     stepPhysics();
     drawCloths();
-    for (const ForcePanel* panel : forcePanels) {
-        panel->drawIndicator();
-    }
+    ForcePanel::drawIndicators(forcePanels);
     glEnable(GL_LIGHTING);
     drawBall(drawBuffers, ballCentre, ballRadius);
     keepSceneState(carriedState);
@@ -95,14 +92,11 @@ void ClothWindow::setupGraphicsState() {
 
 // One fixed step per frame and no clock: the motion follows the frame rate.
 void ClothWindow::stepPhysics() {
-    for (Cloth* cloth : cloths) {
-        cloth->collideWithSphere(ballRadius, ballCentre);
-        for (const ForcePanel* panel : forcePanels) {
-            panel->applyTo(*cloth);
-        }
-        cloth->applyUniformForce(kGravity);
-        cloth->step();
+    frameForces.clear();
+    for (const ForcePanel* panel : forcePanels) {
+        frameForces.push_back(panel->frameForce());
     }
+    stepCloths(cloths, Ball{ballRadius, ballCentre}, frameForces);
 }
 
 // A name is loaded from the cloth's path at most once: after the first

@@ -8,6 +8,7 @@
 #include "app/window_placement.h"
 #include "glow/glow.h"
 #include "physics/cloth.h"
+#include "physics/frame_step.h"
 #include "physics/vec3.h"
 #include "render/scene_draw.h"
 #include "ui/file_dialog.h"
@@ -104,6 +105,9 @@ class ClothWindow : public glow::GlowWindow,
     // Every force panel in creation order; listed, not owned. A panel leaves
     // the list when its window is closed and the panel destroyed.
     std::vector<ForcePanel*> forcePanels;
+    // The panels' forces of the current frame, in their order; refilled each
+    // frame, grown and never shrunk.
+    std::vector<FrameForce> frameForces;
     // The "Cloth Controls" window; owned.
     glow::GlowQuickPaletteWindow* palette = nullptr;
     // The ball, read by the collision and the drawing of the same frame. It

@@ -6,6 +6,7 @@
 #include "app/load_texture_job.h"
 #include "record/session.h"
 #include "ui/force_panel.h"
+#include "ui/signed_slider.h"
 
 namespace {
 
@@ -22,16 +23,9 @@ constexpr float kDampingInitial = 0.01f;
 constexpr float kUnitMinimum = 0.1f;
 constexpr float kUnitMaximum = 10.0f;
 constexpr float kUnitInitial = 1.0f;
-// One tick mark, at the middle of the track.
-constexpr int kMiddleTick = 1;
 
 ScreenSize screenSize() {
     return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
-}
-
-// -1 while the box is ticked, +1 otherwise; the slider gives the magnitude.
-double signOf(const glow::GlowCheckBoxWidget* box) {
-    return box->state() == glow::GlowCheckBoxWidget::on ? -1.0 : 1.0;
 }
 
 } // namespace

@@ -60,7 +60,11 @@ void clothStep(benchmark::State& state, const Variant& v) {
     Cloth& cloth = settled.cloth;
     const double start = threadCpuNs();
     for (auto _ : state) {
-        scenario::step(cloth, v.plain);
+        if (v.plain) {
+            cloth.stepPlain();
+        } else {
+            cloth.step();
+        }
         benchmark::ClobberMemory();
     }
     countRelaxations(state, cloth, threadCpuNs() - start);
@@ -71,15 +75,12 @@ void clothStep(benchmark::State& state, const Variant& v) {
 void physicsFrame(benchmark::State& state, const Variant& v, int panels) {
     scenario::SettledCloth settled(v.path);
     Cloth& cloth = settled.cloth;
-    const scenario::Ball ball = scenario::ballAt(kSettleFrames);
+    const Ball ball = scenario::ballAt(kSettleFrames);
+    const std::vector<FrameForce> forces = scenario::panelWinds(panels);
+    const StepArithmetic arithmetic = v.plain ? StepArithmetic::plain : StepArithmetic::fast;
     const double start = threadCpuNs();
     for (auto _ : state) {
-        cloth.collideWithSphere(ball.radius, ball.centre);
-        for (int panel = 0; panel < panels; ++panel) {
-            scenario::wind(cloth, v.plain, panel % 2 == 0 ? kPanelWind : -kPanelWind);
-        }
-        cloth.applyUniformForce(kGravity);
-        scenario::step(cloth, v.plain);
+        stepCloth(cloth, ball, forces, arithmetic);
         benchmark::ClobberMemory();
     }
     countRelaxations(state, cloth, threadCpuNs() - start);
@@ -93,7 +94,11 @@ void windPanel(benchmark::State& state, const Variant& v) {
     scenario::SettledCloth settled(v.path);
     Cloth& cloth = settled.cloth;
     for (auto _ : state) {
-        scenario::wind(cloth, v.plain, kPanelWind);
+        if (v.plain) {
+            cloth.applyWindPlain(kPanelWind);
+        } else {
+            cloth.applyWind(kPanelWind);
+        }
         benchmark::ClobberMemory();
     }
 }

@@ -1,7 +1,7 @@
 // Whole frames, physics and drawing, in a real GL context: a 640 x 480 GLUT
 // window drawn as the main window draws its frame (lights, camera, the lit and
-// textured cloth, one line per force panel, the ball), the plain physics and
-// per-corner normals against the fast ones, with 0 and 10 wind panels. Needs
+// textured cloth, one line per force panel, the ball), the plain physics
+// against the fast one, with 0 and 10 wind panels. Needs
 // $DISPLAY (Xvfb will do). Prints frames per second of each variant and the
 // main thread's CPU time per frame:
 //   veldrune-frame-bench [frames]
@@ -29,7 +29,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kDefaultFrames = 1000;
-using scenario::kPanelWind;
 using scenario::kSettleFrames;
 constexpr int kPanelCounts[] = {0, 10};
 // A 64 x 64 checkerboard of 8-pixel squares stands in for the cloth's image.
@@ -59,24 +58,20 @@ GLuint makeTexture() {
     return texture;
 }
 
-// One frame in the main window's order; `plain` selects the plain physics,
-// and the plain normals through triangles that belong to no cloth.
-void frame(Cloth& cloth, bool plain, int panels, const scenario::Ball& ball) {
+// One frame in the main window's order; `plain` selects the plain physics.
+void frame(Cloth& cloth, bool plain, const std::vector<FrameForce>& forces, const Ball& ball) {
     setUpSceneState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     camera.apply();
     glEnable(GL_LIGHTING);
-    cloth.collideWithSphere(ball.radius, ball.centre);
-    for (int panel = 0; panel < panels; ++panel) {
-        scenario::wind(cloth, plain, panel % 2 == 0 ? kPanelWind : -kPanelWind);
-    }
-    cloth.applyUniformForce(kGravity);
-    scenario::step(cloth, plain);
-
+    stepCloth(cloth, ball, forces, plain ? StepArithmetic::plain : StepArithmetic::fast);
     drawClothMesh(drawBuffers, cloth, kTextureName);
-    for (int panel = 0; panel < panels; ++panel) {
-        drawForceIndicator(panel % 2 == 0 ? kPanelWind : -kPanelWind, true);
+    {
+        ForceLines lines;
+        for (const FrameForce& force : forces) {
+            lines.add(force.force, true);
+        }
     }
     glEnable(GL_LIGHTING);
     drawBall(drawBuffers, ball.centre, ball.radius);
@@ -100,18 +95,14 @@ struct FrameRate {
 FrameRate measure(bool plain, int panels, int frames) {
     scenario::SettledCloth settled;
     Cloth& cloth = settled.cloth;
-    if (plain) {
-        for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
-            triangle->owner = nullptr;
-        }
-    }
-    const scenario::Ball ball = scenario::ballAt(kSettleFrames);
-    frame(cloth, plain, panels, ball);
+    const Ball ball = scenario::ballAt(kSettleFrames);
+    const std::vector<FrameForce> forces = scenario::panelWinds(panels);
+    frame(cloth, plain, forces, ball);
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuSeconds();
     for (int i = 0; i < frames; ++i) {
-        frame(cloth, plain, panels, ball);
+        frame(cloth, plain, forces, ball);
     }
     glFinish();
     const double cpu = threadCpuSeconds() - cpuStart;

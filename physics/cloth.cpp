@@ -29,8 +29,6 @@ Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
             Particle* p11 = at(c + 1, r + 1);
             auto first = std::make_unique<ClothTriangle>(p10, p00, p01, c, r, columns, rows, false);
             auto second = std::make_unique<ClothTriangle>(p11, p10, p01, c, r, columns, rows, true);
-            first->owner = this;
-            second->owner = this;
             p10->addTriangle(first.get());
             p00->addTriangle(first.get());
             p01->addTriangle(first.get());

@@ -1,5 +1,9 @@
 #include "physics/cloth_triangle.h"
 
+#include <cassert>
+
+#include "physics/cloth.h"
+
 ClothTriangle::ClothTriangle(Particle* a, Particle* b, Particle* c, int column, int row,
                              int columns, int rows, bool secondHalf)
     : corners{a, b, c} {
@@ -40,4 +44,18 @@ void ClothTriangle::applyWind(const Vec3& wind) const {
     corners[0]->applyForce(force);
     corners[1]->applyForce(force);
     corners[2]->applyForce(force);
+}
+
+void ClothTriangle::emit(const Cloth& cloth, ClothVertexBatch& batch) const {
+    for (int k = 0; k < 3; ++k) {
+        const Particle& corner = *corners[k];
+        assert(cloth.ownsParticle(corner));
+        const std::size_t i = cloth.indexOf(corner);
+        assert(i < batch.vertices.size());
+        const Vec3 normal = cloth.vertexNormal(corner);
+        batch.vertices[i] = ClothVertex{{texCoords[k][0], texCoords[k][1]},
+                                        {normal.x, normal.y, normal.z},
+                                        {corner.position.x, corner.position.y, corner.position.z}};
+        batch.indices.push_back(static_cast<std::uint32_t>(i));
+    }
 }

@@ -3,10 +3,8 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
-#include <cstring>
-#include <vector>
+#include <cstdint>
 
-#include "physics/cloth_triangle.h"
 #include "render/texture_library.h"
 
 namespace {
@@ -20,7 +18,6 @@ constexpr GLfloat kLight1Diffuse[4] = {0.5f, 0.5f, 0.3f, 0.0f};
 
 constexpr int kBallSlices = 20;
 constexpr int kBallStacks = 20;
-constexpr int kCornersPerTriangle = 3;
 
 } // namespace
 
@@ -130,58 +127,8 @@ void setUpSceneState() {
 
 namespace {
 
-// What ClothTriangle::emit sends for corner k of a triangle.
-ClothVertex cornerVertex(const ClothTriangle& triangle, int k) {
-    const Particle& corner = *triangle.corners[k];
-    const Vec3 normal = triangle.owner != nullptr ? triangle.owner->vertexNormal(corner)
-                                                  : Vec3::normalized(corner.averagedNormal());
-    return ClothVertex{{triangle.texCoords[k][0], triangle.texCoords[k][1]},
-                       {normal.x, normal.y, normal.z},
-                       {corner.position.x, corner.position.y, corner.position.z}};
-}
-
-// Fills one vertex per particle and the corners' indices into them. False when
-// some corner is not one of the cloth's particles, or two corners of a particle
-// would send different texture coordinates or compute their normals another
-// way (another owner): then only a vertex per corner draws what emit draws.
-bool fillParticleVertices(const Cloth& cloth, ClothArrays& arrays) {
-    const std::size_t count = cloth.particles.size();
-    arrays.particleVertices.resize(count);
-    arrays.filledBy.assign(count, nullptr);
-    arrays.cornerIndices.resize(cloth.triangles.size() * kCornersPerTriangle);
-    std::size_t c = 0;
-    for (const auto& triangle : cloth.triangles) {
-        for (int k = 0; k < kCornersPerTriangle; ++k) {
-            const Particle& corner = *triangle->corners[k];
-            if (!cloth.ownsParticle(corner)) {
-                return false;
-            }
-            const std::size_t i = cloth.indexOf(corner);
-            ClothVertex& vertex = arrays.particleVertices[i];
-            const ClothTriangle*& filled = arrays.filledBy[i];
-            if (filled == nullptr) {
-                vertex = cornerVertex(*triangle, k);
-                filled = triangle.get();
-            } else if (filled->owner != triangle->owner ||
-                       std::memcmp(vertex.texCoord, triangle->texCoords[k],
-                                   sizeof vertex.texCoord) != 0) {
-                return false;
-            }
-            arrays.cornerIndices[c++] = static_cast<GLuint>(i);
-        }
-    }
-    return true;
-}
-
-void fillCornerVertices(const Cloth& cloth, ClothArrays& arrays) {
-    arrays.cornerVertices.resize(cloth.triangles.size() * kCornersPerTriangle);
-    std::size_t v = 0;
-    for (const auto& triangle : cloth.triangles) {
-        for (int k = 0; k < kCornersPerTriangle; ++k) {
-            arrays.cornerVertices[v++] = cornerVertex(*triangle, k);
-        }
-    }
-}
+// The batch's vertices go to GL as they are.
+static_assert(sizeof(GLfloat) == sizeof(float) && sizeof(GLuint) == sizeof(std::uint32_t));
 
 void pointArraysAt(const ClothVertex* vertices) {
     const GLsizei stride = sizeof(ClothVertex);
@@ -198,48 +145,60 @@ void drawClothMesh(SceneDrawBuffers& buffers, const Cloth& cloth, const std::str
     glColor3f(1.0f, 1.0f, 1.0f);
     TextureLibrary::instance().bind(textureName);
     if (!cloth.triangles.empty()) {
-        ClothArrays& arrays = buffers.cloth;
-        const bool shared = fillParticleVertices(cloth, arrays);
-        if (!shared) {
-            fillCornerVertices(cloth, arrays);
+        ClothVertexBatch& batch = buffers.cloth;
+        batch.vertices.resize(cloth.particles.size());
+        batch.indices.clear();
+        for (const auto& triangle : cloth.triangles) {
+            triangle->emit(cloth, batch);
         }
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_VERTEX_ARRAY);
-        const ClothVertex* last = nullptr;
-        if (shared) {
-            pointArraysAt(arrays.particleVertices.data());
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.cornerIndices.size()),
-                           GL_UNSIGNED_INT, arrays.cornerIndices.data());
-            last = &arrays.particleVertices[arrays.cornerIndices.back()];
-        } else {
-            pointArraysAt(arrays.cornerVertices.data());
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.cornerVertices.size()));
-            last = &arrays.cornerVertices.back();
-        }
+        pointArraysAt(batch.vertices.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT,
+                       batch.indices.data());
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         // Corner by corner, the last corner's normal and texture coordinate
-        // stayed current, and the force lines drawn next are lit with them;
-        // after an array draw GL leaves the current values undefined.
-        glTexCoord2fv(last->texCoord);
-        glNormal3fv(last->normal);
+        // would stay current, and the force lines drawn next are lit with
+        // them; after an array draw GL leaves the current values undefined.
+        const ClothVertex& last = batch.vertices[batch.indices.back()];
+        glTexCoord2fv(last.texCoord);
+        glNormal3fv(last.normal);
     }
     glDisable(GL_TEXTURE_2D);
 }
 
-void drawForceIndicator(const Vec3& force, bool enabled) {
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_COLOR_MATERIAL);
-    if (enabled) {
-        glColor3f(1.0f, 0.0f, 0.0f);
-    } else {
-        glColor3f(0.5f, 0.5f, 0.5f);
+void ForceLines::add(const Vec3& force, bool enabled) {
+    const Colour colour = enabled ? Colour::enabled : Colour::disabled;
+    const bool first = current_ == Colour::none;
+    if (first) {
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_COLOR_MATERIAL);
     }
-    glBegin(GL_LINES);
+    // Inside glBegin .. glEnd a colour, through colour material, is the
+    // material of the vertices after it, as one set before a line's own
+    // glBegin would be.
+    if (colour != current_) {
+        if (enabled) {
+            glColor3f(1.0f, 0.0f, 0.0f);
+        } else {
+            glColor3f(0.5f, 0.5f, 0.5f);
+        }
+        current_ = colour;
+    }
+    if (first) {
+        glBegin(GL_LINES);
+    }
     glVertex3f(0.0f, 0.0f, 0.0f);
     glVertex3f(force.x, force.y, force.z);
+}
+
+ForceLines::~ForceLines() {
+    if (current_ == Colour::none) {
+        return;
+    }
     glEnd();
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);

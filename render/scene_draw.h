@@ -38,28 +38,6 @@ void keepSceneState(CarriedSceneState& state);
 // positions are transformed by the model-view matrix current at the call.
 void setUpSceneState();
 
-// One cloth vertex as the arrays hand it to GL: texture coordinate, unit
-// normal, position.
-struct ClothVertex {
-    GLfloat texCoord[2];
-    GLfloat normal[3];
-    GLfloat position[3];
-};
-
-// The cloth as GL draws it, refilled every frame; grown, never shrunk, so
-// frames at rest allocate nothing. A particle's corners all carry the same
-// texture coordinate and normal, so the triangles share one vertex per
-// particle and GL transforms and lights each particle once instead of once per
-// corner (six times for an inner particle). `cornerVertices` is the plain
-// form, a vertex per corner, for meshes whose corners disagree.
-struct ClothArrays {
-    std::vector<ClothVertex> particleVertices;
-    // The triangle that filled each particle's vertex, or null before any.
-    std::vector<const ClothTriangle*> filledBy;
-    std::vector<GLuint> cornerIndices;
-    std::vector<ClothVertex> cornerVertices;
-};
-
 // The ball's sphere, recorded once as a display list of GLUT's own calls and
 // replayed; recorded again for another radius or another GL context (the
 // GLXContext it was recorded in).
@@ -70,19 +48,38 @@ struct BallList {
 };
 
 // What the drawing keeps from one frame to the next, owned by whoever draws
-// (a window, the frame benchmark): the cloth arrays and the ball's list.
+// (a window, the frame benchmark): the cloth's vertices, refilled every frame
+// and grown, never shrunk, so that frames at rest allocate nothing, and the
+// ball's list.
 struct SceneDrawBuffers {
-    ClothArrays cloth;
+    ClothVertexBatch cloth;
     BallList ball;
 };
 
 // The cloth's triangles, lit and textured: colour material off, texturing on,
 // colour white, then the library's texture of that name bound (with its
-// parameters), then the triangles; texturing is off afterwards.
+// parameters), then every triangle emitted (ClothTriangle::emit) and the
+// batch drawn in one call; texturing is off afterwards.
 void drawClothMesh(SceneDrawBuffers& buffers, const Cloth& cloth, const std::string& textureName);
 
-// A force as a line from the origin: red while enabled, grey otherwise.
-void drawForceIndicator(const Vec3& force, bool enabled);
+// Force indicators: each added force a line from the origin, red while
+// enabled, grey otherwise, all sent in one glBegin(GL_LINES) .. glEnd in the
+// order added, the colour set where it changes. The first line turns
+// texturing off and colour material on; the end of the batch leaves colour
+// white, texturing on and colour material off. With no line, no GL call.
+class ForceLines {
+  public:
+    ForceLines() = default;
+    ForceLines(const ForceLines&) = delete;
+    ForceLines& operator=(const ForceLines&) = delete;
+    ~ForceLines();
+
+    void add(const Vec3& force, bool enabled);
+
+  private:
+    enum class Colour { none, enabled, disabled };
+    Colour current_ = Colour::none;
+};
 
 // The ball: yellow through colour material, untextured.
 void drawBall(SceneDrawBuffers& buffers, const Vec3& centre, float radius);

@@ -2,21 +2,15 @@
 
 #include <cstdio>
 
-#include "physics/cloth.h"
 #include "render/scene_draw.h"
+#include "ui/signed_slider.h"
 
 namespace {
 
-// Slider range of each force component; one tick at the middle (0.1).
+// Slider range of each force component; the middle tick stands for 0.1.
 constexpr float kMinimumMagnitude = 0.01f;
 constexpr float kMaximumMagnitude = 1.0f;
-constexpr int kMiddleTick = 1;
 constexpr float kInitialMagnitude = kMinimumMagnitude;
-
-// -1 while the box is ticked, +1 otherwise; the slider gives the magnitude.
-double signOf(const glow::GlowCheckBoxWidget* box) {
-    return box->state() == glow::GlowCheckBoxWidget::on ? -1.0 : 1.0;
-}
 
 } // namespace
 
@@ -63,13 +57,8 @@ Vec3 ForcePanel::effectiveForce() const {
     return enabled ? force : Vec3();
 }
 
-void ForcePanel::applyTo(Cloth& cloth) const {
-    const Vec3 e = effectiveForce();
-    if (windBox->state() != glow::GlowCheckBoxWidget::off) {
-        cloth.applyWind(e);
-    } else {
-        cloth.applyUniformForce(e);
-    }
+FrameForce ForcePanel::frameForce() const {
+    return FrameForce{effectiveForce(), windBox->state() != glow::GlowCheckBoxWidget::off};
 }
 
 // The whole vector is rewritten from the effective force, so on a disabled
@@ -99,6 +88,9 @@ void ForcePanel::onClose() {
     deleteLater();
 }
 
-void ForcePanel::drawIndicator() const {
-    drawForceIndicator(force, enabled);
+void ForcePanel::drawIndicators(const std::vector<ForcePanel*>& panels) {
+    ForceLines lines;
+    for (const ForcePanel* panel : panels) {
+        lines.add(panel->force, panel->enabled);
+    }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "glow/glow.h"
+#include "physics/frame_step.h"
 #include "physics/vec3.h"
-
-struct Cloth;
 
 // One user-made force source and its window: a vector set through three
 // logarithmic sliders with a sign box each, a "Wind" box choosing between wind
@@ -42,13 +42,14 @@ class ForcePanel : public glow::GlowQuickPaletteWindow,
 
     // `force` while enabled, (0, 0, 0) otherwise.
     Vec3 effectiveForce() const;
-    // Adds the effective force to the cloth: as wind while the "Wind" box is
-    // on, as a force on every particle otherwise.
-    void applyTo(Cloth& cloth) const;
-    // A line from the origin to `force` in the current model-view: red while
-    // enabled, grey otherwise. Leaves colour white, texturing on and colour
-    // material off.
-    void drawIndicator() const;
+    // What the panel adds to every cloth this frame: the effective force, as
+    // wind while the "Wind" box is on, as a force on every particle otherwise.
+    FrameForce frameForce() const;
+    // The panels' indicators, in list order: for each a line from the origin
+    // to its `force` in the current model-view, red while enabled, grey
+    // otherwise, all in one batch. Leaves colour white, texturing on and
+    // colour material off; with no panel, changes nothing.
+    static void drawIndicators(const std::vector<ForcePanel*>& panels);
 
   protected:
     void onMessage(const glow::GlowSliderMessage& message) override;

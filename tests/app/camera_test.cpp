@@ -2,95 +2,58 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <numbers>
 
+#include <GL/glu.h>
+
 #include "app_test_support.h"
-
-// Column-major 4x4 matrices in double, as glGetDoublev returns them.
-using Mat4 = std::array<double, 16>;
-
-inline Mat4 identity() {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
-
-inline Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 r{};
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += a[k * 4 + row] * b[col * 4 + k];
-            }
-            r[col * 4 + row] = sum;
-        }
-    }
-    return r;
-}
-
-inline Mat4 currentMatrix(GLenum which) {
-    Mat4 m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
-// Every entry within tolerance (GL keeps its matrices in single precision).
-inline bool nearlyEqual(const Mat4& a, const Mat4& b, double tolerance = 1e-6) {
-    for (int i = 0; i < 16; ++i) {
-        if (std::fabs(a[i] - b[i]) > tolerance * (1.0 + std::fabs(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+// Window coordinates come from GL's single-precision matrices.
+constexpr double kPixelTolerance = 1e-3;
+constexpr double kDepthTolerance = 1e-4;
 
-// The view matrix of an eye looking at a target: rows s, u, -f, then a
-// translation by -eye.
-Mat4 lookAt(double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy,
-            double uz) {
-    double f[3] = {cx - ex, cy - ey, cz - ez};
-    const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-    for (double& c : f)
-        c /= fl;
-    double s[3] = {f[1] * uz - f[2] * uy, f[2] * ux - f[0] * uz, f[0] * uy - f[1] * ux};
-    const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-    for (double& c : s)
-        c /= sl;
-    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2],
-                         s[0] * f[1] - s[1] * f[0]};
-    const Mat4 rotation = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0,
-                           s[2], u[2], -f[2], 0, 0,    0,    0,     1};
-    Mat4 translation = identity();
-    translation[12] = -ex;
-    translation[13] = -ey;
-    translation[14] = -ez;
-    return multiply(rotation, translation);
+struct WindowCoordinates {
+    double x, y, depth;
+};
+
+// Where a scene point lands in the window under the current matrices and
+// viewport: pixels from the bottom left, depth 0 at the near plane, 1 at the far.
+WindowCoordinates windowCoordinates(double x, double y, double z) {
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    WindowCoordinates w{};
+    gluProject(x, y, z, modelview, projection, viewport, &w.x, &w.y, &w.depth);
+    return w;
 }
 
-Mat4 defaultView() {
-    return lookAt(0, 1, 10, 0, 0, 0, 0, 1, 0);
+// The starting camera looks from (0, 1, 10) at the origin: its line of sight
+// lies in the plane x = 0, below the horizontal by atan(1 / 10). The point at
+// `distance` from the eye, `up` degrees above that line in the same plane and
+// then `right` degrees to its right.
+WindowCoordinates seenFromStart(double up, double right, double distance) {
+    const double elevation = std::atan2(-1.0, 10.0) + up * kDegree;
+    const double across = right * kDegree;
+    return windowCoordinates(distance * std::sin(across),
+                             1.0 + distance * std::cos(across) * std::sin(elevation),
+                             10.0 - distance * std::cos(across) * std::cos(elevation));
 }
 
-Mat4 perspective(double fovyDegrees, double aspect, double zNear, double zFar) {
-    const double f = 1.0 / std::tan(fovyDegrees * kDegree / 2);
-    Mat4 m{};
-    m[0] = f / aspect;
-    m[5] = f;
-    m[10] = (zFar + zNear) / (zNear - zFar);
-    m[11] = -1;
-    m[14] = 2 * zFar * zNear / (zNear - zFar);
-    return m;
+// Degrees to the right of the line of sight at which a view `fieldOfView`
+// degrees high and `aspect` times as wide ends.
+double halfWidthDegrees(double fieldOfView, double aspect) {
+    return std::atan(aspect * std::tan(fieldOfView / 2 * kDegree)) / kDegree;
 }
 
-Mat4 scale(double s) {
-    Mat4 m = identity();
-    m[0] = m[5] = m[10] = s;
-    return m;
+void expectAt(const WindowCoordinates& w, double x, double y) {
+    EXPECT_NEAR(w.x, x, kPixelTolerance);
+    EXPECT_NEAR(w.y, y, kPixelTolerance);
 }
 
 class CameraTest : public ::testing::Test {
@@ -106,15 +69,34 @@ class CameraTest : public ::testing::Test {
     Camera camera;
 };
 
+// The origin shows at the centre; the view spans 30 degrees from its bottom
+// to its top edge and 4 / 3 of that across, from the near plane at 0.01 to
+// the far one at 1000. The model-view matrix found beforehand plays no part.
 TEST_F(CameraTest, FirstFrameLooksAtTheOriginFromZeroOneTenWithThirtyDegrees) {
     camera.reshape(640, 480);
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(scale(3).data());
+    glLoadIdentity();
+    glScaled(3.0, 3.0, 3.0);
     camera.apply();
 
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_MODELVIEW_MATRIX), defaultView()));
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX),
-                            perspective(30, 640.0f / 480.0f, 0.01, 1000)));
+    expectAt(windowCoordinates(0.0, 0.0, 0.0), 320.0, 240.0);
+    const double side = halfWidthDegrees(30.0, 640.0 / 480.0);
+    struct Edge {
+        const char* name;
+        double up, right, x, y;
+    };
+    const Edge edges[] = {
+        {"top", 15.0, 0.0, 320.0, 480.0},
+        {"bottom", -15.0, 0.0, 320.0, 0.0},
+        {"right", 0.0, side, 640.0, 240.0},
+        {"left", 0.0, -side, 0.0, 240.0},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        expectAt(seenFromStart(e.up, e.right, 5.0), e.x, e.y);
+    }
+    EXPECT_NEAR(seenFromStart(0.0, 0.0, 0.01).depth, 0.0, kDepthTolerance);
+    EXPECT_NEAR(seenFromStart(0.0, 0.0, 1000.0).depth, 1.0, kDepthTolerance);
     EXPECT_EQ(camera.aspect, 1.3333333730697632);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -124,7 +106,6 @@ TEST_F(CameraTest, FirstFrameLooksAtTheOriginFromZeroOneTenWithThirtyDegrees) {
 TEST_F(CameraTest, ResizeSetsViewportAspectAndFieldOfView) {
     camera.zoom = 0.5;
     camera.reshape(800, 600);
-
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 0);
@@ -132,56 +113,74 @@ TEST_F(CameraTest, ResizeSetsViewportAspectAndFieldOfView) {
     EXPECT_EQ(viewport[2], 800);
     EXPECT_EQ(viewport[3], 600);
     EXPECT_EQ(camera.aspect, static_cast<double>(800.0f / 600.0f));
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX),
-                            perspective(15, 800.0f / 600.0f, 0.01, 1000)));
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
+
+    // Without the scale, so that only the projection moves the edges: 15
+    // degrees high, 4 / 3 of that across.
+    camera.zoom = 1.0;
+    camera.apply();
+    expectAt(seenFromStart(7.5, 0.0, 5.0), 400.0, 600.0);
+    expectAt(seenFromStart(0.0, halfWidthDegrees(15.0, 800.0 / 600.0), 5.0), 800.0, 300.0);
 }
 
+// A zoom scales the scene about the origin at the next apply, and sets the
+// field of view only at the next resize.
 TEST_F(CameraTest, ZoomScalesAtOnceButWidensTheViewOnlyAtTheNextResize) {
     camera.reshape(640, 480);
-    const Mat4 projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
+    camera.apply();
+    const WindowCoordinates unscaled = windowCoordinates(0.4, 0.8, -1.2);
 
     camera.zoom = 0.4;
     camera.apply();
-    EXPECT_TRUE(
-        nearlyEqual(currentMatrix(GL_MODELVIEW_MATRIX), multiply(defaultView(), scale(0.4f))));
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore));
+    const WindowCoordinates scaled = windowCoordinates(1.0, 2.0, -3.0);
+    EXPECT_NEAR(scaled.x, unscaled.x, kPixelTolerance);
+    EXPECT_NEAR(scaled.y, unscaled.y, kPixelTolerance);
+    EXPECT_NEAR(scaled.depth, unscaled.depth, kDepthTolerance);
 
+    camera.zoom = 1.0;
+    camera.apply();
+    expectAt(seenFromStart(15.0, 0.0, 5.0), 320.0, 480.0);
+    camera.zoom = 0.4;
     camera.reshape(640, 480);
-    EXPECT_TRUE(nearlyEqual(currentMatrix(GL_PROJECTION_MATRIX),
-                            perspective(12, 640.0f / 480.0f, 0.01, 1000)));
+    camera.zoom = 1.0;
+    camera.apply();
+    expectAt(seenFromStart(6.0, 0.0, 5.0), 320.0, 480.0);
 }
 
 // A vertex is pitched about X first, then yawed about Y, then viewed:
 // (0, 0, 1) pitched by 30 degrees is (0, -1/2, sqrt(3)/2); yawed by 90 it is
-// (sqrt(3)/2, -1/2, 0).
+// (sqrt(3)/2, -1/2, 0), which the camera without turns shows at the same place.
+// The other order would give (1, 0, 0) then (1, 0, 0).
 TEST_F(CameraTest, PitchAppliesBeforeYaw) {
+    camera.reshape(640, 480);
+    camera.apply();
+    const WindowCoordinates expected = windowCoordinates(std::sqrt(3.0) / 2, -0.5, 0.0);
     camera.pitch = 30.0f;
     camera.yaw = 90.0f;
     camera.apply();
-    const Mat4 m = currentMatrix(GL_MODELVIEW_MATRIX);
-    const Mat4 view = defaultView();
-    const double v[3] = {std::sqrt(3.0) / 2, -0.5, 0.0};
-    for (int row = 0; row < 3; ++row) {
-        const double got = m[8 + row] + m[12 + row];
-        const double want =
-            view[row] * v[0] + view[4 + row] * v[1] + view[8 + row] * v[2] + view[12 + row];
-        EXPECT_NEAR(got, want, 1e-5) << "row " << row;
-    }
+    const WindowCoordinates turned = windowCoordinates(0.0, 0.0, 1.0);
+    EXPECT_NEAR(turned.x, expected.x, kPixelTolerance);
+    EXPECT_NEAR(turned.y, expected.y, kPixelTolerance);
+    EXPECT_NEAR(turned.depth, expected.depth, kDepthTolerance);
 }
 
+// A minimised window's zero height keeps the last aspect: the projection
+// stays that of the last real size, finite.
 TEST_F(CameraTest, ZeroHeightKeepsTheLastAspectAndAFiniteProjection) {
     camera.reshape(800, 600);
+    GLdouble before[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, before);
     camera.reshape(800, 0);
 
     EXPECT_EQ(camera.aspect, static_cast<double>(800.0f / 600.0f));
-    const Mat4 projection = currentMatrix(GL_PROJECTION_MATRIX);
-    for (double entry : projection) {
-        EXPECT_TRUE(std::isfinite(entry));
+    GLdouble after[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, after);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(std::isfinite(after[i]));
+        EXPECT_EQ(after[i], before[i]) << i;
     }
-    EXPECT_TRUE(nearlyEqual(projection, perspective(30, 800.0f / 600.0f, 0.01, 1000)));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);

@@ -22,9 +22,7 @@ void drawUntextured(ClothWindow& window) {
 
 // One frame's physics for one cloth when there are no force panels.
 void referenceStep(Cloth& cloth, float radius, const Vec3& centre) {
-    cloth.collideWithSphere(radius, centre);
-    cloth.applyUniformForce(kGravity);
-    cloth.step();
+    stepCloth(cloth, Ball{radius, centre}, {});
 }
 
 Rgb backBufferPixel(int x, int y) {

@@ -1,13 +1,13 @@
-// The cloth drawn from arrays and the ball replayed from a recorded list
-// against the calls they replace (three per cloth corner between glBegin and
-// glEnd, and GLUT's sphere built afresh): every pixel of the main window's
+// The cloth drawn from its emitted vertex batch, the force lines in one batch
+// and the ball replayed from a recorded list against the calls they replace
+// (three per cloth corner between glBegin and glEnd, each line with its own
+// state changes, GLUT's sphere built afresh): every pixel of the main window's
 // frame, over hundreds of frames of the textured cloth falling onto the moving,
-// growing ball in a wind and a uniform force, with force lines drawn.
+// growing ball in a wind and a uniform force, with red and grey force lines.
 
 #include <GL/freeglut.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,6 @@
 
 #include "app/camera.h"
 #include "app_test_support.h"
-#include "physics/cloth_triangle.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
 #include "tests/physics/scenario.h"
@@ -26,11 +25,28 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kFrames = 450;
 constexpr const char* kTextureName = "carpet";
-// Force lines long enough to show: they are lit with the normal the cloth's
-// last corner left current.
-const Vec3 kWindLine(8.0f, 2.0f, 6.0f);
-const Vec3 kUniformLine(5.0f, -6.0f, -3.0f);
 
+// Force lines long enough to show, lit with the normal the cloth's last corner
+// left current. They share the origin, and some overlap along their length:
+// where two lines meet at one depth the later one shows, so the pixels also
+// show the order they were drawn in. The flag says from which frame on a line
+// is enabled (red); before it, it is grey.
+struct Line {
+    Vec3 force;
+    int enabledFrom;
+};
+const Line kLines[] = {
+    {Vec3(8.0f, 2.0f, 6.0f), 0},
+    // Half of the first, grey after red until frame 200.
+    {Vec3(4.0f, 1.0f, 3.0f), 200},
+    {Vec3(5.0f, -6.0f, -3.0f), 100},
+    // The whole of the one before, red over grey until frame 100.
+    {Vec3(5.0f, -6.0f, -3.0f), 0},
+    {Vec3(-2.0f, 7.0f, 1.0f), kFrames},
+};
+
+// Per corner: texture coordinate, the normalized mean of the face normals
+// around its particle, the position.
 void drawClothCornerByCorner(const Cloth& cloth, const std::string& textureName) {
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_TEXTURE_2D);
@@ -38,10 +54,34 @@ void drawClothCornerByCorner(const Cloth& cloth, const std::string& textureName)
     TextureLibrary::instance().bind(textureName);
     glBegin(GL_TRIANGLES);
     for (const auto& triangle : cloth.triangles) {
-        triangle->emit();
+        for (int k = 0; k < 3; ++k) {
+            const Particle& corner = *triangle->corners[k];
+            const Vec3 normal = Vec3::normalized(corner.averagedNormal());
+            glTexCoord2fv(triangle->texCoords[k]);
+            glNormal3fv(&normal.x);
+            glVertex3fv(&corner.position.x);
+        }
     }
     glEnd();
     glDisable(GL_TEXTURE_2D);
+}
+
+// Each line on its own, with its own state changes around it.
+void drawLineOnItsOwn(const Vec3& force, bool enabled) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_COLOR_MATERIAL);
+    if (enabled) {
+        glColor3f(1.0f, 0.0f, 0.0f);
+    } else {
+        glColor3f(0.5f, 0.5f, 0.5f);
+    }
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(force.x, force.y, force.z);
+    glEnd();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_COLOR_MATERIAL);
 }
 
 void drawBallAfresh(const Vec3& centre, float radius) {
@@ -57,9 +97,10 @@ void drawBallAfresh(const Vec3& centre, float radius) {
 
 // One main-window frame of the cloth as it is, in the window's order, from
 // the state the previous frame carried; returns the back buffer's pixels.
+// `batched`: the window's own drawing; otherwise the calls it stands for.
 std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& carried,
                                     SceneDrawBuffers& buffers, const Cloth& cloth, int frame,
-                                    bool arrays) {
+                                    bool batched) {
     camera.applyProjection();
     restoreSceneState(carried);
     setUpSceneState();
@@ -67,16 +108,21 @@ std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& car
     glLoadIdentity();
     camera.apply();
     glEnable(GL_LIGHTING);
-    if (arrays) {
+    if (batched) {
         drawClothMesh(buffers, cloth, kTextureName);
+        ForceLines lines;
+        for (const Line& line : kLines) {
+            lines.add(line.force, frame >= line.enabledFrom);
+        }
     } else {
         drawClothCornerByCorner(cloth, kTextureName);
+        for (const Line& line : kLines) {
+            drawLineOnItsOwn(line.force, frame >= line.enabledFrom);
+        }
     }
-    drawForceIndicator(kWindLine, true);
-    drawForceIndicator(kUniformLine, frame >= 200 && frame < 450);
     glEnable(GL_LIGHTING);
-    const scenario::Ball ball = scenario::ballAt(frame);
-    if (arrays) {
+    const Ball ball = scenario::ballAt(frame);
+    if (batched) {
         drawBall(buffers, ball.centre, ball.radius);
     } else {
         drawBallAfresh(ball.centre, ball.radius);
@@ -88,33 +134,10 @@ std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& car
     return pixels;
 }
 
-// How the cloth of a case is altered before its frames.
-enum class Mesh {
-    // As the main window has it: its particles' corners agree, so the arrays
-    // share one vertex per particle.
-    AsBuilt,
-    // Triangles that belong to no cloth: the plain normals, still shared.
-    PlainNormals,
-    // One corner's texture coordinate differs from its particle's other
-    // corners: only a vertex per corner draws what the calls draw.
-    CornersDisagree,
-};
-
-struct PixelCase {
-    const char* name;
-    Mesh mesh;
-    int frames;
-};
-
-// The case's name in test listings, in place of its bytes.
-void PrintTo(const PixelCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class ScenePixels : public ::testing::TestWithParam<PixelCase> {};
-
-TEST_P(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
-    const PixelCase& c = GetParam();
+// The cloth drawn as one batch of emitted triangles, the force lines as one
+// batch and the ball replayed from its list give every pixel of the calls
+// they stand for, frame after frame, from either's carried state.
+TEST(ScenePixels, BatchesAndRecordedBallDrawEveryPixelAsTheCallsTheyReplace) {
     auto window = makeMainWindow();
     ASSERT_NE(
         TextureLibrary::instance().load(VELDRUNE_ASSETS_DIR "/20-carpet-texture.jpg", kTextureName),
@@ -127,21 +150,12 @@ TEST_P(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
     camera.reshape(kWidth, kHeight);
     scenario::DefaultCloth fixture;
     Cloth& cloth = fixture.cloth;
-    if (c.mesh == Mesh::PlainNormals) {
-        for (const auto& triangle : cloth.triangles) {
-            triangle->owner = nullptr;
-        }
-    } else if (c.mesh == Mesh::CornersDisagree) {
-        // Near the middle of the sheet, well inside the picture.
-        cloth.triangles[cloth.triangles.size() / 2]->texCoords[0][0] += 0.25f;
-    }
     CarriedSceneState before;
     CarriedSceneState after;
     SceneDrawBuffers buffers;
     int framesWithBall = 0;
-    for (int frame = 0; frame < c.frames; ++frame) {
-        scenario::prepareFrame(cloth, frame);
-        cloth.step();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        scenario::runFrame(cloth, frame);
         const std::vector<std::uint8_t> expected =
             drawFrame(camera, before, buffers, cloth, frame, false);
         const std::vector<std::uint8_t> actual =
@@ -157,16 +171,7 @@ TEST_P(ScenePixels, ArraysAndRecordedBallDrawEveryPixelAsBefore) {
             }
         }
     }
-    EXPECT_GT(framesWithBall, c.frames / 2);
+    EXPECT_GT(framesWithBall, kFrames / 2);
 }
-
-// The ball reaches the cloth from frame 150 on; the other meshes are checked
-// while it does.
-INSTANTIATE_TEST_SUITE_P(
-    Meshes, ScenePixels,
-    ::testing::Values(PixelCase{"AsBuilt", Mesh::AsBuilt, kFrames},
-                      PixelCase{"PlainNormals", Mesh::PlainNormals, 250},
-                      PixelCase{"CornersDisagree", Mesh::CornersDisagree, 250}),
-    [](const ::testing::TestParamInfo<PixelCase>& param) { return std::string(param.param.name); });
 
 } // namespace

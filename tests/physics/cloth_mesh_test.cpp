@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "physics/cloth.h"
+#include "physics/frame_step.h"
+#include "tests/physics/expect_vec.h"
+#include "tests/physics/scenario.h"
 
 namespace {
 
@@ -25,25 +28,22 @@ class DefaultCloth : public ::testing::Test {
     }
 };
 
-TEST_F(DefaultCloth, SizesFieldsAndPins) {
-    EXPECT_EQ(cloth.columns, 25);
-    EXPECT_EQ(cloth.rows, 25);
-    EXPECT_EQ(cloth.width, 14.0f);
-    EXPECT_EQ(cloth.height, 10.0f);
-    EXPECT_EQ(cloth.damping, 0.01f);
-    EXPECT_EQ(cloth.textureName, "20-carpet-texture.jpg");
-    EXPECT_EQ(cloth.texturePath, "20-carpet-texture.jpg");
-    ASSERT_EQ(cloth.particles.size(), 625u);
-    EXPECT_EQ(cloth.constraints.size(), 4560u);
-    EXPECT_EQ(cloth.triangles.size(), 1152u);
+// Left to gravity, the cloth hangs from the two ends of row 0: those stay
+// where they were built, every other particle falls.
+TEST_F(DefaultCloth, HangsFromTheEndsOfItsFirstRow) {
+    const Vec3 pinnedAt[2] = {cloth.particles[0].position, cloth.particles[24].position};
+    const Ball farAway{1.0f, Vec3(0.0f, 100.0f, 0.0f)};
+    for (int frame = 0; frame < 50; ++frame) {
+        stepCloth(cloth, farAway, {});
+    }
     for (int i = 0; i < 625; ++i) {
         SCOPED_TRACE(i);
-        const Particle& p = cloth.particles[static_cast<size_t>(i)];
-        EXPECT_EQ(p.movable, i != 0 && i != 24);
-        EXPECT_EQ(p.mass, 1.0f);
-        EXPECT_EQ(p.acceleration.y, 0.0f);
-        EXPECT_EQ(p.position.y, 0.0f);
-        EXPECT_EQ(p.previousPosition.x, p.position.x);
+        const Vec3& p = cloth.particles[static_cast<size_t>(i)].position;
+        if (i == 0 || i == 24) {
+            expectVec(p, pinnedAt[i == 0 ? 0 : 1]);
+        } else {
+            EXPECT_LT(p.y, 0.0f);
+        }
     }
 }
 
@@ -87,6 +87,7 @@ TEST_F(DefaultCloth, ConstraintOrder) {
         SCOPED_TRACE(c.at);
         EXPECT_EQ(constraintAt(c.at), c.ends);
     }
+    EXPECT_EQ(cloth.constraints.size(), 4560u);
 }
 
 TEST_F(DefaultCloth, RestLengthsAreFlatGridDistances) {
@@ -127,6 +128,7 @@ TEST_F(DefaultCloth, TriangleCornersAndTextureCoordinates) {
             EXPECT_NEAR(t.texCoords[k][1], c.uv[k][1], 1e-6f);
         }
     }
+    EXPECT_EQ(cloth.triangles.size(), 1152u);
 }
 
 TEST_F(DefaultCloth, ParticleTriangleLists) {
@@ -189,17 +191,34 @@ TEST_F(DefaultCloth, DistributeMass) {
     }
 }
 
-TEST_F(DefaultCloth, SetTextureCopiesNameAndPath) {
-    cloth.setTexture("brick", "");
-    EXPECT_EQ(cloth.textureName, "brick");
-    EXPECT_EQ(cloth.texturePath, "");
-    std::string name = "photo";
-    std::string path = "/tmp/a photo.png";
-    cloth.setTexture(name, path);
-    name.clear();
-    path.clear();
-    EXPECT_EQ(cloth.textureName, "photo");
-    EXPECT_EQ(cloth.texturePath, "/tmp/a photo.png");
+// Emitted for drawing, after the sheet has fallen onto the ball: each
+// corner's vertex is its particle's own, with the triangle's texture
+// coordinate for that corner, the normalized averaged normal and the
+// position, and the indices name the corners in triangle order.
+TEST_F(DefaultCloth, EmitsEveryCornerAsItsParticlesVertex) {
+    cloth.distributeMass(625.0f);
+    scenario::run(cloth, 200);
+    ClothVertexBatch batch;
+    batch.vertices.resize(cloth.particles.size());
+    for (const std::unique_ptr<ClothTriangle>& t : cloth.triangles) {
+        t->emit(cloth, batch);
+    }
+    ASSERT_EQ(batch.indices.size(), 3 * cloth.triangles.size());
+    for (size_t t = 0; t < cloth.triangles.size(); ++t) {
+        const ClothTriangle& triangle = *cloth.triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(testing::Message() << "triangle " << t << ", corner " << k);
+            const Particle& corner = *triangle.corners[k];
+            ASSERT_EQ(batch.indices[3 * t + static_cast<size_t>(k)],
+                      static_cast<std::uint32_t>(indexOf(&corner)));
+            const ClothVertex& v = batch.vertices[static_cast<size_t>(indexOf(&corner))];
+            EXPECT_EQ(v.texCoord[0], triangle.texCoords[k][0]);
+            EXPECT_EQ(v.texCoord[1], triangle.texCoords[k][1]);
+            expectVec(Vec3(v.normal[0], v.normal[1], v.normal[2]),
+                      Vec3::normalized(corner.averagedNormal()));
+            expectVec(Vec3(v.position[0], v.position[1], v.position[2]), corner.position);
+        }
+    }
 }
 
 TEST(Cloth, PositionsScaleWithSize) {

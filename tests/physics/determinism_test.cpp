@@ -34,15 +34,14 @@ TEST(Determinism, ScenarioDrivesTheClothIntoTheBall) {
     Cloth& cloth = fixture.cloth;
     int framesWithContact = 0;
     for (int frame = 0; frame < scenario::kFrames; ++frame) {
-        const scenario::Ball ball = scenario::ballAt(frame);
+        const Ball ball = scenario::ballAt(frame);
         bool contact = false;
         for (const Particle& p : cloth.particles) {
             contact =
                 contact || (p.movable && Vec3::length(p.position - ball.centre) < ball.radius);
         }
         framesWithContact += contact ? 1 : 0;
-        scenario::prepareFrame(cloth, frame);
-        cloth.step();
+        scenario::runFrame(cloth, frame);
     }
     EXPECT_GT(framesWithContact, 20);
     // Still hanging from its pins, the far edge below them.

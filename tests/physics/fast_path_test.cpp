@@ -74,10 +74,10 @@ const Panel kPanels[] = {
 
 // The ball sweeps back and forth through the hanging cloth, once every 300
 // frames, and grows midway.
-scenario::Ball ballAt(int frame) {
+Ball ballAt(int frame) {
     const float t = static_cast<float>(frame % 300) / 300.0f;
     const float sweep = t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t;
-    return scenario::Ball{frame < 300 ? 1.5f : 2.2f, Vec3(6.72f, -3.5f, 4.5f - 7.0f * sweep)};
+    return Ball{frame < 300 ? 1.5f : 2.2f, Vec3(6.72f, -3.5f, 4.5f - 7.0f * sweep)};
 }
 
 void runFrame(Cloth& cloth, int frame, bool plain) {
@@ -91,20 +91,13 @@ void runFrame(Cloth& cloth, int frame, bool plain) {
         cloth.damping = 0.002f;
         cloth.distributeMass(200.0f);
     }
-    const scenario::Ball ball = ballAt(frame);
-    cloth.collideWithSphere(ball.radius, ball.centre);
+    std::vector<FrameForce> forces;
     for (const Panel& panel : kPanels) {
-        if (frame < panel.from || frame >= panel.until) {
-            continue;
-        }
-        if (panel.wind) {
-            scenario::wind(cloth, plain, panel.force);
-        } else {
-            cloth.applyUniformForce(panel.force);
+        if (frame >= panel.from && frame < panel.until) {
+            forces.push_back({panel.force, panel.wind});
         }
     }
-    cloth.applyUniformForce(kGravity);
-    scenario::step(cloth, plain);
+    stepCloth(cloth, ballAt(frame), forces, plain ? StepArithmetic::plain : StepArithmetic::fast);
 }
 
 TEST(FastPaths, LongRunMatchesThePlainPathBitForBit) {
@@ -120,7 +113,7 @@ TEST(FastPaths, LongRunMatchesThePlainPathBitForBit) {
     }
     int contactFrames = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-        const scenario::Ball ball = ballAt(frame);
+        const Ball ball = ballAt(frame);
         bool contact = false;
         for (const Particle& p : plain.particles) {
             contact = contact || Vec3::length(p.position - ball.centre) < ball.radius;
@@ -259,7 +252,11 @@ TEST(FastPaths, NormalsNeverComeFromEarlierPositions) {
             c.collideWithSphere(3.0f, c.particles[300].position);
             break;
         default:
-            scenario::step(c, plainPath);
+            if (plainPath) {
+                c.stepPlain();
+            } else {
+                c.step();
+            }
             break;
         }
     };

@@ -8,17 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "physics/cloth.h"
+#include "physics/frame_step.h"
 
 namespace scenario {
 
 inline constexpr int kFrames = 600;
-
-struct Ball {
-    float radius;
-    Vec3 centre;
-};
 
 // The ball starts under the falling sheet, moves through the middle of where it
 // hangs over frames 0-400 and grows at frame 250.
@@ -33,9 +30,8 @@ struct DefaultCloth {
     DefaultCloth() { cloth.distributeMass(625.0f); }
 };
 
-// Everything a frame does before the step: settings changed between frames,
-// then collision, force sources in creation order, gravity.
-inline void prepareFrame(Cloth& cloth, int frame) {
+// The settings changed between frames, as the palette changes them.
+inline void changeSettings(Cloth& cloth, int frame) {
     if (frame == 300) {
         cloth.damping = 0.05f;
     }
@@ -45,44 +41,31 @@ inline void prepareFrame(Cloth& cloth, int frame) {
     if (frame == 500) {
         cloth.damping = 0.01f;
     }
-    const Ball ball = ballAt(frame);
-    cloth.collideWithSphere(ball.radius, ball.centre);
+}
+
+// The force sources of a frame in creation order: a wind from frame 150 on,
+// a uniform force over frames 200-449.
+inline std::vector<FrameForce> forcesAt(int frame) {
+    std::vector<FrameForce> forces;
     if (frame >= 150) {
-        cloth.applyWind(Vec3(0.0004f, 0.0002f, 0.0006f));
+        forces.push_back({Vec3(0.0004f, 0.0002f, 0.0006f), true});
     }
     if (frame >= 200 && frame < 450) {
-        cloth.applyUniformForce(Vec3(0.001f, 0.0f, -0.0005f));
+        forces.push_back({Vec3(0.001f, 0.0f, -0.0005f), false});
     }
-    cloth.applyUniformForce(kGravity);
+    return forces;
 }
 
-// `advance` moves the cloth on by one step; Cloth::step by default, so another
-// step can be checked against the same run.
-template <class Advance> void run(Cloth& cloth, int frames, Advance advance) {
+// One frame of the run: the settings, then the frame's physics.
+inline void runFrame(Cloth& cloth, int frame, StepArithmetic arithmetic = StepArithmetic::fast) {
+    changeSettings(cloth, frame);
+    stepCloth(cloth, ballAt(frame), forcesAt(frame), arithmetic);
+}
+
+inline void run(Cloth& cloth, int frames = kFrames,
+                StepArithmetic arithmetic = StepArithmetic::fast) {
     for (int frame = 0; frame < frames; ++frame) {
-        prepareFrame(cloth, frame);
-        advance(cloth);
-    }
-}
-
-inline void run(Cloth& cloth, int frames = kFrames) {
-    run(cloth, frames, [](Cloth& c) { c.step(); });
-}
-
-// The plain implementation (stepPlain, applyWindPlain) or the fast one.
-inline void step(Cloth& cloth, bool plain) {
-    if (plain) {
-        cloth.stepPlain();
-    } else {
-        cloth.step();
-    }
-}
-
-inline void wind(Cloth& cloth, bool plain, const Vec3& force) {
-    if (plain) {
-        cloth.applyWindPlain(force);
-    } else {
-        cloth.applyWind(force);
+        runFrame(cloth, frame, arithmetic);
     }
 }
 
@@ -92,6 +75,15 @@ inline constexpr int kSettleFrames = 300;
 // A new force panel's wind; the benchmarks' panels alternate its sign so that
 // many of them do not blow the cloth away while they are timed.
 inline constexpr Vec3 kPanelWind(0.01f, 0.01f, 0.01f);
+
+// `count` new panels' winds, signs alternating.
+inline std::vector<FrameForce> panelWinds(int count) {
+    std::vector<FrameForce> forces;
+    for (int panel = 0; panel < count; ++panel) {
+        forces.push_back({panel % 2 == 0 ? kPanelWind : -kPanelWind, true});
+    }
+    return forces;
+}
 
 // The default cloth after kSettleFrames frames of the run, on `path`.
 struct SettledCloth : DefaultCloth {

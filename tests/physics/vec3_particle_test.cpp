@@ -38,14 +38,14 @@ TEST(Vec3, NormalizedZeroVectorIsZero) {
     expectVec(Vec3::normalized(Vec3()), Vec3());
 }
 
-TEST(Particle, CreationDefaults) {
-    const Particle p(Vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_TRUE(p.movable);
-    EXPECT_EQ(p.mass, 1.0f);
+// A new particle is at rest where it was made, and free: a step with no
+// force leaves it there, a push moves it.
+TEST(Particle, NewParticleRestsWhereMadeAndMoves) {
+    Particle p(Vec3(1.0f, 2.0f, 3.0f));
+    p.integrate(0.01f, 0.25f);
     expectVec(p.position, Vec3(1.0f, 2.0f, 3.0f));
-    expectVec(p.previousPosition, Vec3(1.0f, 2.0f, 3.0f));
-    expectVec(p.acceleration, Vec3());
-    EXPECT_TRUE(p.triangles.empty());
+    p.displace(Vec3(0.0f, 1.0f, 0.0f));
+    expectVec(p.position, Vec3(1.0f, 3.0f, 3.0f));
 }
 
 TEST(Particle, ApplyForceDividesByMassThroughTheReciprocal) {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "physics/constants.h"
 #include "tests/physics/scenario.h"
 #include "ui_fixture.h"
 #include "x_windows.h"
@@ -33,22 +32,21 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
     struct Case {
         const char* what;
         std::function<void(Forces&)> setup;
-        std::function<void(Cloth&)> byHand;
+        std::vector<FrameForce> byHand;
     };
     const Case cases[] = {
-        {"new panel: wind of 0.01", [](Forces& t) { t.createForce(); },
-         [](Cloth& c) { c.applyWind(Vec3(d, d, d)); }},
-        {"Wind off: uniform force", [](Forces& t) { click(t.createForce()->windBox); },
-         [](Cloth& c) { c.applyUniformForce(Vec3(d, d, d)); }},
-        {"Enabled off: nothing", [](Forces& t) { click(t.createForce()->enabledBox); },
-         [](Cloth&) {}},
+        {"new panel: wind of 0.01", [](Forces& t) { t.createForce(); }, {{Vec3(d, d, d), true}}},
+        {"Wind off: uniform force",
+         [](Forces& t) { click(t.createForce()->windBox); },
+         {{Vec3(d, d, d), false}}},
+        {"Enabled off: nothing", [](Forces& t) { click(t.createForce()->enabledBox); }, {}},
         {"Enabled off and on again",
          [](Forces& t) {
              ForcePanel* p = t.createForce();
              click(p->enabledBox);
              click(p->enabledBox);
          },
-         [](Cloth& c) { c.applyWind(Vec3(d, d, d)); }},
+         {{Vec3(d, d, d), true}}},
         {"two panels, in creation order",
          [](Forces& t) {
              ForcePanel* wind = t.createForce();
@@ -58,10 +56,7 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
              click(push->negativeYBox);
              dragSlider(push->ySlider, trackRightEnd(push->ySlider));
          },
-         [](Cloth& c) {
-             c.applyWind(Vec3(1.0f, d, d));
-             c.applyUniformForce(Vec3(d, -1.0f, d));
-         }},
+         {{Vec3(1.0f, d, d), true}, {Vec3(d, -1.0f, d), false}}},
     };
     constexpr int frames = 3;
     for (const Case& c : cases) {
@@ -73,19 +68,15 @@ TEST_F(Forces, FrameAppliesEveryPanelAsWindOrUniformForceInCreationOrder) {
         Cloth& reference = referenceCloth.cloth;
         for (int i = 0; i < frames; ++i) {
             frame();
-            reference.collideWithSphere(window->ballRadius, window->ballCentre);
-            c.byHand(reference);
-            reference.applyUniformForce(kGravity);
-            reference.step();
+            stepCloth(reference, Ball{window->ballRadius, window->ballCentre}, c.byHand);
         }
         EXPECT_TRUE(sameBits(cloth(), reference));
     }
 }
 
 // Each widget of a new panel, given its input (a click, or its slider's
-// thumb dragged to the right end), drives its own part of the force and no
-// other: applied to a cloth, the panel does what the physics calls for that
-// input alone do by hand.
+// thumb dragged to the right end), drives its own part of the force the frame
+// applies and no other.
 TEST_F(Forces, EachWidgetDrivesItsOwnPartOfTheForce) {
     constexpr float d = 0.01f;
     const auto toRightEnd = [](glow::GlowLabeledSliderWidget* s) {
@@ -94,48 +85,40 @@ TEST_F(Forces, EachWidgetDrivesItsOwnPartOfTheForce) {
     struct Case {
         const char* what;
         std::function<void(ForcePanel&)> input;
-        std::function<void(Cloth&)> byHand;
+        FrameForce expected;
     };
     const Case cases[] = {
-        {"X slider", [&](ForcePanel& p) { toRightEnd(p.xSlider); },
-         [](Cloth& c) { c.applyWind(Vec3(1.0f, d, d)); }},
-        {"Y slider", [&](ForcePanel& p) { toRightEnd(p.ySlider); },
-         [](Cloth& c) { c.applyWind(Vec3(d, 1.0f, d)); }},
-        {"Z slider", [&](ForcePanel& p) { toRightEnd(p.zSlider); },
-         [](Cloth& c) { c.applyWind(Vec3(d, d, 1.0f)); }},
+        {"X slider", [&](ForcePanel& p) { toRightEnd(p.xSlider); }, {Vec3(1.0f, d, d), true}},
+        {"Y slider", [&](ForcePanel& p) { toRightEnd(p.ySlider); }, {Vec3(d, 1.0f, d), true}},
+        {"Z slider", [&](ForcePanel& p) { toRightEnd(p.zSlider); }, {Vec3(d, d, 1.0f), true}},
         {"NegativeX box, then X slider",
          [&](ForcePanel& p) {
              click(p.negativeXBox);
              toRightEnd(p.xSlider);
          },
-         [](Cloth& c) { c.applyWind(Vec3(-1.0f, d, d)); }},
+         {Vec3(-1.0f, d, d), true}},
         {"NegativeY box, then Y slider",
          [&](ForcePanel& p) {
              click(p.negativeYBox);
              toRightEnd(p.ySlider);
          },
-         [](Cloth& c) { c.applyWind(Vec3(d, -1.0f, d)); }},
+         {Vec3(d, -1.0f, d), true}},
         {"NegativeZ box, then Z slider",
          [&](ForcePanel& p) {
              click(p.negativeZBox);
              toRightEnd(p.zSlider);
          },
-         [](Cloth& c) { c.applyWind(Vec3(d, d, -1.0f)); }},
-        {"Wind box", [](ForcePanel& p) { click(p.windBox); },
-         [](Cloth& c) { c.applyUniformForce(Vec3(d, d, d)); }},
-        {"Enabled box", [](ForcePanel& p) { click(p.enabledBox); }, [](Cloth&) {}},
+         {Vec3(d, d, -1.0f), true}},
+        {"Wind box", [](ForcePanel& p) { click(p.windBox); }, {Vec3(d, d, d), false}},
+        {"Enabled box", [](ForcePanel& p) { click(p.enabledBox); }, {Vec3(), true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ForcePanel* panel = createForce();
         c.input(*panel);
-        scenario::DefaultCloth applied;
-        scenario::DefaultCloth reference;
-        panel->applyTo(applied.cloth);
-        c.byHand(reference.cloth);
-        applied.cloth.step();
-        reference.cloth.step();
-        EXPECT_TRUE(sameBits(applied.cloth, reference.cloth));
+        const FrameForce applied = panel->frameForce();
+        expectVec(applied.force, c.expected.force.x, c.expected.force.y, c.expected.force.z);
+        EXPECT_EQ(applied.wind, c.expected.wind);
     }
 }
 
@@ -252,7 +235,7 @@ TEST_F(Forces, IndicatorLineIsRedWhenEnabledAndGreyWhenNot) {
 
     // The state the rest of the frame relies on.
     const glow::ScopedCurrentWindow current(*window);
-    p->drawIndicator();
+    ForcePanel::drawIndicators({p});
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(colour[0] + colour[1] + colour[2], 3.0f);

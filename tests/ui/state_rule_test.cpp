@@ -163,9 +163,7 @@ void plainFrame(ClothWindow& window) {
     glEnable(GL_LIGHTING);
     window.stepPhysics();
     window.drawCloths();
-    for (const ForcePanel* panel : window.forcePanels) {
-        panel->drawIndicator();
-    }
+    ForcePanel::drawIndicators(window.forcePanels);
     glEnable(GL_LIGHTING);
     drawBall(window.drawBuffers, window.ballCentre, window.ballRadius);
     window.refresh();
