@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "physics/cloth_triangle.h"
 #include "physics/constants.h"
 #include "physics/distance_constraint.h"
+#include "physics/frame_force.h"
 #include "physics/particle.h"
 #include "physics/relaxation_schedule.h"
 #include "physics/relaxation_streams.h"
@@ -75,9 +77,13 @@ struct Cloth {
 
     // Particle::applyForce on every particle, pinned ones included.
     void applyUniformForce(const Vec3& force);
-    // The wind of applyWindPlain, from face normals computed once for the
-    // current positions and shared by every wind until a particle moves.
+    // applyForces with the one wind.
     void applyWind(const Vec3& wind);
+    // The forces in list order, each as applyWindPlain or applyUniformForce
+    // would add it, bit for bit: the winds from face normals computed once
+    // for the current positions and shared until a particle moves, the
+    // arithmetic on `simdPath`.
+    void applyForces(std::span<const FrameForce> forces);
     // ClothTriangle::applyWind on every triangle, in list order.
     void applyWindPlain(const Vec3& wind);
     // Pushes each movable particle strictly inside the ball outward along its

@@ -143,7 +143,12 @@ void Cloth::applyUniformForce(const Vec3& force) {
 }
 
 void Cloth::applyWind(const Vec3& wind) {
-    surfaceNormals.applyWind(particles, wind, simdPath);
+    const FrameForce force{wind, true};
+    applyForces({&force, 1});
+}
+
+void Cloth::applyForces(std::span<const FrameForce> forces) {
+    surfaceNormals.applyForces(particles, forces, simdPath);
 }
 
 void Cloth::applyWindPlain(const Vec3& wind) {

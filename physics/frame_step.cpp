@@ -6,14 +6,16 @@ void stepCloth(Cloth& cloth, const Ball& ball, std::span<const FrameForce> force
                StepArithmetic arithmetic) {
     const bool plain = arithmetic == StepArithmetic::plain;
     cloth.collideWithSphere(ball.radius, ball.centre);
-    for (const FrameForce& f : forces) {
-        if (!f.wind) {
-            cloth.applyUniformForce(f.force);
-        } else if (plain) {
-            cloth.applyWindPlain(f.force);
-        } else {
-            cloth.applyWind(f.force);
+    if (plain) {
+        for (const FrameForce& f : forces) {
+            if (f.wind) {
+                cloth.applyWindPlain(f.force);
+            } else {
+                cloth.applyUniformForce(f.force);
+            }
         }
+    } else {
+        cloth.applyForces(forces);
     }
     cloth.applyUniformForce(kGravity);
     if (plain) {

@@ -3,19 +3,13 @@
 #include <span>
 
 #include "physics/cloth.h"
+#include "physics/frame_force.h"
 #include "physics/vec3.h"
 
 // The ball every cloth collides with.
 struct Ball {
     float radius;
     Vec3 centre;
-};
-
-// What one force source adds to a cloth in a frame: its effective force, on
-// the faces as wind or on every particle as a uniform force.
-struct FrameForce {
-    Vec3 force;
-    bool wind;
 };
 
 // The arithmetic a frame runs: the fast paths, or the literal loops they give

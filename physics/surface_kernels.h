@@ -16,12 +16,20 @@
 //
 // normalizeRows: rows[i] = normalized(rows[i]): r = 1 / sqrt((x * x + y * y) +
 // z * z), then (x * r, y * r, z * r); (0, 0, 0) for a zero length.
+//
+// windForces: forceRows[t] = n * s with n = faceRows[t] and s = (n.x * w[0] +
+// n.y * w[1]) + n.z * w[2], the wind w's component along the face normal.
+// Works on the rows as they lie, a group of rows a vector; the fourth float of
+// each row is left undefined.
+
 #define VELDRUNE_SURFACE_KERNELS_OF(set)                                                           \
     namespace surface_##set {                                                                      \
         std::size_t faceNormals(const float* positionRows, const std::uint32_t* corner0,           \
                                 const std::uint32_t* corner1, const std::uint32_t* corner2,        \
                                 std::size_t count, float* faceRows);                               \
         std::size_t normalizeRows(float* rows, std::size_t count);                                 \
+        std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,        \
+                               float* forceRows);                                                  \
     }
 VELDRUNE_SURFACE_KERNELS_OF(sse2)
 VELDRUNE_SURFACE_KERNELS_OF(avx2)

@@ -1,7 +1,5 @@
 #include "physics/surface_normals.h"
 
-#include <cstring>
-
 #include "physics/surface_kernels.h"
 
 #if defined(__x86_64__)
@@ -40,21 +38,18 @@ void SurfaceNormals::build(const std::vector<Particle>& particles,
     facesComputed = false;
     vertexRows.assign(kRowFloats * count, 0.0f);
     verticesCurrent = false;
+    inverseMasses.assign(count, 0.0f);
+    accelerationRows.assign(kRowFloats * count, 0.0f);
     windRows.assign(kRowFloats * triangles.size(), 0.0f);
 }
 
 const float* SurfaceNormals::currentFaces(const std::vector<Particle>& particles, SimdPath path) {
-    bool current = facesComputed;
+    if (facesComputed) {
+        return faceRows.data();
+    }
     float* positions = positionRows.data();
     for (std::size_t i = 0; i < particles.size(); ++i) {
-        float* row = positions + kRowFloats * i;
-        if (std::memcmp(row, &particles[i].position, sizeof(Vec3)) != 0) {
-            std::memcpy(row, &particles[i].position, sizeof(Vec3));
-            current = false;
-        }
-    }
-    if (current) {
-        return faceRows.data();
+        setRow(positions, i, particles[i].position);
     }
     const std::size_t count = corner0.size();
     std::size_t done = 0;
@@ -133,48 +128,102 @@ void SurfaceNormals::refreshVertices(const std::vector<Particle>& particles, Sim
     verticesCurrent = true;
 }
 
-// Two passes with the plain order kept: each triangle's force once, then each
-// particle adds its pushes in the order the plain loop delivers them. Off the
-// scalar path the three components go through one 4-float register; each lane
-// does the scalar operations.
-void SurfaceNormals::applyWind(std::vector<Particle>& particles, const Vec3& wind, SimdPath path) {
-    const float* faces = currentFaces(particles, path);
-    float* forces = windRows.data();
-    const std::size_t triangles = corner0.size();
-#if defined(__x86_64__)
-    if (path != SimdPath::Scalar) {
-        for (std::size_t t = 0; t < triangles; ++t) {
-            const float* n = faces + kRowFloats * t;
-            const float s = n[0] * wind.x + n[1] * wind.y + n[2] * wind.z;
-            _mm_storeu_ps(forces + kRowFloats * t, _mm_mul_ps(_mm_loadu_ps(n), _mm_set1_ps(s)));
-        }
-        for (std::size_t p = 0; p < particles.size(); ++p) {
-            Particle& particle = particles[p];
-            const __m128 inverse = _mm_set1_ps(1.0f / particle.mass);
-            const Vec3& a = particle.acceleration;
-            __m128 acceleration = _mm_setr_ps(a.x, a.y, a.z, 0.0f);
-            for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
-                const __m128 force = _mm_loadu_ps(forces + kRowFloats * triangleOf[r]);
-                acceleration = _mm_add_ps(acceleration, _mm_mul_ps(force, inverse));
-            }
-            alignas(16) float sum[kRowFloats];
-            _mm_store_ps(sum, acceleration);
-            particle.acceleration = Vec3(sum[0], sum[1], sum[2]);
-        }
-        return;
-    }
-#endif
-    for (std::size_t t = 0; t < triangles; ++t) {
+namespace {
+
+// forces[t] = n * dot(n, wind) for the face normal n of triangle t, from
+// `from` on, as ClothTriangle::applyWind computes it.
+void windForcesFrom(std::size_t from, const float* faces, std::size_t count, const Vec3& wind,
+                    float* forces) {
+    for (std::size_t t = from; t < count; ++t) {
         const Vec3 n = rowAt(faces, t);
         setRow(forces, t, n * Vec3::dot(n, wind));
     }
-    for (std::size_t p = 0; p < particles.size(); ++p) {
-        Particle& particle = particles[p];
-        const float inverse = 1.0f / particle.mass;
-        Vec3 acceleration = particle.acceleration;
-        for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
-            acceleration += rowAt(forces, triangleOf[r]) * inverse;
+}
+
+} // namespace
+
+// Each particle's acceleration and 1 / mass are read once for the whole list
+// and written back at its end; in between every force adds to each particle's
+// row in the plain order: a wind's pushes by the particle's own triangle list
+// (the order the plain loop over triangles and corners delivers them), after
+// the forces on all triangles are known. Off the scalar path the vector
+// kernels do each lane's scalar operations: a wind's forces a group of rows at
+// a time, then each particle's pushes and each uniform force a row at a time.
+void SurfaceNormals::applyForces(std::vector<Particle>& particles,
+                                 std::span<const FrameForce> forces, SimdPath path) {
+    if (forces.empty()) {
+        return;
+    }
+    const std::size_t count = particles.size();
+    const std::size_t triangles = corner0.size();
+    float* inverses = inverseMasses.data();
+    float* accelerations = accelerationRows.data();
+    for (std::size_t p = 0; p < count; ++p) {
+        inverses[p] = 1.0f / particles[p].mass;
+        setRow(accelerations, p, particles[p].acceleration);
+    }
+    const SimdPath kernels = simdPathSupported(path) ? path : SimdPath::Scalar;
+    float* windForces = windRows.data();
+    for (const FrameForce& f : forces) {
+        if (!f.wind) {
+#if defined(__x86_64__)
+            if (kernels != SimdPath::Scalar) {
+                const __m128 force = _mm_setr_ps(f.force.x, f.force.y, f.force.z, 0.0f);
+                for (std::size_t p = 0; p < count; ++p) {
+                    float* row = accelerations + kRowFloats * p;
+                    const __m128 push = _mm_mul_ps(force, _mm_set1_ps(inverses[p]));
+                    _mm_storeu_ps(row, _mm_add_ps(_mm_loadu_ps(row), push));
+                }
+                continue;
+            }
+#endif
+            for (std::size_t p = 0; p < count; ++p) {
+                setRow(accelerations, p, rowAt(accelerations, p) + f.force * inverses[p]);
+            }
+            continue;
         }
-        particle.acceleration = acceleration;
+        const float* faces = currentFaces(particles, path);
+        std::size_t done = 0;
+        switch (kernels) {
+#if defined(__x86_64__)
+        case SimdPath::Sse2:
+            done = surface_sse2::windForces(faces, triangles, &f.force.x, windForces);
+            break;
+        case SimdPath::Avx2:
+            done = surface_avx2::windForces(faces, triangles, &f.force.x, windForces);
+            break;
+        case SimdPath::Avx512:
+            done = surface_avx512::windForces(faces, triangles, &f.force.x, windForces);
+            break;
+#endif
+        default:
+            break;
+        }
+        windForcesFrom(done, faces, triangles, f.force, windForces);
+#if defined(__x86_64__)
+        if (kernels != SimdPath::Scalar) {
+            for (std::size_t p = 0; p < count; ++p) {
+                float* row = accelerations + kRowFloats * p;
+                const __m128 inverse = _mm_set1_ps(inverses[p]);
+                __m128 a = _mm_loadu_ps(row);
+                for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
+                    const __m128 push = _mm_loadu_ps(windForces + kRowFloats * triangleOf[r]);
+                    a = _mm_add_ps(a, _mm_mul_ps(push, inverse));
+                }
+                _mm_storeu_ps(row, a);
+            }
+            continue;
+        }
+#endif
+        for (std::size_t p = 0; p < count; ++p) {
+            Vec3 a = rowAt(accelerations, p);
+            for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
+                a += rowAt(windForces, triangleOf[r]) * inverses[p];
+            }
+            setRow(accelerations, p, a);
+        }
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        particles[p].acceleration = rowAt(accelerations, p);
     }
 }

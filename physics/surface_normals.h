@@ -2,25 +2,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "physics/cloth_triangle.h"
+#include "physics/frame_force.h"
 #include "physics/particle.h"
 #include "physics/simd_path.h"
 #include "physics/vec3.h"
 #include "physics/vec3_rows.h"
 
 // The face normals of a cloth's triangles and the vertex normals of its
-// particles, each computed once and reused while it is known to be current.
+// particles, each computed once and reused while it is known to be current,
+// and the forces that reach the particles through them.
 //
-// Face normals (wind, and the vertex normals) are served only while every
-// particle position is, bit for bit, the one they were computed from: each
-// request compares the positions with that copy, so no way of moving a particle,
-// direct writes included, can make them stale.
-//
-// Vertex normals (drawing) are computed on the first request after the cloth
-// marked them stale; every Cloth operation that moves particles does so. Code
-// that writes positions directly and then draws calls markMoved() first.
+// Both kinds of normal are computed on the first request after the cloth
+// marked them stale (markMoved); every Cloth operation that moves particles
+// does so, so within a frame the face normals are computed once after the
+// ball's collision and shared by every wind, and once more after the step for
+// the drawing. Code that writes positions directly calls markMoved() before
+// the next wind or drawing.
 //
 // Both give the bits of the plain computations: a face normal is
 // ClothTriangle::faceNormal, and a vertex normal sums the particle's face normals
@@ -49,7 +50,10 @@ struct SurfaceNormals {
     std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // Per wind application: the force on each triangle.
+    // Per force batch: each particle's 1 / mass and acceleration, and per
+    // wind the force on each triangle.
+    std::vector<float> inverseMasses;
+    std::vector<float> accelerationRows;
     std::vector<float> windRows;
 
     // Sizes every buffer and records the mesh; the only allocation.
@@ -65,9 +69,15 @@ struct SurfaceNormals {
 
     Vec3 vertexAt(std::size_t index) const { return rowAt(vertexRows.data(), index); }
 
-    // What Cloth::applyWind adds: for each triangle in order, for each corner,
-    // acceleration += (n * dot(n, wind)) * (1 / mass).
-    void applyWind(std::vector<Particle>& particles, const Vec3& wind, SimdPath path);
+    // What Cloth::applyForces adds, force by force in list order: a wind, for
+    // each triangle in order, for each corner, acceleration += (n * dot(n,
+    // wind)) * (1 / mass); a uniform force, acceleration += force * (1 / mass)
+    // on every particle.
+    void applyForces(std::vector<Particle>& particles, std::span<const FrameForce> forces,
+                     SimdPath path);
 
-    void markMoved() { verticesCurrent = false; }
+    void markMoved() {
+        facesComputed = false;
+        verticesCurrent = false;
+    }
 };

@@ -92,6 +92,37 @@ std::size_t normalizeRows(float* rows, std::size_t count) {
     return i;
 }
 
+std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,
+                       float* forceRows) {
+    constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
+    // The wind once per row: (w0, w1, w2, 0).
+    float rowsOfWind[Lanes::kWidth];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Lanes::kWidth); i += kRowFloats) {
+        rowsOfWind[i] = wind[0];
+        rowsOfWind[i + 1] = wind[1];
+        rowsOfWind[i + 2] = wind[2];
+        rowsOfWind[i + 3] = 0.0f;
+    }
+    const V w = Lanes::load(rowsOfWind);
+    std::size_t t = 0;
+    for (; t + kRowsPerVector <= count; t += kRowsPerVector) {
+        const V n = Lanes::load(faceRows + kRowFloats * t);
+        // Per row: (n.x * w0, n.y * w1, n.z * w2, 0), each product spread over
+        // the row, then summed in dot's order.
+        const V m = Lanes::mul(n, w);
+        const V s = Lanes::add(Lanes::add(Lanes::shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(m, m),
+                                          Lanes::shuffle<_MM_SHUFFLE(1, 1, 1, 1)>(m, m)),
+                               Lanes::shuffle<_MM_SHUFFLE(2, 2, 2, 2)>(m, m));
+        // Row vector 0 of a group holds its rows 0, 4, 8, .. in its blocks:
+        // with those rows named t, t + 1, .., one store puts each block on its
+        // own row.
+        float* const first = forceRows + kRowFloats * t;
+        Lanes::storeRows([first](int lane) { return first + kRowFloats * (lane / kRowFloats); }, 0,
+                         Lanes::mul(n, s));
+    }
+    return t;
+}
+
 } // namespace VELDRUNE_SURFACE_NAMESPACE
 
 #pragma GCC diagnostic pop

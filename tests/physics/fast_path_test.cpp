@@ -233,9 +233,9 @@ TEST(FastPaths, PinningsAndLinkListsMatchThePlainPath) {
     }
 }
 
-// Face normals computed for one wind are reused by the next only while no
-// particle has moved, however it was moved. Vertex normals follow every move
-// made through the cloth, and a direct write once it is announced.
+// Face normals computed for one wind are reused by the next only until the
+// particles move: every move made through the cloth marks them, and a direct
+// write once it is announced (markMoved). Vertex normals follow the same marks.
 TEST(FastPaths, NormalsNeverComeFromEarlierPositions) {
     scenario::DefaultCloth plainFixture;
     scenario::DefaultCloth fastFixture;
