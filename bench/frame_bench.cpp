@@ -5,9 +5,11 @@
 // $DISPLAY (Xvfb will do). Prints frames per second of each variant and the
 // main thread's CPU time per frame:
 //   veldrune-frame-bench [frames]
-// or, for one variant with no panel in a process of its own (the main window
-// at rest; nothing another variant left behind weighs on it):
-//   veldrune-frame-bench frames plain|fast
+// or, for one variant in a process of its own (nothing another variant left
+// behind weighs on it), with no panel or with `panels` winds and their lines:
+// the minimal program the real window is measured against
+// (veldrune-panel-bench runs it so):
+//   veldrune-frame-bench frames plain|fast [panels]
 
 #include <GL/freeglut.h>
 #include <time.h>
@@ -130,9 +132,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "veldrune-frame-bench: the variant is plain or fast\n");
             return 2;
         }
-        const FrameRate rate = measure(variant == "plain", 0, frames);
-        std::printf("  %s, no panel: %7.1f fps; main thread %.3f ms a frame\n", variant.c_str(),
-                    rate.framesPerSecond, rate.mainThreadMs);
+        const int panels = argc > 3 ? std::atoi(argv[3]) : 0;
+        const FrameRate rate = measure(variant == "plain", panels, frames);
+        std::printf("  %s, %d panels: %7.1f fps; main thread %.3f ms a frame\n", variant.c_str(),
+                    panels, rate.framesPerSecond, rate.mainThreadMs);
         return 0;
     }
     for (int panels : kPanelCounts) {

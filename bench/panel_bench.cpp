@@ -17,6 +17,14 @@
 //                           apart (each round)
 //   fps panels=60           main-window frames per second over a fixed number
 //                           of turns with 60 panels open
+//   main_thread_ms panels=N the main thread's CPU time per main-window frame
+//                           with N panels open (N = 0, 100), against the
+//                           minimal program's: veldrune-frame-bench, beside
+//                           this program, drawing the same scene with N winds
+//                           and lines in a bare GLUT window; medians of
+//                           alternating rounds, and their ratio
+//   us_per_panel            what each of the 100 panels adds to the main
+//                           thread's time per frame
 //
 // Needs $DISPLAY and the carpet image in the working folder:
 //   cd assets && ../build/bench/veldrune-panel-bench [turns for the frame rate]
@@ -24,15 +32,22 @@
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cloth_window.h"
+#include "ui/dialog_process.h"
 #include "ui/force_panel.h"
 
 namespace {
@@ -50,6 +65,10 @@ constexpr int kFrameRatePanels = 60;
 constexpr int kMostPanels = 100;
 // A panel that has not painted after this many turns is reported missing.
 constexpr int kFirstPaintTurnLimit = 10000;
+// Rounds of the comparison with the minimal program.
+constexpr int kComparisonRounds = 3;
+constexpr int kChildPollMs = 5;
+constexpr const char* kMinimalFigure = "main thread ";
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -134,6 +153,62 @@ double openPanel(BenchWindow& window) {
     return msBetween(press, Clock::now());
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The main thread's CPU milliseconds per main-window frame over `n` turns.
+double mainThreadMs(BenchWindow& window, int n) {
+    const unsigned long framesBefore = window.frames;
+    const double start = threadCpuSeconds();
+    turns(n);
+    return (threadCpuSeconds() - start) * 1e3 / static_cast<double>(window.frames - framesBefore);
+}
+
+// The same figure of the minimal program, run as a child with a fixed
+// argument list; its line ends "main thread <ms> ms a frame".
+double minimalProgramMs(int frames, int panels) {
+    const std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "veldrune-frame-bench")
+            .string();
+    DialogProcess child({program, std::to_string(frames), "fast", std::to_string(panels)});
+    std::optional<DialogRun> run;
+    while (!(run = child.poll())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kChildPollMs));
+    }
+    const std::string& out = child.output();
+    const std::size_t at = out.rfind(kMinimalFigure);
+    if (*run != DialogRun::Chosen || at == std::string::npos) {
+        std::fprintf(stderr, "%s gave no figure:\n%s", program.c_str(), out.c_str());
+        std::exit(1);
+    }
+    return std::strtod(out.c_str() + at + std::strlen(kMinimalFigure), nullptr);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The main window with the panels open now against the minimal program with
+// as many winds and lines, in alternating rounds; returns the window's median.
+double compareWithMinimal(BenchWindow& window, int turnCount) {
+    const int panels = static_cast<int>(window.forcePanels.size());
+    std::vector<double> own;
+    std::vector<double> minimal;
+    for (int round = 0; round < kComparisonRounds; ++round) {
+        own.push_back(mainThreadMs(window, turnCount));
+        minimal.push_back(minimalProgramMs(turnCount, panels));
+    }
+    const double ownMs = median(own);
+    const double minimalMs = median(minimal);
+    std::printf("main_thread_ms panels=%d %.3f minimal %.3f ratio %.2f\n", panels, ownMs, minimalMs,
+                ownMs / minimalMs);
+    return ownMs;
+}
+
 void closeAllPanels(BenchWindow& window) {
     while (!window.forcePanels.empty())
         delete window.forcePanels.back();
@@ -166,6 +241,8 @@ int main(int argc, char** argv) {
     std::sort(firstPaints.begin(), firstPaints.end());
     std::printf("first_paint_ms median=%.1f longest=%.1f\n", firstPaints[firstPaints.size() / 2],
                 firstPaints.back());
+    // Every panel of the rounds is closed again.
+    const double noPanelMs = compareWithMinimal(*window, frameRateTurns);
 
     while (static_cast<int>(window->forcePanels.size()) < kFrameRatePanels) {
         pressCreateForce(*window);
@@ -187,6 +264,8 @@ int main(int argc, char** argv) {
     }
     turns(kSettleTurns);
     std::printf("rss_kb panels=%d %ld\n", kMostPanels, residentKb());
+    const double mostPanelsMs = compareWithMinimal(*window, frameRateTurns);
+    std::printf("us_per_panel %.2f\n", (mostPanelsMs - noPanelMs) * 1e3 / kMostPanels);
     std::fflush(stdout);
     // The process ends here; the windows go with it.
     std::exit(0);

@@ -66,11 +66,3 @@ void Cloth::setTexture(const std::string& name, const std::string& path) {
 void Cloth::addConstraint(Particle* a, Particle* b) {
     constraints.emplace_back(a, b);
 }
-
-Vec3 Cloth::refreshedVertexNormal(const Particle& p) const {
-    if (!ownsParticle(p)) {
-        return Vec3::normalized(p.averagedNormal());
-    }
-    surfaceNormals.refreshVertices(particles, simdPath);
-    return surfaceNormals.vertexAt(indexOf(p));
-}

@@ -94,10 +94,14 @@ struct Cloth {
     // per-particle array computed once after the particles last moved (see
     // SurfaceNormals for when that is). What ClothTriangle::emit draws.
     Vec3 vertexNormal(const Particle& p) const {
-        if (surfaceNormals.verticesCurrent && ownsParticle(p)) {
-            return surfaceNormals.vertexAt(indexOf(p));
+        return ownsParticle(p) ? vertexNormalAt(indexOf(p)) : Vec3::normalized(p.averagedNormal());
+    }
+    // The same for particles[index].
+    Vec3 vertexNormalAt(std::size_t index) const {
+        if (!surfaceNormals.verticesCurrent) {
+            surfaceNormals.refreshVertices(particles, simdPath);
         }
-        return refreshedVertexNormal(p);
+        return surfaceNormals.vertexAt(index);
     }
 
     // Position of p in `particles`; meaningful when ownsParticle(p). Address
@@ -110,7 +114,4 @@ struct Cloth {
     bool ownsParticle(const Particle& p) const {
         return indexOf(p) < particles.size() && &particles[indexOf(p)] == &p;
     }
-
-  private:
-    Vec3 refreshedVertexNormal(const Particle& p) const;
 };

@@ -52,7 +52,7 @@ void ClothTriangle::emit(const Cloth& cloth, ClothVertexBatch& batch) const {
         assert(cloth.ownsParticle(corner));
         const std::size_t i = cloth.indexOf(corner);
         assert(i < batch.vertices.size());
-        const Vec3 normal = cloth.vertexNormal(corner);
+        const Vec3 normal = cloth.vertexNormalAt(i);
         batch.vertices[i] = ClothVertex{{texCoords[k][0], texCoords[k][1]},
                                         {normal.x, normal.y, normal.z},
                                         {corner.position.x, corner.position.y, corner.position.z}};
