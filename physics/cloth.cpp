@@ -48,7 +48,7 @@ Cloth::Cloth(float widthIn, float heightIn, float dampingIn)
     at(0, 0)->pin();
     at(columns - 1, 0)->pin();
 
-    surfaceNormals.build(particles, triangles);
+    surfaceNormals.build(particles, triangles, columns, rows);
 }
 
 void Cloth::distributeMass(float total) {

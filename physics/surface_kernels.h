@@ -17,10 +17,17 @@
 // normalizeRows: rows[i] = normalized(rows[i]): r = 1 / sqrt((x * x + y * y) +
 // z * z), then (x * r, y * r, z * r); (0, 0, 0) for a zero length.
 //
-// windForces: forceRows[t] = n * s with n = faceRows[t] and s = (n.x * w[0] +
+// windForces: forceRows[forceRowOf[t]] = n * s with n = faceRows[t] and s = (n.x * w[0] +
 // n.y * w[1]) + n.z * w[2], the wind w's component along the face normal.
-// Works on the rows as they lie, a group of rows a vector; the fourth float of
-// each row is left undefined.
+// The row triangle t's force goes to is forceRowOf[t]. Works on the rows as
+// they lie, a group of rows a vector; the fourth float of each row is left
+// undefined.
+//
+// addRunPushes: run i is the particles runFirst[i] .. + runLength[i] - 1,
+// each with runSlots[i] pushes whose rows, for the run's first particle, are
+// runRows[runRowStart[i] + j] and one further on for each next particle. For
+// each particle p and slot j in order: accelerationRows[p] += forceRows[that
+// row] * inverseRows[p], a row of 1 / mass four times. Rows are added whole.
 
 #define VELDRUNE_SURFACE_KERNELS_OF(set)                                                           \
     namespace surface_##set {                                                                      \
@@ -29,7 +36,12 @@
                                 std::size_t count, float* faceRows);                               \
         std::size_t normalizeRows(float* rows, std::size_t count);                                 \
         std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,        \
-                               float* forceRows);                                                  \
+                               const std::uint32_t* forceRowOf, float* forceRows);                 \
+        void addRunPushes(float* accelerationRows, const float* inverseRows,                       \
+                          const float* forceRows, const std::uint32_t* runFirst,                   \
+                          const std::uint32_t* runLength, const std::uint32_t* runSlots,           \
+                          const std::uint32_t* runRowStart, const std::uint32_t* runRows,          \
+                          std::size_t runs);                                                       \
     }
 VELDRUNE_SURFACE_KERNELS_OF(sse2)
 VELDRUNE_SURFACE_KERNELS_OF(avx2)

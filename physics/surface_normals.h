@@ -50,15 +50,36 @@ struct SurfaceNormals {
     std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // Per force batch: each particle's 1 / mass and acceleration, and per
-    // wind the force on each triangle.
-    std::vector<float> inverseMasses;
+    // The row of windRows each triangle's wind force goes to. On a cloth's
+    // grid of columns x rows the rows hold the first halves of the cells,
+    // then the second halves, each row of cells after the other, so that a
+    // particle's pushes and those of the next particle along its row lie in
+    // consecutive rows, slot for slot. pushRowOf[r] is the row of the push
+    // triangleOf[r] names.
+    std::vector<std::uint32_t> forceRowOf;
+    std::vector<std::uint32_t> pushRowOf;
+    // Runs of consecutive particles with as many pushes each, every one of
+    // them a row further on than the same push of the particle before:
+    // particles runFirst[i] .. + runLength[i] - 1, runSlots[i] pushes each,
+    // the first particle's at rows runRows[runRowStart[i] ..]. The particles
+    // of no run are the loose ones.
+    std::vector<std::uint32_t> runFirst;
+    std::vector<std::uint32_t> runLength;
+    std::vector<std::uint32_t> runSlots;
+    std::vector<std::uint32_t> runRowStart;
+    std::vector<std::uint32_t> runRows;
+    std::vector<std::uint32_t> looseParticles;
+
+    // Per force batch: each particle's 1 / mass (a row of four copies) and
+    // acceleration, and per wind the force on each triangle.
+    std::vector<float> inverseRows;
     std::vector<float> accelerationRows;
     std::vector<float> windRows;
 
-    // Sizes every buffer and records the mesh; the only allocation.
+    // Sizes every buffer and records the mesh, whose particles form a grid of
+    // columns x rows when it is a cloth's; the only allocation.
     void build(const std::vector<Particle>& particles,
-               const std::vector<std::unique_ptr<ClothTriangle>>& triangles);
+               const std::vector<std::unique_ptr<ClothTriangle>>& triangles, int columns, int rows);
 
     // Face normal rows of the current positions.
     const float* currentFaces(const std::vector<Particle>& particles, SimdPath path);

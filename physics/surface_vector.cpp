@@ -93,7 +93,7 @@ std::size_t normalizeRows(float* rows, std::size_t count) {
 }
 
 std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,
-                       float* forceRows) {
+                       const std::uint32_t* forceRowOf, float* forceRows) {
     constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
     // The wind once per row: (w0, w1, w2, 0).
     float rowsOfWind[Lanes::kWidth];
@@ -114,13 +114,57 @@ std::size_t windForces(const float* faceRows, std::size_t count, const float* wi
                                           Lanes::shuffle<_MM_SHUFFLE(1, 1, 1, 1)>(m, m)),
                                Lanes::shuffle<_MM_SHUFFLE(2, 2, 2, 2)>(m, m));
         // Row vector 0 of a group holds its rows 0, 4, 8, .. in its blocks:
-        // with those rows named t, t + 1, .., one store puts each block on its
-        // own row.
-        float* const first = forceRows + kRowFloats * t;
-        Lanes::storeRows([first](int lane) { return first + kRowFloats * (lane / kRowFloats); }, 0,
-                         Lanes::mul(n, s));
+        // with those rows named after triangles t, t + 1, .., one store puts
+        // each block on its triangle's row.
+        const std::uint32_t* const rowOf = forceRowOf + t;
+        Lanes::storeRows(
+            [forceRows, rowOf](int lane) {
+                return forceRows + kRowFloats * rowOf[lane / static_cast<int>(kRowFloats)];
+            },
+            0, Lanes::mul(n, s));
     }
     return t;
+}
+
+void addRunPushes(float* accelerationRows, const float* inverseRows, const float* forceRows,
+                  const std::uint32_t* runFirst, const std::uint32_t* runLength,
+                  const std::uint32_t* runSlots, const std::uint32_t* runRowStart,
+                  const std::uint32_t* runRows, std::size_t runs) {
+    constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
+    for (std::size_t i = 0; i < runs; ++i) {
+        const std::size_t first = runFirst[i];
+        const std::size_t length = runLength[i];
+        const std::size_t slots = runSlots[i];
+        const std::uint32_t* const rows = runRows + runRowStart[i];
+        std::size_t q = 0;
+        // A vector of consecutive particles, whose pushes of one slot lie in
+        // consecutive rows.
+        for (; q + kRowsPerVector <= length; q += kRowsPerVector) {
+            float* const own = accelerationRows + kRowFloats * (first + q);
+            V a = Lanes::load(own);
+            const V inverse = Lanes::load(inverseRows + kRowFloats * (first + q));
+            for (std::size_t j = 0; j < slots; ++j) {
+                const V push = Lanes::load(forceRows + kRowFloats * (rows[j] + q));
+                a = Lanes::add(a, Lanes::mul(push, inverse));
+            }
+            Lanes::storeRows(
+                [own](int lane) {
+                    return own + kRowFloats * static_cast<std::size_t>(lane / kRowFloats);
+                },
+                0, a);
+        }
+        // The rest a particle at a time, a row in a 4-float register.
+        for (; q < length; ++q) {
+            float* const own = accelerationRows + kRowFloats * (first + q);
+            const __m128 inverse = _mm_loadu_ps(inverseRows + kRowFloats * (first + q));
+            __m128 a = _mm_loadu_ps(own);
+            for (std::size_t j = 0; j < slots; ++j) {
+                const __m128 push = _mm_loadu_ps(forceRows + kRowFloats * (rows[j] + q));
+                a = _mm_add_ps(a, _mm_mul_ps(push, inverse));
+            }
+            _mm_storeu_ps(own, a);
+        }
+    }
 }
 
 } // namespace VELDRUNE_SURFACE_NAMESPACE
