@@ -12,16 +12,15 @@
 //
 // faceNormals: the unit normal of triangle t, normalized(cross(p1 - p0,
 // p2 - p0)) with p0, p1, p2 the position rows named by corner0[t], corner1[t],
-// corner2[t], into faceRows[t].
+// corner2[t], into faceRows[rowOf[t]].
 //
 // normalizeRows: rows[i] = normalized(rows[i]): r = 1 / sqrt((x * x + y * y) +
 // z * z), then (x * r, y * r, z * r); (0, 0, 0) for a zero length.
 //
-// windForces: forceRows[forceRowOf[t]] = n * s with n = faceRows[t] and s = (n.x * w[0] +
+// windForces: forceRows[i] = n * s with n = faceRows[i] and s = (n.x * w[0] +
 // n.y * w[1]) + n.z * w[2], the wind w's component along the face normal.
-// The row triangle t's force goes to is forceRowOf[t]. Works on the rows as
-// they lie, a group of rows a vector; the fourth float of each row is left
-// undefined.
+// Works on the rows as they lie, a group of rows a vector; the fourth float of
+// each row is left undefined.
 //
 // addRunPushes: run i is the particles runFirst[i] .. + runLength[i] - 1,
 // each with runSlots[i] pushes whose rows, for the run's first particle, are
@@ -33,10 +32,10 @@
     namespace surface_##set {                                                                      \
         std::size_t faceNormals(const float* positionRows, const std::uint32_t* corner0,           \
                                 const std::uint32_t* corner1, const std::uint32_t* corner2,        \
-                                std::size_t count, float* faceRows);                               \
+                                std::size_t count, const std::uint32_t* rowOf, float* faceRows);   \
         std::size_t normalizeRows(float* rows, std::size_t count);                                 \
         std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,        \
-                               const std::uint32_t* forceRowOf, float* forceRows);                 \
+                               float* forceRows);                                                  \
         void addRunPushes(float* accelerationRows, const float* inverseRows,                       \
                           const float* forceRows, const std::uint32_t* runFirst,                   \
                           const std::uint32_t* runLength, const std::uint32_t* runSlots,           \

@@ -126,16 +126,19 @@ const float* SurfaceNormals::currentFaces(const std::vector<Particle>& particles
         switch (path) {
 #if defined(__x86_64__)
         case SimdPath::Sse2:
-            done = surface_sse2::faceNormals(positions, corner0.data(), corner1.data(),
-                                             corner2.data(), count, faceRows.data());
+            done =
+                surface_sse2::faceNormals(positions, corner0.data(), corner1.data(), corner2.data(),
+                                          count, forceRowOf.data(), faceRows.data());
             break;
         case SimdPath::Avx2:
-            done = surface_avx2::faceNormals(positions, corner0.data(), corner1.data(),
-                                             corner2.data(), count, faceRows.data());
+            done =
+                surface_avx2::faceNormals(positions, corner0.data(), corner1.data(), corner2.data(),
+                                          count, forceRowOf.data(), faceRows.data());
             break;
         case SimdPath::Avx512:
             done = surface_avx512::faceNormals(positions, corner0.data(), corner1.data(),
-                                               corner2.data(), count, faceRows.data());
+                                               corner2.data(), count, forceRowOf.data(),
+                                               faceRows.data());
             break;
 #endif
         default:
@@ -147,7 +150,7 @@ const float* SurfaceNormals::currentFaces(const std::vector<Particle>& particles
         const Vec3 p0 = rowAt(positions, corner0[t]);
         const Vec3 p1 = rowAt(positions, corner1[t]);
         const Vec3 p2 = rowAt(positions, corner2[t]);
-        setRow(faceRows.data(), t, Vec3::normalized(Vec3::cross(p1 - p0, p2 - p0)));
+        setRow(faceRows.data(), forceRowOf[t], Vec3::normalized(Vec3::cross(p1 - p0, p2 - p0)));
     }
     facesComputed = true;
     return faceRows.data();
@@ -167,7 +170,7 @@ void SurfaceNormals::refreshVertices(const std::vector<Particle>& particles, Sim
         const std::uint32_t last = triangleStart[p + 1];
         Vec3 sum;
         for (std::uint32_t r = first; r < last; ++r) {
-            sum += rowAt(faces, triangleOf[r]);
+            sum += rowAt(faces, pushRowOf[r]);
         }
         // An empty list averages to (0, 0, 0), as averagedNormal returns.
         setRow(vertices, p,
@@ -199,13 +202,13 @@ void SurfaceNormals::refreshVertices(const std::vector<Particle>& particles, Sim
 
 namespace {
 
-// forces[rowOf[t]] = n * dot(n, wind) for the face normal n of triangle t,
-// from `from` on, as ClothTriangle::applyWind computes it.
+// forces[i] = n * dot(n, wind) for the face normal n in faces[i], from
+// `from` on, as ClothTriangle::applyWind computes it.
 void windForcesFrom(std::size_t from, const float* faces, std::size_t count, const Vec3& wind,
-                    const std::uint32_t* rowOf, float* forces) {
-    for (std::size_t t = from; t < count; ++t) {
-        const Vec3 n = rowAt(faces, t);
-        setRow(forces, rowOf[t], n * Vec3::dot(n, wind));
+                    float* forces) {
+    for (std::size_t i = from; i < count; ++i) {
+        const Vec3 n = rowAt(faces, i);
+        setRow(forces, i, n * Vec3::dot(n, wind));
     }
 }
 
@@ -239,7 +242,6 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
     }
     const SimdPath kernels = simdPathSupported(path) ? path : SimdPath::Scalar;
     float* windForces = windRows.data();
-    const std::uint32_t* rowOf = forceRowOf.data();
     for (const FrameForce& f : forces) {
         if (!f.wind) {
 #if defined(__x86_64__)
@@ -264,19 +266,19 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
         switch (kernels) {
 #if defined(__x86_64__)
         case SimdPath::Sse2:
-            done = surface_sse2::windForces(faces, triangles, &f.force.x, rowOf, windForces);
+            done = surface_sse2::windForces(faces, triangles, &f.force.x, windForces);
             break;
         case SimdPath::Avx2:
-            done = surface_avx2::windForces(faces, triangles, &f.force.x, rowOf, windForces);
+            done = surface_avx2::windForces(faces, triangles, &f.force.x, windForces);
             break;
         case SimdPath::Avx512:
-            done = surface_avx512::windForces(faces, triangles, &f.force.x, rowOf, windForces);
+            done = surface_avx512::windForces(faces, triangles, &f.force.x, windForces);
             break;
 #endif
         default:
             break;
         }
-        windForcesFrom(done, faces, triangles, f.force, rowOf, windForces);
+        windForcesFrom(done, faces, triangles, f.force, windForces);
 #if defined(__x86_64__)
         if (kernels != SimdPath::Scalar) {
             switch (kernels) {

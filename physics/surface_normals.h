@@ -50,12 +50,12 @@ struct SurfaceNormals {
     std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // The row of windRows each triangle's wind force goes to. On a cloth's
-    // grid of columns x rows the rows hold the first halves of the cells,
-    // then the second halves, each row of cells after the other, so that a
-    // particle's pushes and those of the next particle along its row lie in
-    // consecutive rows, slot for slot. pushRowOf[r] is the row of the push
-    // triangleOf[r] names.
+    // The row of faceRows and windRows that holds triangle t's face normal
+    // and wind force. On a cloth's grid of columns x rows the rows hold the
+    // first halves of the cells, then the second halves, each row of cells
+    // after the other, so that a particle's pushes and those of the next
+    // particle along its row lie in consecutive rows, slot for slot.
+    // pushRowOf[r] is the row of the triangle triangleOf[r] names.
     std::vector<std::uint32_t> forceRowOf;
     std::vector<std::uint32_t> pushRowOf;
     // Runs of consecutive particles with as many pushes each, every one of

@@ -65,7 +65,7 @@ template <class Float> struct RowsAt {
 
 std::size_t faceNormals(const float* positionRows, const std::uint32_t* corner0,
                         const std::uint32_t* corner1, const std::uint32_t* corner2,
-                        std::size_t count, float* faceRows) {
+                        std::size_t count, const std::uint32_t* rowOf, float* faceRows) {
     std::size_t t = 0;
     for (; t + Lanes::kWidth <= count; t += Lanes::kWidth) {
         V p[3][3];
@@ -75,7 +75,7 @@ std::size_t faceNormals(const float* positionRows, const std::uint32_t* corner0,
         }
         V nx, ny, nz;
         faceNormal(p, nx, ny, nz);
-        storeXyz(RowsAt<float>{faceRows + kRowFloats * t, kConsecutive}, nx, ny, nz);
+        storeXyz(RowsAt<float>{faceRows, rowOf + t}, nx, ny, nz);
     }
     return t;
 }
@@ -93,7 +93,7 @@ std::size_t normalizeRows(float* rows, std::size_t count) {
 }
 
 std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,
-                       const std::uint32_t* forceRowOf, float* forceRows) {
+                       float* forceRows) {
     constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
     // The wind once per row: (w0, w1, w2, 0).
     float rowsOfWind[Lanes::kWidth];
@@ -114,12 +114,12 @@ std::size_t windForces(const float* faceRows, std::size_t count, const float* wi
                                           Lanes::shuffle<_MM_SHUFFLE(1, 1, 1, 1)>(m, m)),
                                Lanes::shuffle<_MM_SHUFFLE(2, 2, 2, 2)>(m, m));
         // Row vector 0 of a group holds its rows 0, 4, 8, .. in its blocks:
-        // with those rows named after triangles t, t + 1, .., one store puts
-        // each block on its triangle's row.
-        const std::uint32_t* const rowOf = forceRowOf + t;
+        // with those rows named t, t + 1, .., one store puts each block on
+        // its own row.
+        float* const first = forceRows + kRowFloats * t;
         Lanes::storeRows(
-            [forceRows, rowOf](int lane) {
-                return forceRows + kRowFloats * rowOf[lane / static_cast<int>(kRowFloats)];
+            [first](int lane) {
+                return first + kRowFloats * static_cast<std::size_t>(lane / kRowFloats);
             },
             0, Lanes::mul(n, s));
     }
