@@ -48,10 +48,12 @@ bool isYellow(const Rgb& c) {
     return c.r > 60 && std::abs(c.r - c.g) <= 8 && c.b < c.r / 3;
 }
 
-// Two cloths, driven alongside by the same calls in the order the frame
-// promises, stay identical to the bit; the ball moves halfway through and
-// both the collision and the reference see the move at the next frame.
-TEST(ClothWindowFrame, StepsEachClothWithCollisionThenGravityThenStep) {
+// Every cloth of the window takes one frame's physics (its order is
+// FrameStep's) with the window's ball at each paint: two cloths, stepped
+// alongside by hand, stay identical to the bit; the ball moves halfway
+// through and both the collision and the reference see the move at the next
+// frame.
+TEST(ClothWindowFrame, StepsEveryClothOnceAPaintWithTheCurrentBall) {
     auto window = makeMainWindow();
     drawUntextured(*window);
     window->cloths.push_back(new Cloth(6.0f, 4.0f, 0.05f));
