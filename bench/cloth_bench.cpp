@@ -116,7 +116,7 @@ void vertexNormals(benchmark::State& state, const Variant& v) {
         for (const std::unique_ptr<ClothTriangle>& triangle : cloth.triangles) {
             for (const Particle* corner : triangle->corners) {
                 Vec3 n = v.plain ? Vec3::normalized(corner->averagedNormal())
-                                 : cloth.vertexNormal(*corner);
+                                 : cloth.vertexNormalAt(cloth.indexOf(*corner));
                 benchmark::DoNotOptimize(n);
             }
         }

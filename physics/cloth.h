@@ -90,13 +90,9 @@ struct Cloth {
     // offset from the centre by the whole radius.
     void collideWithSphere(float radius, const Vec3& centre);
 
-    // normalized(p.averagedNormal()) for a particle of this cloth, from a
-    // per-particle array computed once after the particles last moved (see
-    // SurfaceNormals for when that is). What ClothTriangle::emit draws.
-    Vec3 vertexNormal(const Particle& p) const {
-        return ownsParticle(p) ? vertexNormalAt(indexOf(p)) : Vec3::normalized(p.averagedNormal());
-    }
-    // The same for particles[index].
+    // normalized(particles[index].averagedNormal()), from a per-particle
+    // array computed once after the particles last moved (see SurfaceNormals
+    // for when that is). What ClothTriangle::emit draws.
     Vec3 vertexNormalAt(std::size_t index) const {
         if (!surfaceNormals.verticesCurrent) {
             surfaceNormals.refreshVertices(particles, simdPath);

@@ -46,7 +46,7 @@ std::string firstParticleDifference(const Cloth& plain, const Cloth& fast) {
 std::string firstNormalDifference(const Cloth& cloth) {
     for (std::size_t t = 0; t < cloth.triangles.size(); ++t) {
         for (const Particle* corner : cloth.triangles[t]->corners) {
-            if (!sameBits(cloth.vertexNormal(*corner),
+            if (!sameBits(cloth.vertexNormalAt(cloth.indexOf(*corner)),
                           Vec3::normalized(corner->averagedNormal()))) {
                 return "triangle " + std::to_string(t) + ", corner particle " +
                        std::to_string(corner - cloth.particles.data());
