@@ -58,7 +58,7 @@ struct RelaxationStreamSteps {
 // latencies (each step's four relaxations depend on one another) overlap.
 // Measured on an AMD Zen 5 processor: two sets beat one on every instruction
 // set, though SSE2 and AVX2, with sixteen registers, spill some of the rows.
-// On AVX-512 three and four sets were slower (four: 390 steps against 666, yet
+// On AVX-512 three and four sets were slower (four: 386 steps against 666, yet
 // 15 % more time), as the rows each step loads and stores, not the chains,
 // set the pace once two sets run.
 inline constexpr int kStreamSets = 2;
