@@ -121,7 +121,7 @@ void relaxGroups(const RelaxationGroups& groups, float* positions) {
 }
 
 void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
-    constexpr std::size_t kSets = kStreamSets;
+    constexpr std::size_t kSets = streamSets(Lanes::kWidth);
     constexpr std::size_t kWidth = Lanes::kWidth;
     // Per set and step: offsets, rest lengths and movable words.
     constexpr std::size_t kLoadBlock = kStreamColumns * kWidth;
@@ -132,7 +132,7 @@ void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
     const V zero = Lanes::set1(0.0f);
     const Particles none{zero, zero, zero};
     CellRow row[kSets];
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
     for (CellRow& r : row) {
         r = CellRow{none, none};
     }
@@ -142,7 +142,7 @@ void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
         const float* rest = steps.restLength + step * kSets * kRestBlock;
         const std::uint32_t* flags = steps.movable + step * kSets * kLinks;
         CellRow below[kSets];
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
         for (std::size_t s = 0; s < kSets; ++s) {
             below[s] = loadRow(base, next + s * kLoadBlock);
         }
@@ -151,23 +151,23 @@ void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
         };
         // Across, down, diagonal, antidiagonal; the sets interleave link by
         // link, so that each link's chain overlaps the other sets'.
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
         for (std::size_t s = 0; s < kSets; ++s) {
             relaxLink(row[s].column, row[s].partner, restOf(s, 0), flags[s * kLinks]);
         }
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
         for (std::size_t s = 0; s < kSets; ++s) {
             relaxLink(row[s].column, below[s].column, restOf(s, 1), flags[s * kLinks + 1]);
         }
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
         for (std::size_t s = 0; s < kSets; ++s) {
             relaxLink(row[s].column, below[s].partner, restOf(s, 2), flags[s * kLinks + 2]);
         }
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
         for (std::size_t s = 0; s < kSets; ++s) {
             relaxLink(row[s].partner, below[s].column, restOf(s, 3), flags[s * kLinks + 3]);
         }
-#pragma GCC unroll kStreamSets
+#pragma GCC unroll kMaxStreamSets
         for (std::size_t s = 0; s < kSets; ++s) {
             storeRow(base, current + s * kLoadBlock, row[s]);
             row[s] = below[s];
