@@ -1,8 +1,9 @@
 // Timings of the per-frame physics and of the normals the drawing needs, on the
 // default cloth after it has fallen onto the ball for a while: the plain
 // implementation against the fast one on every instruction set this processor
-// runs. Times are CPU times of the benchmark thread; a summary of plain against
-// fast, with ratios, follows the table.
+// runs, and the relaxation's arithmetic floor on each vector set. Times are CPU
+// times of the benchmark thread; a summary of plain against fast, and of each
+// step against its floor, with ratios, follows the table.
 
 #include <time.h>
 
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/relax_floor.h"
 #include "physics/cloth.h"
 #include "tests/physics/scenario.h"
 
@@ -68,6 +70,44 @@ void clothStep(benchmark::State& state, const Variant& v) {
         benchmark::ClobberMemory();
     }
     countRelaxations(state, cloth, threadCpuNs() - start);
+}
+
+// A path's floor kernel and its lanes; null for a path without one.
+struct FloorKernel {
+    float (*relax)(long rounds, std::uint32_t flags);
+    int (*lanes)();
+};
+
+FloorKernel floorKernel(SimdPath path) {
+    switch (path) {
+#if defined(__x86_64__)
+    case SimdPath::Sse2:
+        return {floor_sse2::relaxFloor, floor_sse2::lanes};
+    case SimdPath::Avx2:
+        return {floor_avx2::relaxFloor, floor_avx2::lanes};
+    case SimdPath::Avx512:
+        return {floor_avx512::relaxFloor, floor_avx512::lanes};
+#endif
+    default:
+        return {nullptr, nullptr};
+    }
+}
+
+// Rounds of the floor kernel per benchmark iteration: long enough that its
+// set-up and the call are lost in the noise.
+constexpr long kFloorRounds = 4096;
+
+// The exact relaxation arithmetic held in registers in independent groups: the
+// least CPU time a relaxation can take on this path.
+void relaxFloor(benchmark::State& state, FloorKernel kernel) {
+    const std::uint32_t everyEnd = kEndMask | (kEndMask << kEndBShift);
+    const double start = threadCpuNs();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernel.relax(kFloorRounds, everyEnd));
+    }
+    const double relaxations = static_cast<double>(state.iterations()) *
+                               static_cast<double>(kFloorRounds) * kFloorGroups * kernel.lanes();
+    state.counters["ns_per_relaxation"] = (threadCpuNs() - start) / relaxations;
 }
 
 // One frame's physics as the main window runs it: collision, every panel's
@@ -135,6 +175,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                 continue;
             }
             const std::string& name = run.run_name.function_name;
+            const auto perRelaxation = run.counters.find("ns_per_relaxation");
+            if (perRelaxation != run.counters.end()) {
+                const auto known = nsPerRelaxation.find(name);
+                if (known == nsPerRelaxation.end() || perRelaxation->second < known->second) {
+                    nsPerRelaxation[name] = perRelaxation->second;
+                }
+            }
             const double cpu = run.GetAdjustedCPUTime();
             const auto known = cpuTimes.find(name);
             if (known == cpuTimes.end() || cpu < known->second) {
@@ -167,7 +214,23 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         }
     }
 
+    // For each vector path: the step's time a relaxation against the floor's.
+    void printFloorSummary(const std::vector<Variant>& list) const {
+        std::printf("\nStep against the arithmetic floor (ns a relaxation, ratio = step / "
+                    "floor):\n");
+        for (const Variant& v : list) {
+            const auto step = nsPerRelaxation.find("ClothStep/" + v.name);
+            const auto floor = nsPerRelaxation.find("RelaxFloor/" + v.name);
+            if (v.plain || step == nsPerRelaxation.end() || floor == nsPerRelaxation.end()) {
+                continue;
+            }
+            std::printf("%-8s step %.3f  floor %.3f  ratio x%.2f\n", v.name.c_str(), step->second,
+                        floor->second, step->second / floor->second);
+        }
+    }
+
   private:
+    std::map<std::string, double> nsPerRelaxation;
     std::map<std::string, double> cpuTimes;
     std::map<std::string, std::string> unitNames;
 };
@@ -187,6 +250,11 @@ int main(int argc, char** argv) {
     for (const Variant& v : list) {
         benchmark::RegisterBenchmark(("ClothStep/" + v.name).c_str(), clothStep, v)
             ->Unit(benchmark::kMicrosecond);
+        const FloorKernel floor = floorKernel(v.path);
+        if (!v.plain && floor.relax != nullptr) {
+            benchmark::RegisterBenchmark(("RelaxFloor/" + v.name).c_str(), relaxFloor, floor)
+                ->Unit(benchmark::kMicrosecond);
+        }
         for (int panels : kPanelCounts) {
             benchmark::RegisterBenchmark(
                 ("PhysicsFrame/panels:" + std::to_string(panels) + "/" + v.name).c_str(),
@@ -201,6 +269,7 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary(families, list);
+    reporter.printFloorSummary(list);
     benchmark::Shutdown();
     return 0;
 }

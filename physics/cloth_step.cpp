@@ -33,9 +33,9 @@ bool relaxByStreams(Cloth& cloth, SimdPath path, float* positions) {
     }
     RelaxationStreams& s = cloth.relaxationStreams;
     const int lanes = lanesOf(path);
-    if (!s.matches(cloth.particles, cloth.constraints, lanes, kStreamSets)) {
+    if (!s.matches(cloth.particles, cloth.constraints, lanes, streamSets(lanes))) {
         s.build(cloth.particles, cloth.constraints, cloth.columns, cloth.rows, kRelaxationPasses,
-                lanes, kStreamSets);
+                lanes, streamSets(lanes));
     }
     if (!s.usable()) {
         return false;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "physics/relax_link.h"
 #include "physics/relaxation_kernels.h"
 #include "physics/simd_lanes.h"
 
@@ -40,51 +41,12 @@ struct RowsAt {
     float* operator()(int lane) const { return reinterpret_cast<float*>(base + offsets[lane]); }
 };
 
-// One particle per lane, as x, y and z vectors.
-struct Particles {
-    V x, y, z;
-};
-
 // What a lane holds of its stream: the current row's particles of column c and
 // of column c + span.
 struct CellRow {
     Particles column;
     Particles partner;
 };
-
-// k = 1 - rest / L, a true division: the fraction of the link's vector that is error.
-[[gnu::always_inline]] inline V errorFraction(V restLength, V current) {
-    return Lanes::sub(Lanes::set1(1.0f), Lanes::div(restLength, current));
-}
-
-// (d * k) * 0.5: half the correction, one component.
-[[gnu::always_inline]] inline V halfCorrection(V d, V k) {
-    return Lanes::mul(Lanes::mul(d, k), Lanes::set1(0.5f));
-}
-
-// The relaxation of one link per lane, a to b, in the plain order of
-// operations; `flags` is its movable word.
-[[gnu::always_inline]] inline void relaxLink(Particles& a, Particles& b, V restLength,
-                                             std::uint32_t flags) {
-    const V dx = Lanes::sub(b.x, a.x);
-    const V dy = Lanes::sub(b.y, a.y);
-    const V dz = Lanes::sub(b.z, a.z);
-    const V current = length(dx, dy, dz);
-    const V k = errorFraction(restLength, current);
-    const V hx = halfCorrection(dx, k);
-    const V hy = halfCorrection(dy, k);
-    const V hz = halfCorrection(dz, k);
-    // Only an exact zero length is skipped; a NaN one moves.
-    const Lanes::Mask moving = Lanes::nonZero(current);
-    const Lanes::Mask moveA = Lanes::both(Lanes::lanes(flags & kEndMask), moving);
-    const Lanes::Mask moveB = Lanes::both(Lanes::lanes(flags >> kEndBShift), moving);
-    a.x = Lanes::addWhere(moveA, a.x, hx);
-    a.y = Lanes::addWhere(moveA, a.y, hy);
-    a.z = Lanes::addWhere(moveA, a.z, hz);
-    b.x = Lanes::subWhere(moveB, b.x, hx);
-    b.y = Lanes::subWhere(moveB, b.y, hy);
-    b.z = Lanes::subWhere(moveB, b.z, hz);
-}
 
 // The particles at base + offsets[0 .. kWidth - 1].
 [[gnu::always_inline]] inline Particles loadParticles(char* base, const std::uint32_t* offsets) {
@@ -159,42 +121,57 @@ void relaxGroups(const RelaxationGroups& groups, float* positions) {
 }
 
 void relaxStreams(const RelaxationStreamSteps& steps, float* positions) {
-    static_assert(kStreamSets == 2, "the step below runs two sets of lanes");
+    constexpr std::size_t kSets = streamSets(Lanes::kWidth);
     constexpr std::size_t kWidth = Lanes::kWidth;
     // Per set and step: offsets, rest lengths and movable words.
     constexpr std::size_t kLoadBlock = kStreamColumns * kWidth;
     constexpr std::size_t kRestBlock = kStreamLinks * kWidth;
     constexpr std::size_t kLinks = kStreamLinks;
     char* base = reinterpret_cast<char*>(positions);
-    // Both sets start on the leading block's spare rows, which hold zeros.
+    // Every set starts on the leading block's spare rows, which hold zeros.
     const V zero = Lanes::set1(0.0f);
     const Particles none{zero, zero, zero};
-    CellRow a{none, none};
-    CellRow b{none, none};
+    CellRow row[kSets];
+#pragma GCC unroll kMaxStreamSets
+    for (CellRow& r : row) {
+        r = CellRow{none, none};
+    }
     for (std::size_t step = 0; step < static_cast<std::size_t>(steps.stepCount); ++step) {
-        const std::uint32_t* current = steps.loadOffset + step * kStreamSets * kLoadBlock;
-        const std::uint32_t* next = current + kStreamSets * kLoadBlock;
-        const float* rest = steps.restLength + step * kStreamSets * kRestBlock;
-        const std::uint32_t* flags = steps.movable + step * kStreamSets * kLinks;
-        CellRow an = loadRow(base, next);
-        CellRow bn = loadRow(base, next + kLoadBlock);
-        const auto restA = [rest](std::size_t link) { return Lanes::load(rest + link * kWidth); };
-        const auto restB = [rest](std::size_t link) {
-            return Lanes::load(rest + kRestBlock + link * kWidth);
+        const std::uint32_t* current = steps.loadOffset + step * kSets * kLoadBlock;
+        const std::uint32_t* next = current + kSets * kLoadBlock;
+        const float* rest = steps.restLength + step * kSets * kRestBlock;
+        const std::uint32_t* flags = steps.movable + step * kSets * kLinks;
+        CellRow below[kSets];
+#pragma GCC unroll kMaxStreamSets
+        for (std::size_t s = 0; s < kSets; ++s) {
+            below[s] = loadRow(base, next + s * kLoadBlock);
+        }
+        const auto restOf = [rest](std::size_t s, std::size_t link) {
+            return Lanes::load(rest + s * kRestBlock + link * kWidth);
         };
-        // Across, down, diagonal, antidiagonal; the two sets alternate.
-        relaxLink(a.column, a.partner, restA(0), flags[0]);
-        relaxLink(b.column, b.partner, restB(0), flags[kLinks]);
-        relaxLink(a.column, an.column, restA(1), flags[1]);
-        relaxLink(b.column, bn.column, restB(1), flags[kLinks + 1]);
-        relaxLink(a.column, an.partner, restA(2), flags[2]);
-        relaxLink(b.column, bn.partner, restB(2), flags[kLinks + 2]);
-        relaxLink(a.partner, an.column, restA(3), flags[3]);
-        relaxLink(b.partner, bn.column, restB(3), flags[kLinks + 3]);
-        storeRow(base, current, a);
-        storeRow(base, current + kLoadBlock, b);
-        a = an;
-        b = bn;
+        // Across, down, diagonal, antidiagonal; the sets interleave link by
+        // link, so that each link's chain overlaps the other sets'.
+#pragma GCC unroll kMaxStreamSets
+        for (std::size_t s = 0; s < kSets; ++s) {
+            relaxLink(row[s].column, row[s].partner, restOf(s, 0), flags[s * kLinks]);
+        }
+#pragma GCC unroll kMaxStreamSets
+        for (std::size_t s = 0; s < kSets; ++s) {
+            relaxLink(row[s].column, below[s].column, restOf(s, 1), flags[s * kLinks + 1]);
+        }
+#pragma GCC unroll kMaxStreamSets
+        for (std::size_t s = 0; s < kSets; ++s) {
+            relaxLink(row[s].column, below[s].partner, restOf(s, 2), flags[s * kLinks + 2]);
+        }
+#pragma GCC unroll kMaxStreamSets
+        for (std::size_t s = 0; s < kSets; ++s) {
+            relaxLink(row[s].partner, below[s].column, restOf(s, 3), flags[s * kLinks + 3]);
+        }
+#pragma GCC unroll kMaxStreamSets
+        for (std::size_t s = 0; s < kSets; ++s) {
+            storeRow(base, current + s * kLoadBlock, row[s]);
+            row[s] = below[s];
+        }
     }
 }
 

@@ -54,12 +54,20 @@ struct RelaxationStreamSteps {
     const std::uint32_t* movable;
 };
 
-// Sets of lanes a stream kernel runs side by side, so that their chains of
-// latencies (each step's four relaxations depend on one another) overlap.
-// Measured on an AMD Zen 5 processor: two sets beat one on every instruction
-// set, though SSE2 and AVX2, with sixteen registers, spill some of the rows;
-// three were slower on AVX-512.
-inline constexpr int kStreamSets = 2;
+// Sets of lanes a stream kernel of `lanes` lanes runs side by side, so that
+// their chains of latencies (each step's four relaxations depend on one
+// another) overlap. Measured on an AMD Zen 5 processor: AVX2 (8 lanes) ran 8 %
+// faster on four sets than on two, SSE2 (4 lanes) alike on both, though both
+// spill some rows from their sixteen registers. AVX-512 (16 lanes) was 12 %
+// slower on four (386 steps against 666), as the rows each step loads and
+// stores, not the chains, set its pace once two sets run.
+inline constexpr int kAvx2StreamLanes = 8;
+inline constexpr int kAvx2StreamSets = 4;
+inline constexpr int kOtherStreamSets = 2;
+inline constexpr int kMaxStreamSets = kAvx2StreamSets;
+inline constexpr int streamSets(int lanes) {
+    return lanes == kAvx2StreamLanes ? kAvx2StreamSets : kOtherStreamSets;
+}
 
 // Groups a vector kernel interleaves: the schedule's groupsPerBlock for them.
 // Measured on an AMD Zen 5 processor: blocks of 2 ran slower than single groups
@@ -76,8 +84,8 @@ void relaxGroupsScalar(const RelaxationGroups& groups, float* positions);
 // by stage. SSE2 takes groups of 4 lanes, AVX2 of 8 and AVX-512 of 16, all in
 // blocks of kVectorGroupsPerBlock. Call only kernels the processor supports.
 //
-// The stream kernels run a column-stream schedule of kStreamSets sets of their
-// width: each step loads every lane's next row, relaxes the four links of its
+// The stream kernels run a column-stream schedule of streamSets(width) sets of
+// their width: each step loads every lane's next row, relaxes the four links of its
 // cell lane by lane as x, y and z vectors, and stores its current row. The
 // stored rows' fourth float is z.
 namespace relax_sse2 {

@@ -150,7 +150,18 @@ void RelaxationStreams::build(const std::vector<Particle>& particles,
                 lastStored[at(partner, j)] = start + j + 1;
             }
         }
-        freeFrom[lane] = start + cells + 1;
+        // The last cell's step loads a row it never relaxes with when no link
+        // reaches below it (always so on a grid: every link of the last cell
+        // stays in its row), so the lane's next stream can load its first row
+        // there; such a link's masked relaxation leaves both rows as loaded.
+        const auto lastRow = static_cast<int>(parity + (cells - 1) * span);
+        bool reachesBelow = false;
+        for (int k = static_cast<int>(GridLink::Down); k < kStreamLinks; ++k) {
+            reachesBelow =
+                reachesBelow ||
+                linkIndex[linkSlot(span, c, lastRow, static_cast<GridLink>(k), columns, rows)] >= 0;
+        }
+        freeFrom[lane] = start + cells + (reachesBelow ? 1 : 0);
     };
     for (int pass = 0; pass < passes; ++pass) {
         for (int span = 1; span <= kGridSpans; ++span) {

@@ -24,7 +24,9 @@
 // row in registers: each step it loads the next row's two particles, relaxes
 // the cell's links, stores the current row's two particles, and the loaded row
 // becomes the current one. A stream takes one step before its first cell to
-// load its first row. A particle is thus in memory or in exactly one lane.
+// load its first row, which can be the step of the lane's previous stream's
+// last cell, as that cell's links never reach the row below. A particle is
+// thus in memory or in exactly one lane.
 //
 // Streams are placed on lanes greedily in relaxation order: a stream starts at
 // the first step at which a lane is free and every particle it loads was stored,

@@ -49,6 +49,8 @@ struct Lanes {
     static V mul(V a, V b) { return _mm512_mul_ps(a, b); }
     static V div(V a, V b) { return _mm512_div_ps(a, b); }
     static V sqrt(V a) { return _mm512_sqrt_ps(a); }
+    // Lane 0.
+    static float first(V a) { return _mm512_cvtss_f32(a); }
     static V unpacklo(V a, V b) { return _mm512_unpacklo_ps(a, b); }
     static V unpackhi(V a, V b) { return _mm512_unpackhi_ps(a, b); }
     template <int kPattern> static V shuffle(V a, V b) { return _mm512_shuffle_ps(a, b, kPattern); }
@@ -107,6 +109,7 @@ struct Lanes {
     static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
     static V div(V a, V b) { return _mm256_div_ps(a, b); }
     static V sqrt(V a) { return _mm256_sqrt_ps(a); }
+    static float first(V a) { return _mm256_cvtss_f32(a); }
     static V unpacklo(V a, V b) { return _mm256_unpacklo_ps(a, b); }
     static V unpackhi(V a, V b) { return _mm256_unpackhi_ps(a, b); }
     template <int kPattern> static V shuffle(V a, V b) { return _mm256_shuffle_ps(a, b, kPattern); }
@@ -159,6 +162,7 @@ struct Lanes {
     static V mul(V a, V b) { return _mm_mul_ps(a, b); }
     static V div(V a, V b) { return _mm_div_ps(a, b); }
     static V sqrt(V a) { return _mm_sqrt_ps(a); }
+    static float first(V a) { return _mm_cvtss_f32(a); }
     static V unpacklo(V a, V b) { return _mm_unpacklo_ps(a, b); }
     static V unpackhi(V a, V b) { return _mm_unpackhi_ps(a, b); }
     template <int kPattern> static V shuffle(V a, V b) { return _mm_shuffle_ps(a, b, kPattern); }
