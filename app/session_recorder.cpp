@@ -20,15 +20,17 @@ std::string absolutePath(const std::string& path) {
 
 } // namespace
 
+SessionRecorder::SessionRecorder(std::string path, bool overwrite)
+    : path_(std::move(path)), overwrite_(overwrite) {}
+
 SessionRecorder::~SessionRecorder() {
     if (glow::inputTap() == this) {
         glow::setInputTap(nullptr);
     }
 }
 
-bool SessionRecorder::start(const std::string& path, bool overwrite, ClothWindow& window,
-                            std::string& error) {
-    if (!writer_.open(path, overwrite, error)) {
+bool SessionRecorder::start(ClothWindow& window, std::string& error) {
+    if (!writer_.open(path_, overwrite_, error)) {
         return false;
     }
     window_ = &window;

@@ -67,30 +67,6 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
-    // "Load Texture" gets the recorded answer of the dialog instead of a
-    // dialog (the press itself is held until the frame the load ended before:
-    // ReplayQueue::holdLoadTexture), and its load runs in place, so that the
-    // whole of it falls between two frames. A load the user cancelled is not
-    // run. A failure is not shown: nobody is there to close its window, and
-    // the recording says how the load ended. Once the replay has ended, the
-    // dialog answers as cancelled and no load runs.
-    window.chooseFile = [this] {
-        const std::optional<SessionEvent> answer = takeAnswer(
-            SessionEventKind::Dialog,
-            "\"Load Texture\" was pressed, but the recording has no answer of the file dialog "
-            "after it");
-        return std::make_unique<glow::Ready<std::string>>(answer && answer->ok ? answer->text : "");
-    };
-    window.startLoad = [this](const std::string& path, const std::string& name) {
-        TextureLoadResult result;
-        if (end_ || queue_.nextAnswerIsCancelledLoad()) {
-            result.cancelled = true;
-        } else {
-            result = TextureLibrary::instance().loadInPlace(path, name);
-        }
-        return std::make_unique<glow::Ready<TextureLoadResult>>(result);
-    };
-    window.showError = [](const std::string&) { return std::make_unique<glow::Ready<bool>>(true); };
     windowOf_ = &window;
     if (!capture_.start(error)) {
         return false;
@@ -103,6 +79,29 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     watch_.start(window);
     started_ = std::chrono::steady_clock::now();
     return true;
+}
+
+std::unique_ptr<glow::Pending<std::string>> SessionReplay::chooseFile(const std::string&) {
+    const std::optional<SessionEvent> answer =
+        takeAnswer(SessionEventKind::Dialog,
+                   "\"Load Texture\" was pressed, but the recording has no answer of the file "
+                   "dialog after it");
+    return std::make_unique<glow::Ready<std::string>>(answer && answer->ok ? answer->text : "");
+}
+
+std::unique_ptr<glow::Pending<TextureLoadResult>>
+SessionReplay::startLoad(const std::string& path, const std::string& name) {
+    TextureLoadResult result;
+    if (end_ || queue_.nextAnswerIsCancelledLoad()) {
+        result.cancelled = true;
+    } else {
+        result = TextureLibrary::instance().loadInPlace(path, name);
+    }
+    return std::make_unique<glow::Ready<TextureLoadResult>>(result);
+}
+
+std::unique_ptr<glow::Pending<bool>> SessionReplay::showError(const std::string&) {
+    return std::make_unique<glow::Ready<bool>>(true);
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {

@@ -220,26 +220,16 @@ bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::s
     return true;
 }
 
-std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& window,
-                                            std::string& error) {
+std::unique_ptr<SessionDriver> makeSession(SessionPlan& plan) {
     if (!plan.recordPath.empty()) {
-        auto recorder = std::make_unique<SessionRecorder>();
-        if (!recorder->start(plan.recordPath, plan.overwrite, window, error)) {
-            return nullptr;
-        }
-        return recorder;
+        return std::make_unique<SessionRecorder>(plan.recordPath, plan.overwrite);
     }
     if (!plan.replayPath.empty()) {
         ReplayOutputs outputs{plan.framesDir,   plan.videoPath,    plan.ffmpeg,    plan.fps,
                               plan.renderWidth, plan.renderHeight, plan.overwrite, !plan.noCheck};
         // The program ends as the replay does, with its status.
-        auto replay =
-            std::make_unique<SessionReplay>(std::move(plan.replay), std::move(outputs),
-                                            [](const ReplayEnd& end) { exitWith(end.status); });
-        if (!replay->start(window, error)) {
-            return nullptr;
-        }
-        return replay;
+        return std::make_unique<SessionReplay>(std::move(plan.replay), std::move(outputs),
+                                               [](const ReplayEnd& end) { exitWith(end.status); });
     }
     return nullptr;
 }

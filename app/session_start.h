@@ -41,7 +41,7 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error);
 // recorded size, and every size it records must fit the screen and the GL's
 // viewport. False with a one-line message when one does not.
 bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::string& error);
-// Starts recording or replaying in the window; null when the plan has
-// neither. On failure `error` is set.
-std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& window,
-                                            std::string& error);
+// The recorder or the replay the plan asks for, not yet started (the main
+// window is made with its loadTextureWaits, then started); null when the
+// plan has neither. A replay takes the plan's session.
+std::unique_ptr<SessionDriver> makeSession(SessionPlan& plan);

@@ -274,12 +274,12 @@ TEST_P(SessionReplayCases, EndsAsRecordedAndShowsWhatTheUserSaw) {
     std::string error;
     ASSERT_TRUE(parseSession(sessionText(c.lastFrame, c.events), session, error)) << error;
 
-    auto window = makeMainWindow();
     std::vector<ReplayEnd> ends;
     ReplayOutputs outputs;
     outputs.check = false;
     auto replay = std::make_unique<SessionReplay>(
         std::move(session), outputs, [&ends](const ReplayEnd& end) { ends.push_back(end); });
+    auto window = makeMainWindow(*replay);
     // SOIL's line for a failed load goes to standard output (where a
     // failure's message goes too, once the capture has ended).
     auto soil = std::make_unique<StdoutCapture>();
