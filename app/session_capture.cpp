@@ -8,7 +8,7 @@
 #include "app/session_readback.h"
 #include "record/session.h"
 
-ReplayCapture::ReplayCapture(const ReplayOutputs& outputs) : outputs_(outputs) {}
+ReplayCapture::ReplayCapture(const SessionOptions& outputs) : outputs_(outputs) {}
 
 bool ReplayCapture::start(std::string& error) {
     if (outputs_.renderWidth > 0) {
@@ -18,9 +18,7 @@ bool ReplayCapture::start(std::string& error) {
         }
     }
     if (!outputs_.framesDir.empty() || !outputs_.videoPath.empty()) {
-        writer_ = std::make_unique<FrameWriter>(FrameOutputs{outputs_.framesDir, outputs_.overwrite,
-                                                             outputs_.videoPath, outputs_.ffmpeg,
-                                                             outputs_.fps});
+        writer_ = std::make_unique<FrameWriter>(outputs_);
     }
     return true;
 }

@@ -10,26 +10,11 @@
 
 #include "app/session_offscreen.h"
 #include "record/frame_writer.h"
-
-struct ReplayOutputs {
-    // Every frame as DIR/frame-NNNNNN.png, numbered from 1; empty: none.
-    std::string framesDir;
-    // Every frame into a video through ffmpeg (found at `ffmpeg`); empty: none.
-    std::string videoPath;
-    std::string ffmpeg;
-    int fps = 60;
-    // --size: frames drawn offscreen at this size (0: the window's).
-    int renderWidth = 0;
-    int renderHeight = 0;
-    // Frame files may replace those of an earlier render.
-    bool overwrite = false;
-    // False: frames are rendered without comparing their hashes.
-    bool check = true;
-};
+#include "record/session_options.h"
 
 class ReplayCapture {
   public:
-    explicit ReplayCapture(const ReplayOutputs& outputs);
+    explicit ReplayCapture(const SessionOptions& outputs);
     // In the main window's context: the offscreen target and the writer.
     bool start(std::string& error);
     // Before a frame is drawn: the frame draws offscreen, when it does.
@@ -46,7 +31,7 @@ class ReplayCapture {
     void abandon(std::uint64_t framesDone);
 
   private:
-    const ReplayOutputs& outputs_;
+    const SessionOptions& outputs_;
     int videoWidth_ = 0;
     int videoHeight_ = 0;
     // Writes the frames off the event thread; null when none are written.

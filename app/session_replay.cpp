@@ -23,7 +23,7 @@ void noteStop(int signal) {
 
 } // namespace
 
-SessionReplay::SessionReplay(Session session, ReplayOutputs outputs,
+SessionReplay::SessionReplay(Session session, SessionOptions outputs,
                              std::function<void(const ReplayEnd&)> onEnd)
     : version_(session.version), lastFrame_(session.lastFrame), queue_(session.events),
       outputs_(std::move(outputs)), onEnd_(std::move(onEnd)), capture_(outputs_) {
@@ -71,7 +71,7 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     if (!capture_.start(error)) {
         return false;
     }
-    if (!outputs_.check) {
+    if (outputs_.noCheck) {
         std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
                    "recording\n",
                    stderr);
@@ -214,7 +214,7 @@ void SessionReplay::checkAndCapture(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
     if (const std::optional<SessionEvent> recorded = queue_.takeFrameLine(frame)) {
         std::string what;
-        if (outputs_.check &&
+        if (!outputs_.noCheck &&
             !frameMatches(window, *recorded, width_, height_, textureFiles_, what)) {
             diverged(frame, what);
             return;
@@ -287,8 +287,8 @@ void SessionReplay::finish() {
         return std::snprintf(to, size,
                              "veldrune: replay %s all %" PRIu64 " frames in %.2f s "
                              "(%.1f frames/s)",
-                             outputs_.check ? "matched" : "rendered without checking", framesDone_,
-                             seconds,
+                             !outputs_.noCheck ? "matched" : "rendered without checking",
+                             framesDone_, seconds,
                              seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
     };
     std::string line(static_cast<std::size_t>(write(nullptr, 0)), '\0');

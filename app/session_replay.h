@@ -40,7 +40,7 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     // `onEnd` is called once, as the hook whose work ended the replay
     // returns (beforeFrame, afterFrame or windowClosed): the program exits
     // there with the status, a test notes it and paints on.
-    SessionReplay(Session session, ReplayOutputs outputs,
+    SessionReplay(Session session, SessionOptions outputs,
                   std::function<void(const ReplayEnd&)> onEnd);
     ~SessionReplay() override;
     bool start(ClothWindow& window, std::string& error) override;
@@ -93,7 +93,7 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     const int version_;
     const std::uint64_t lastFrame_;
     ReplayQueue queue_;
-    ReplayOutputs outputs_;
+    SessionOptions outputs_;
     std::function<void(const ReplayEnd&)> onEnd_;
     std::optional<ReplayEnd> end_;
     bool endReported_ = false;

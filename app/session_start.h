@@ -1,7 +1,6 @@
 #pragma once
-// Veldrune's session options, --record (with --overwrite), --replay,
-// --texture-dir, --frames, --video, --fps, --size and --no-check, from the
-// command line to a running recorder or replay.
+// Veldrune's session options (app/command_line_options.h), from the command
+// line to a running recorder or replay.
 
 #include <memory>
 #include <string>
@@ -9,27 +8,14 @@
 #include "app/session_driver.h"
 #include "app/window_placement.h"
 #include "record/session.h"
+#include "record/session_options.h"
 
 class ClothWindow;
 
 struct SessionPlan {
-    std::string recordPath;
-    std::string replayPath;
-    std::string framesDir;
-    std::string videoPath;
-    int fps = 60;
-    // Where a texture file gone from its recorded path is looked for by name.
-    std::string textureDir;
-    // --size WxH: frames rendered offscreen at this size; 0 when not given.
-    int renderWidth = 0;
-    int renderHeight = 0;
-    // --record may replace an existing file.
-    bool overwrite = false;
-    // --no-check: a replay renders without comparing the frames' hashes.
-    bool noCheck = false;
+    SessionOptions options;
     // Read and checked before any window opens.
     Session replay;
-    std::string ffmpeg;
 };
 
 // Takes the session options out of the arguments (GLUT gets the rest),

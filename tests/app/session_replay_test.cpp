@@ -275,8 +275,8 @@ TEST_P(SessionReplayCases, EndsAsRecordedAndShowsWhatTheUserSaw) {
     ASSERT_TRUE(parseSession(sessionText(c.lastFrame, c.events), session, error)) << error;
 
     std::vector<ReplayEnd> ends;
-    ReplayOutputs outputs;
-    outputs.check = false;
+    SessionOptions outputs;
+    outputs.noCheck = true;
     auto replay = std::make_unique<SessionReplay>(
         std::move(session), outputs, [&ends](const ReplayEnd& end) { ends.push_back(end); });
     auto window = makeMainWindow(*replay);

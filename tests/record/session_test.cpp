@@ -468,7 +468,10 @@ TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
     mkdir(dir.c_str(), 0777);
     constexpr int kFrames = 9;
     {
-        FrameWriter writer(FrameOutputs{dir, true, "", "", 60});
+        SessionOptions options;
+        options.framesDir = dir;
+        options.overwrite = true;
+        FrameWriter writer(options);
         for (int frame = 1; frame <= kFrames; ++frame) {
             FramePixels png;
             FramePixels video;
@@ -508,7 +511,9 @@ TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
     }
     // A folder that is gone: the failure comes back, at the latest at the end.
     rmdir(dir.c_str());
-    FrameWriter writer(FrameOutputs{dir, false, "", "", 60});
+    SessionOptions options;
+    options.framesDir = dir;
+    FrameWriter writer(options);
     std::string error;
     bool failed = false;
     for (int frame = 1; frame <= kFrames && !failed; ++frame) {
