@@ -6,11 +6,11 @@
 #include <numeric>
 #include <vector>
 
+#include "record/frame_pace.h"
 #include "record/session.h"
 
 namespace {
 
-constexpr int kMaximumFps = 1000;
 // Farther than this, a name is no typo of another.
 constexpr std::size_t kMostEdits = 2;
 
@@ -23,9 +23,9 @@ bool parseFps(SessionOptions& options, const std::string& value, std::string& er
     int fps = 0;
     const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), fps);
     if (status != std::errc() || end != value.data() + value.size() || fps < 1 ||
-        fps > kMaximumFps) {
+        fps > kMaximumOutputFps) {
         error = "--fps takes a whole number of frames a second from 1 to " +
-                std::to_string(kMaximumFps) + ", not '" + value + "'";
+                std::to_string(kMaximumOutputFps) + ", not '" + value + "'";
         return false;
     }
     options.fps = fps;

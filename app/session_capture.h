@@ -14,24 +14,27 @@
 
 class ReplayCapture {
   public:
-    explicit ReplayCapture(const SessionOptions& outputs);
+    explicit ReplayCapture(const SessionOptions& options);
     // In the main window's context: the offscreen target and the writer.
     bool start(std::string& error);
     // Before a frame is drawn: the frame draws offscreen, when it does.
     void bind() const;
     // After a frame is drawn, before the swap: the frame shown in the window
     // (the recorded size: windowWidth x windowHeight) and, when frames are
-    // written, read back and handed over as `frame`. False with the error
-    // once writing has failed.
-    bool capture(std::uint64_t frame, int windowWidth, int windowHeight, std::string& error);
+    // written, read back and handed over as the next `copies` output frames
+    // (none, one, or more at the session's pace). False with the error once
+    // writing has failed.
+    bool capture(std::uint64_t copies, int windowWidth, int windowHeight, std::string& error);
     // Writes what is waiting and puts the video at its path.
     bool finish(std::string& error);
     // A replay that does not finish: the video is removed, and a line says
-    // what is left of the frames (1 to `framesDone`).
-    void abandon(std::uint64_t framesDone);
+    // what is left of the frames.
+    void abandon();
 
   private:
-    const SessionOptions& outputs_;
+    const SessionOptions& options_;
+    // Output frames handed over, numbered from 1.
+    std::uint64_t written_ = 0;
     int videoWidth_ = 0;
     int videoHeight_ = 0;
     // Writes the frames off the event thread; null when none are written.

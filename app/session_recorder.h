@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +55,8 @@ class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
     ClothWindow* window_ = nullptr;
     SessionWriter writer_;
     std::uint64_t framesDone_ = 0;
+    // When the session started: each frame line carries its time since.
+    std::chrono::steady_clock::time_point started_;
     bool reportedFailure_ = false;
     TextureFileHashes textureFiles_;
 };

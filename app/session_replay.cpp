@@ -9,6 +9,7 @@
 #include "app/session_dispatch.h"
 #include "app/session_frame_check.h"
 #include "app/session_widgets.h"
+#include "record/frame_pace.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 
@@ -23,11 +24,16 @@ void noteStop(int signal) {
 
 } // namespace
 
-SessionReplay::SessionReplay(Session session, SessionOptions outputs,
+SessionReplay::SessionReplay(Session session, SessionOptions options,
                              std::function<void(const ReplayEnd&)> onEnd)
     : version_(session.version), lastFrame_(session.lastFrame), queue_(session.events),
-      outputs_(std::move(outputs)), onEnd_(std::move(onEnd)), capture_(outputs_) {
+      options_(std::move(options)), onEnd_(std::move(onEnd)), capture_(options_) {
+    const bool writes = !options_.framesDir.empty() || !options_.videoPath.empty();
+    const bool atPace = writes && session.version >= 3 && !options_.everyFrame;
     for (const SessionEvent& event : session.events) {
+        if (atPace && event.kind == SessionEventKind::Frame) {
+            frameTimes_.push_back(event.time);
+        }
         if (event.kind == SessionEventKind::DefaultTexture) {
             defaultTexture_ = event;
         }
@@ -71,7 +77,7 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     if (!capture_.start(error)) {
         return false;
     }
-    if (outputs_.noCheck) {
+    if (options_.noCheck) {
         std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
                    "recording\n",
                    stderr);
@@ -144,8 +150,8 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
         width_ = event.width;
         height_ = event.height;
         // A render at its own size sees the camera as after a resize to it.
-        if (outputs_.renderWidth > 0) {
-            window.handleResize(outputs_.renderWidth, outputs_.renderHeight);
+        if (options_.renderWidth > 0) {
+            window.handleResize(options_.renderWidth, options_.renderHeight);
         } else {
             window.handleResize(width_, height_);
         }
@@ -214,14 +220,16 @@ void SessionReplay::checkAndCapture(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
     if (const std::optional<SessionEvent> recorded = queue_.takeFrameLine(frame)) {
         std::string what;
-        if (!outputs_.noCheck &&
+        if (!options_.noCheck &&
             !frameMatches(window, *recorded, width_, height_, textureFiles_, what)) {
             diverged(frame, what);
             return;
         }
     }
+    const std::uint64_t copies =
+        frameTimes_.empty() ? 1 : outputsAtPace(frameTimes_, frame - 1, options_.fps);
     std::string error;
-    if (!capture_.capture(frame, width_, height_, error)) {
+    if (!capture_.capture(copies, width_, height_, error)) {
         interrupted(error);
         return;
     }
@@ -237,7 +245,7 @@ void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
     }
     endWith(ExitStatus::Diverged,
             "replay diverged at frame " + std::to_string(frame) + ": " + printable(what));
-    capture_.abandon(framesDone_);
+    capture_.abandon();
 }
 
 void SessionReplay::interrupted(const std::string& why) {
@@ -247,7 +255,7 @@ void SessionReplay::interrupted(const std::string& why) {
     endWith(ExitStatus::Interrupted, "veldrune: replay stopped after " +
                                          std::to_string(framesDone_) + " of " +
                                          std::to_string(lastFrame_) + " frames: " + printable(why));
-    capture_.abandon(framesDone_);
+    capture_.abandon();
 }
 
 void SessionReplay::endWith(ExitStatus status, std::string line) {
@@ -282,14 +290,18 @@ void SessionReplay::finish() {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    // A version 1 frame line holds the positions' hash alone: the line says
+    // that nothing else was compared.
+    const bool positionsOnly = !options_.noCheck && version_ == 1;
+    const char* what = options_.noCheck ? "rendered without checking all"
+                       : positionsOnly  ? "matched the positions of all"
+                                        : "matched all";
     // The line's length, then the line: printf's forms of the two decimals.
     const auto write = [&](char* to, std::size_t size) {
-        return std::snprintf(to, size,
-                             "veldrune: replay %s all %" PRIu64 " frames in %.2f s "
-                             "(%.1f frames/s)",
-                             !outputs_.noCheck ? "matched" : "rendered without checking",
-                             framesDone_, seconds,
-                             seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
+        return std::snprintf(
+            to, size, "veldrune: replay %s %" PRIu64 " frames in %.2f s (%.1f frames/s)%s", what,
+            framesDone_, seconds, seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0,
+            positionsOnly ? "; version 1 sessions hold no picture hash" : "");
     };
     std::string line(static_cast<std::size_t>(write(nullptr, 0)), '\0');
     write(line.data(), line.size() + 1);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "app/load_texture_waits.h"
@@ -40,7 +41,7 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     // `onEnd` is called once, as the hook whose work ended the replay
     // returns (beforeFrame, afterFrame or windowClosed): the program exits
     // there with the status, a test notes it and paints on.
-    SessionReplay(Session session, SessionOptions outputs,
+    SessionReplay(Session session, SessionOptions options,
                   std::function<void(const ReplayEnd&)> onEnd);
     ~SessionReplay() override;
     bool start(ClothWindow& window, std::string& error) override;
@@ -93,12 +94,15 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     const int version_;
     const std::uint64_t lastFrame_;
     ReplayQueue queue_;
-    SessionOptions outputs_;
+    SessionOptions options_;
     std::function<void(const ReplayEnd&)> onEnd_;
     std::optional<ReplayEnd> end_;
     bool endReported_ = false;
     ClothWindow* windowOf_ = nullptr;
     std::uint64_t framesDone_ = 0;
+    // Each frame's time, when the outputs keep the session's pace (version
+    // 3 on, without --every-frame); empty: every frame is an output frame.
+    std::vector<std::uint64_t> frameTimes_;
     // The main window's size as recorded, the size frames are read at.
     int width_ = 0;
     int height_ = 0;

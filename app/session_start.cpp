@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kMsPerSecond = 1000;
+
 constexpr int kMaximumFps = 1000;
 
 // Takes `count` arguments out from `i` on; the rest moves up (argv[argc]
@@ -149,7 +151,13 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
     if (plan.options.replayPath.empty()) {
         return true;
     }
-    if (!readSessionFile(plan.options.replayPath, plan.replay, error)) {
+    const auto waiting = [&plan] {
+        std::fprintf(stderr,
+                     "veldrune: %s: nothing came for %d s; waiting for the session's end (the "
+                     "replay starts once the pipe's writer closes it)\n",
+                     printable(plan.options.replayPath).c_str(), kPipeQuietMs / kMsPerSecond);
+    };
+    if (!readSessionFile(plan.options.replayPath, plan.replay, error, waiting)) {
         return false;
     }
     if (!plan.replay.warning.empty()) {
