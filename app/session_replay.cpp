@@ -11,7 +11,6 @@
 #include "app/session_widgets.h"
 #include "record/frame_pace.h"
 #include "render/texture_library.h"
-#include "ui/force_panel.h"
 
 namespace {
 
