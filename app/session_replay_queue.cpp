@@ -38,8 +38,11 @@ std::size_t ReplayQueue::pastEventsDuringAJob(std::size_t index) const {
 }
 
 ReplayQueue::Press ReplayQueue::holdLoadTexture(const SessionEvent& press, std::uint64_t frame) {
-    // One press at a time: a held press is pressed before any later event.
-    assert(!heldPress_ && answers_.empty());
+    // One press held at a time: only frames, sizes and closes stand between
+    // a held press and the last of its answers, and it is pressed at that
+    // answer's frame before any event after it. (An answer its job did not
+    // take may remain, and the next press's dialog then finds no answer.)
+    assert(!heldPress_);
     const std::size_t dialog = pastEventsDuringAJob(0);
     if (dialog == pending_.size()) {
         return Press::Dropped;
