@@ -13,20 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "record/session_options.h"
 #include "record/video_pipe.h"
-
-struct FrameOutputs {
-    // DIR/frame-NNNNNN.png for each frame; empty: none.
-    std::string framesDir;
-    // Frame files already in DIR may be replaced (never written through).
-    bool replace = false;
-    // A video through ffmpeg (the program at `ffmpeg`); empty: none.
-    std::string videoPath;
-    std::string ffmpeg;
-    int fps = 60;
-    // Threads writing the frames; 0: by the machine's cores.
-    unsigned workers = 0;
-};
 
 // One frame's pixels, rows bottom first (as OpenGL reads them): RGB, or
 // BGRA (what GL drivers keep, read back without converting), which the
@@ -43,7 +31,10 @@ void bgraToRgb(FramePixels& pixels);
 
 class FrameWriter {
   public:
-    explicit FrameWriter(FrameOutputs outputs);
+    // Writes to options.framesDir (replacing frame files there only with
+    // options.overwrite) and options.videoPath (through options.ffmpeg at
+    // options.fps), on options.workers threads (0: by the machine's cores).
+    explicit FrameWriter(SessionOptions options);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
@@ -79,7 +70,7 @@ class FrameWriter {
     bool failed();
     void stopWorkers();
 
-    FrameOutputs outputs_;
+    SessionOptions outputs_;
     // Used by one worker at a time, in frame order (videoTurn_).
     VideoPipe video_;
     bool videoStarted_ = false;

@@ -2,23 +2,26 @@
 // A recorded session: what reached the program, frame by frame, and after
 // each frame a hash of the cloth's positions and one of everything else the
 // picture depends on. Written one event a line as the session runs and read
-// back whole before a replay. The text form is described in
-// docs/session-format.md.
+// back whole before a replay (record/session_file.h, record/session_writer.h).
+// The text form is described in docs/session-format.md.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The version this program writes; it reads this one and the one before
-// (whose frame lines hash the positions only).
-constexpr int kSessionFormatVersion = 2;
+// The version this program writes; it reads this one and those before
+// (version 2's frame lines carry no time, version 1's no picture hash
+// either).
+constexpr int kSessionFormatVersion = 3;
 constexpr int kOldestSessionFormatVersion = 1;
 // A window side a session may name, in pixels (X's limit).
 constexpr int kMaximumSessionSide = 32767;
 // The most force panels open at once, for a user and thus in a session.
 constexpr int kMaximumForcePanels = 100;
+// The latest time a frame may have, in microseconds (about 285 years): a
+// count of frames at any fps from it stays within 64 bits.
+constexpr std::uint64_t kMaximumSessionMicroseconds = std::uint64_t{1} << 53;
 // A session file is read whole: a file longer than this is damage (a session
 // at rest takes about 10 MB an hour).
 constexpr std::size_t kMaximumSessionBytes = std::size_t{64} << 20;
@@ -37,7 +40,7 @@ enum class SessionEventKind {
     Dialog,         // the open-file dialog's answer: text = path, hash; or cancelled
     Load,           // the texture load that followed: ok, or failed with text = reason
     DefaultTexture, // the cloth's first texture: text = path, hash (or none)
-    Frame,          // after the frame's step: hash of the positions, picture
+    Frame,          // after the frame's step: hash of the positions, picture, time
 };
 
 struct SessionEvent {
@@ -72,6 +75,10 @@ struct SessionEvent {
     // (window size, camera, ball, textures, force lines).
     bool hasPicture = false;
     std::uint64_t picture = 0;
+    // Frame, from version 3 on: when the frame was drawn, in microseconds
+    // since the session started, on a monotonic clock (never going back).
+    bool hasTime = false;
+    std::uint64_t time = 0;
     // Dialog: false when cancelled. Load: false when it failed.
     // DefaultTexture: false when the file could not be read.
     bool ok = true;
@@ -99,33 +106,5 @@ std::string formatSessionEvent(const SessionEvent& event);
 // Parses a whole session. On failure returns false and sets `error` to one
 // line, "line N: what is wrong".
 bool parseSession(std::string_view text, Session& session, std::string& error);
-// Reads and parses a regular file or a pipe (a pipe with no writer yet is
-// waited for); anything else, or more than kMaximumSessionBytes, is refused
-// before it is read whole. Errors also name the file.
-bool readSessionFile(const std::string& path, Session& session, std::string& error);
-
 // Text as it may stand in a one-line message: control bytes as \xHH.
 std::string printable(std::string_view text);
-
-// Appends events to a session file, each flushed to the system as it is
-// written, so that a program ended by a signal leaves every line it wrote.
-class SessionWriter {
-  public:
-    SessionWriter() = default;
-    ~SessionWriter();
-    SessionWriter(const SessionWriter&) = delete;
-    SessionWriter& operator=(const SessionWriter&) = delete;
-
-    // Creates the file and writes the header. A path that exists (or a
-    // link) is refused unless `overwrite`, which empties a regular file.
-    bool open(const std::string& path, bool overwrite, std::string& error);
-    void write(const SessionEvent& event);
-    // False once a write has failed (disk full, file gone).
-    bool good() const { return good_; }
-
-  private:
-    void put(const std::string& line);
-
-    std::FILE* file_ = nullptr;
-    bool good_ = true;
-};

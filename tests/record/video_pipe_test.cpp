@@ -108,7 +108,12 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         const std::string plain = dir + "video-plain-" + label + ".mkv";
         const std::string raw = dir + "video-" + label + ".rgb";
 
-        FrameWriter writer(FrameOutputs{"", false, ours, ffmpeg, kFps, kWorkers});
+        SessionOptions options;
+        options.videoPath = ours;
+        options.fps = kFps;
+        options.ffmpeg = ffmpeg;
+        options.workers = kWorkers;
+        FrameWriter writer(options);
         std::ofstream rgb(raw, std::ios::binary);
         for (int n = 0; n < kFrames; ++n) {
             FramePixels png;

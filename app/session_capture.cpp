@@ -1,0 +1,88 @@
+#include "app/session_capture.h"
+
+#include <GL/gl.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/session_readback.h"
+#include "record/session.h"
+
+ReplayCapture::ReplayCapture(const SessionOptions& options) : options_(options) {}
+
+bool ReplayCapture::start(std::string& error) {
+    if (options_.renderWidth > 0) {
+        target_ = std::make_unique<OffscreenTarget>();
+        if (!target_->create(options_.renderWidth, options_.renderHeight, error)) {
+            return false;
+        }
+    }
+    if (!options_.framesDir.empty() || !options_.videoPath.empty()) {
+        writer_ = std::make_unique<FrameWriter>(options_);
+    }
+    return true;
+}
+
+void ReplayCapture::bind() const {
+    if (target_) {
+        target_->bind();
+    }
+}
+
+// The frame just drawn, from the back buffer before the swap (or from the
+// offscreen target), at the recorded size or the one asked for; read again
+// for each copy, so that no more than one frame's buffers are in hand.
+bool ReplayCapture::capture(std::uint64_t copies, int windowWidth, int windowHeight,
+                            std::string& error) {
+    bool good = true;
+    if (target_) {
+        target_->resolveAndShow(windowWidth, windowHeight);
+    }
+    if (writer_ && copies > 0) {
+        const int width = target_ ? options_.renderWidth : windowWidth;
+        const int height = target_ ? options_.renderHeight : windowHeight;
+        if (videoWidth_ == 0) {
+            videoWidth_ = width;
+            videoHeight_ = height;
+        }
+        if (!target_) {
+            glReadBuffer(GL_BACK);
+        }
+        for (std::uint64_t copy = 0; copy < copies && good; ++copy) {
+            FramePixels png;
+            FramePixels video;
+            writer_->take(png, video);
+            if (!options_.framesDir.empty()) {
+                readBackPixels(png, width, height);
+            }
+            // A video keeps the size of its first frame.
+            if (!options_.videoPath.empty()) {
+                readBackPixels(video, videoWidth_, videoHeight_);
+            }
+            good = writer_->submit(written_ + 1, std::move(png), std::move(video), error);
+            written_ += good ? 1 : 0;
+        }
+    }
+    if (target_) {
+        target_->release();
+    }
+    return good;
+}
+
+bool ReplayCapture::finish(std::string& error) {
+    return !writer_ || writer_->finish(error);
+}
+
+void ReplayCapture::abandon() {
+    if (writer_) {
+        writer_->abandon();
+    }
+    if (!options_.videoPath.empty()) {
+        std::fprintf(stderr, "veldrune: no video written to %s\n",
+                     printable(options_.videoPath).c_str());
+    }
+    if (!options_.framesDir.empty()) {
+        std::fprintf(stderr, "veldrune: %s holds frames 1 to %" PRIu64 " only\n",
+                     printable(options_.framesDir).c_str(), written_);
+    }
+}
