@@ -1,36 +1,16 @@
 #include "glow/painter.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
-#include "glow/text.h"
+#include "glow/glyph_atlas.h"
 
 namespace glow {
 
 namespace {
-void* const font = GLUT_BITMAP_HELVETICA_12;
-// Pixels below the baseline that the font's line height includes.
-constexpr int descent = 4;
-
 void colour(GlowColour c) {
     glColor3ub(c.r, c.g, c.b);
 }
 } // namespace
-
-// Lines arrive in UTF-8 and are drawn in the font's Latin-1.
-int GlowBitmapMetrics::textWidth(std::string_view line) const {
-    int w = 0;
-    for (char c : latin1FromUtf8(line))
-        w += glutBitmapWidth(font, static_cast<unsigned char>(c));
-    return w;
-}
-
-int GlowBitmapMetrics::lineHeight() const {
-    return glutBitmapHeight(font);
-}
-
-int GlowBitmapMetrics::ascent() const {
-    return lineHeight() - descent;
-}
 
 void GlowPainter::begin(int width, int height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -116,11 +96,7 @@ void GlowPainter::arrowDown(const GlowRect& box, GlowColour c) {
 void GlowPainter::text(int x, int top, std::string_view line, GlowColour c) {
     if (line.empty())
         return;
-    // The colour is latched by glRasterPos, so it is set first.
-    colour(c);
-    glRasterPos2i(x, top + metrics_.ascent());
-    for (char ch : latin1FromUtf8(line))
-        glutBitmapCharacter(font, static_cast<unsigned char>(ch));
+    drawTextLine(metrics_, x, top + metrics_.ascent(), line, c.r, c.g, c.b);
 }
 
 } // namespace glow

@@ -46,7 +46,7 @@ GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
 }
 
 GlowSize GlowQuickPaletteWindow::pack() {
-    GlowBitmapMetrics metrics;
+    const GlowFontMetrics metrics;
     GlowSize s = root_.pack(metrics);
     packed_ = true;
     relayoutPending_ = false;
