@@ -54,43 +54,46 @@ void GlowPainter::fillRect(const GlowRect& r, GlowColour c) {
 }
 
 void GlowPainter::hline(int x0, int x1, int y, GlowColour c) {
-    fillRect({x0, y, x1 - x0, 1}, c);
+    fillRect({x0, y, x1 - x0, line()}, c);
 }
 
 void GlowPainter::vline(int x, int y0, int y1, GlowColour c) {
-    fillRect({x, y0, 1, y1 - y0}, c);
+    fillRect({x, y0, line(), y1 - y0}, c);
 }
 
 void GlowPainter::strokeRect(const GlowRect& r, GlowColour c) {
+    const int t = line();
     hline(r.x, r.right(), r.y, c);
-    hline(r.x, r.right(), r.bottom() - 1, c);
+    hline(r.x, r.right(), r.bottom() - t, c);
     vline(r.x, r.y, r.bottom(), c);
-    vline(r.right() - 1, r.y, r.bottom(), c);
+    vline(r.right() - t, r.y, r.bottom(), c);
 }
 
 void GlowPainter::bevel(const GlowRect& r, bool raised) {
+    const int t = line();
     GlowColour light = raised ? colours::highlight : colours::shadow;
     GlowColour dark = raised ? colours::darkShadow : colours::highlight;
     hline(r.x, r.right(), r.y, light);
     vline(r.x, r.y, r.bottom(), light);
-    hline(r.x, r.right(), r.bottom() - 1, dark);
-    vline(r.right() - 1, r.y, r.bottom(), dark);
+    hline(r.x, r.right(), r.bottom() - t, dark);
+    vline(r.right() - t, r.y, r.bottom(), dark);
     if (raised) {
-        hline(r.x + 1, r.right() - 1, r.bottom() - 2, colours::shadow);
-        vline(r.right() - 2, r.y + 1, r.bottom() - 1, colours::shadow);
+        hline(r.x + t, r.right() - t, r.bottom() - 2 * t, colours::shadow);
+        vline(r.right() - 2 * t, r.y + t, r.bottom() - t, colours::shadow);
     }
 }
 
 void GlowPainter::etchedRect(const GlowRect& r) {
-    strokeRect({r.x + 1, r.y + 1, r.width - 1, r.height - 1}, colours::highlight);
-    strokeRect({r.x, r.y, r.width - 1, r.height - 1}, colours::shadow);
+    const int t = line();
+    strokeRect({r.x + t, r.y + t, r.width - t, r.height - t}, colours::highlight);
+    strokeRect({r.x, r.y, r.width - t, r.height - t}, colours::shadow);
 }
 
 void GlowPainter::arrowDown(const GlowRect& box, GlowColour c) {
     // Row by row, so that the edges fall on whole pixels.
     int half = box.width / 2;
     for (int row = 0; row < box.height && row <= half; ++row)
-        hline(box.x + row, box.right() - row, box.y + row, c);
+        fillRect({box.x + row, box.y + row, box.width - 2 * row, 1}, c);
 }
 
 void GlowPainter::text(int x, int top, std::string_view line, GlowColour c) {

@@ -34,7 +34,10 @@ class GlowPainter {
 
     void clear(GlowColour c);
     void fillRect(const GlowRect& r, GlowColour c);
-    // One-pixel outline just inside r.
+    // Lines are one pixel thick at scale 1, line() pixels at the font's
+    // scale, from the coordinate given towards the bottom or the right.
+    int line() const { return metrics_.px(1); }
+    // Outline just inside r.
     void strokeRect(const GlowRect& r, GlowColour c);
     void hline(int x0, int x1, int y, GlowColour c); // pixels x0..x1-1
     void vline(int x, int y0, int y1, GlowColour c); // pixels y0..y1-1
