@@ -5,6 +5,7 @@
 #include "glow/dispatch.h"
 #include "glow/painter.h"
 #include "glow/text.h"
+#include "glow/window_hints.h"
 
 namespace glow {
 
@@ -49,7 +50,9 @@ GlowSize GlowQuickPaletteWindow::pack() {
     const GlowFontMetrics metrics;
     GlowSize s = root_.pack(metrics);
     packed_ = true;
+    packedSize_ = s;
     relayoutPending_ = false;
+    fixWindowSize(glowNativeWindow(windowNumber()), s.width, s.height);
     if (s.width != width() || s.height != height())
         resize(s.width, s.height);
     refresh();
@@ -96,6 +99,13 @@ void GlowQuickPaletteWindow::onBeginPaint() {
     painter.clear(colours::face);
     root_.paint(painter);
     painter.end();
+}
+
+// A size forced from outside (a window manager that ignores the hints, a
+// tool) is answered with the packed size again.
+void GlowQuickPaletteWindow::onReshape(int width, int height) {
+    if (packed_ && (width != packedSize_.width || height != packedSize_.height))
+        resize(packedSize_.width, packedSize_.height);
 }
 
 void GlowQuickPaletteWindow::onMouseDown(int button, int x, int y, int) {

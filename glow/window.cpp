@@ -19,6 +19,7 @@
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
+#include "glow/window_hints.h"
 #include "glow/window_identity.h"
 
 namespace glow {
@@ -412,6 +413,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         // Just made, the window is current by its own X window.
         xWindow_ = glXGetCurrentDrawable();
         xWindows()[number_] = xWindow_;
+        setUtf8Title(xWindow_, title);
     }
     doubleBuffered_ = (shared.displayMode & GLUT_DOUBLE) != 0;
     // GLUT leaves a new window current; the guard above restored the lender.
@@ -474,6 +476,7 @@ int GlowWindow::screenY() const {
 void GlowWindow::setTitle(const char* title) {
     ScopedCurrentWindow guard(number_);
     glutSetWindowTitle(latin1FromUtf8(title).c_str());
+    setUtf8Title(xWindow_, title);
 }
 
 void GlowWindow::show() {
