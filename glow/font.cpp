@@ -149,11 +149,26 @@ bool covers(GlowFontState& state, SizedFonts& sized, int pixelSize, size_t i, ch
            openFont(state, sized, pixelSize, i);
 }
 
-// The font a character is drawn with: the run's font while it has it (so
-// that spaces and marks stay in their run), else the first that has it,
-// else the first usable font (its "missing" glyph); -1 with no font at all.
+// Marks and joiners belong with the character before them.
+bool joinsPrevious(char32_t c) {
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The font a character is drawn with: the first that has it (so the desktop's
+// font draws all it can), except that a mark stays in the run's font when
+// that has it; else the first usable font (its "missing" glyph); -1 with no
+// font at all.
 int fontFor(GlowFontState& state, SizedFonts& sized, int pixelSize, int current, char32_t c) {
-    if (current >= 0 && covers(state, sized, pixelSize, static_cast<size_t>(current), c))
+    if (current >= 0 && joinsPrevious(c) &&
+        covers(state, sized, pixelSize, static_cast<size_t>(current), c))
         return current;
     int fallback = -1;
     for (size_t i = 0; i < sized.fonts.size(); ++i) {
