@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// After gtest: Xlib defines None and Bool as macros.
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+
+#include "glow/dispatch.h"
 #include "glow/painter.h"
 #include "glow/panel.h"
 #include "glow/window.h"
@@ -30,7 +35,8 @@ void initOnce() {
 }
 
 struct Canvas : glow::GlowWindow {
-    Canvas() : GlowWindow("text", 0, 0, canvasWidth, canvasHeight, GLUT_DOUBLE | GLUT_RGBA, 0) {}
+    explicit Canvas(const char* title = "text")
+        : GlowWindow(title, 0, 0, canvasWidth, canvasHeight, GLUT_DOUBLE | GLUT_RGBA, 0) {}
 };
 
 // The back buffer as grey levels, row 0 at the top.
@@ -124,6 +130,42 @@ TEST(TextPixels, PopupButtonShowsCjkNames) {
     const Picture marks = button("??.jpg");
     EXPECT_FALSE(ink(cjk).empty());
     EXPECT_NE(cjk, marks);
+}
+
+// An X property of the window as its type's name and its bytes.
+std::pair<std::string, std::string> property(const glow::GlowWindow& w, const char* name) {
+    Display* display = glXGetCurrentDisplay();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    constexpr long longest = 1024;
+    XGetWindowProperty(display, glow::glowNativeWindow(w.windowNumber()),
+                       XInternAtom(display, name, False), 0, longest, False, AnyPropertyType, &type,
+                       &format, &items, &after, &data);
+    std::string bytes(reinterpret_cast<char*>(data), data ? items : 0);
+    if (data)
+        XFree(data);
+    char* typeName = type ? XGetAtomName(display, type) : nullptr;
+    std::string typeText = typeName ? typeName : "";
+    if (typeName)
+        XFree(typeName);
+    return {typeText, bytes};
+}
+
+// Titles reach the desktop whole, in UTF-8, at creation and when changed;
+// the older WM_NAME keeps the Latin-1 it can carry.
+TEST(WindowTitle, GoesOutInUtf8) {
+    initOnce();
+    const std::string cjk = "\xE5\xB8\x83\xE6\x96\x99 Controls"; // 布料
+    Canvas window(cjk.c_str());
+    const std::pair<std::string, std::string> utf8{"UTF8_STRING", cjk};
+    EXPECT_EQ(property(window, "_NET_WM_NAME"), utf8);
+    EXPECT_EQ(property(window, "_NET_WM_ICON_NAME"), utf8);
+    window.setTitle("Force 1 \xC3\xBC");
+    EXPECT_EQ(property(window, "_NET_WM_NAME").second, "Force 1 \xC3\xBC");
+    const std::pair<std::string, std::string> latin1{"STRING", "Force 1 \xFC"};
+    EXPECT_EQ(property(window, "WM_NAME"), latin1);
 }
 
 } // namespace
