@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 #include "glow/scale.h"
@@ -55,6 +56,9 @@ struct SizedFonts {
 } // namespace
 
 struct GlowFontState {
+    // Reads fontconfig's configuration and list while GLUT starts; nothing
+    // else touches the fields below until it has been joined.
+    std::thread loader;
     FT_Library library = nullptr;
     FcFontSet* list = nullptr;        // sans-serif, best first
     std::vector<FcCharSet*> coverage; // per font, owned by `list`
@@ -64,19 +68,15 @@ struct GlowFontState {
 
 namespace {
 
-GlowFontState& fontState() {
-    GlowTextState& text = textState();
-    if (text.fonts)
-        return *text.fonts;
-    auto* state = new GlowFontState;
-    text.fonts = state;
-    state->buffer = hb_buffer_create();
+// FreeType, then fontconfig's configuration (its files and caches: most of
+// the time) and its list for sans-serif.
+void loadFonts(GlowFontState* state) {
     if (FT_Init_FreeType(&state->library) != 0) {
         state->library = nullptr;
-        return *state;
+        return;
     }
     if (!FcInit())
-        return *state;
+        return;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -85,14 +85,25 @@ GlowFontState& fontState() {
     state->list = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
     if (!state->list)
-        return *state;
+        return;
     for (int i = 0; i < state->list->nfont; ++i) {
         FcCharSet* charset = nullptr;
         if (FcPatternGetCharSet(state->list->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch)
             charset = nullptr;
         state->coverage.push_back(charset);
     }
-    return *state;
+}
+
+GlowFontState& fontState() {
+    GlowTextState& text = textState();
+    if (!text.fonts)
+        loadFontsAhead();
+    GlowFontState& state = *text.fonts;
+    if (state.loader.joinable()) {
+        state.loader.join();
+        state.buffer = hb_buffer_create();
+    }
+    return state;
 }
 
 // Opens font i at the size on first use; null when it cannot be used (no
@@ -298,6 +309,14 @@ bool GlowFontMetrics::render(const GlowPlacedGlyph& glyph, GlowGlyphImage& image
 unsigned long long GlowFontMetrics::glyphKey(const GlowPlacedGlyph& glyph) const {
     return static_cast<unsigned long long>(pixelSize_) << sizeKeyShift |
            static_cast<unsigned long long>(glyph.font) << fontKeyShift | glyph.glyph;
+}
+
+void loadFontsAhead() {
+    GlowTextState& text = textState();
+    if (text.fonts)
+        return;
+    text.fonts = new GlowFontState;
+    text.fonts->loader = std::thread(loadFonts, text.fonts);
 }
 
 int fontCount() {

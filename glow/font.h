@@ -73,6 +73,11 @@ class GlowFontMetrics final : public GlowTextMetrics {
     int pixelSize_;
 };
 
+// Starts reading the fonts' configuration on a thread of its own (a few
+// milliseconds), to be ready by the first text; the first use waits for it.
+// Once, before any other use; later calls do nothing.
+void loadFontsAhead();
+
 // Number of fonts fontconfig offers for sans-serif (0 when there is none:
 // then lines measure 0 wide and draw nothing).
 int fontCount();

@@ -1,5 +1,6 @@
 #include "glow/scale.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -73,11 +74,18 @@ double glowScale() {
     GlowTextState& state = textState();
     if (state.scale > 0.0)
         return state.scale;
+    // The resources as the display held them when we connected: the toolkit's
+    // connection once it has one, else a connection of our own.
     std::string resources;
-    if (Display* display = XOpenDisplay(nullptr)) {
+    Display* display = glXGetCurrentDisplay();
+    const bool own = display == nullptr;
+    if (own)
+        display = XOpenDisplay(nullptr);
+    if (display) {
         if (const char* text = XResourceManagerString(display))
             resources = text;
-        XCloseDisplay(display);
+        if (own)
+            XCloseDisplay(display);
     }
     state.scale = parseScale(std::getenv("VELDRUNE_SCALE"), std::getenv("GDK_SCALE"), resources);
     return state.scale;

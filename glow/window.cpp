@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/font.h"
 #include "glow/input_tap.h"
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
@@ -337,6 +338,7 @@ void Glow::init(int& argc, char** argv) {
 void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     if (shared.ownerWindow != 0)
         throw std::logic_error("glow: Glow::init called twice");
+    loadFontsAhead();
     // Before GLUT starts, so that no window is made with the context at risk.
     requireStandIns();
     startIconic = takeIconic(argc, argv);
