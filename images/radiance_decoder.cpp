@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -69,23 +68,14 @@ bool readRleScanline(images::ByteReader& in, std::vector<unsigned char>& rgbe, s
 
 } // namespace
 
-bool isRadianceFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return false;
-    }
-    images::ByteReader in(&file, static_cast<std::uint64_t>(file.tellg()));
+bool isRadianceData(const unsigned char* data, std::size_t size) {
+    images::ByteReader in(data, size);
     return images::isHdr(in);
 }
 
-FallbackImage decodeRadianceFile(const std::string& path) {
+FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size) {
     FallbackImage image;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return image;
-    }
-    const auto fileSize = static_cast<std::uint64_t>(file.tellg());
-    images::ByteReader in(&file, fileSize);
+    images::ByteReader in(data, size);
     long width = 0;
     long height = 0;
     if (!images::isHdr(in) || !images::readHdrHeader(in, width, height)) {

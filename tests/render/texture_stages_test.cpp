@@ -19,6 +19,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "allocation_faults.h"
 #include "render/dxt_blocks.h"
 #include "render/texture_prepare.h"
 #include "render/texture_workers.h"
@@ -63,10 +64,11 @@ std::vector<unsigned char> soilDxt(const std::vector<unsigned char>& image, int 
     return out;
 }
 
-// Both lane types give SOIL's blocks, for sides that are and are not
-// multiples of 4 (partial blocks) and of 16 (a group of four blocks and
-// single ones in a row), on photograph-like and on flat and extreme blocks.
-TEST(DxtBlocks, BothLaneTypesGiveSoilsBlocks) {
+// The blocks are SOIL's, for sides that are and are not multiples of 4
+// (partial blocks) and of 16: a row of fewer blocks than a wide lane holds
+// is fitted one block at a time, one of more as wide groups and single
+// blocks left over. On photograph-like and on flat and extreme blocks.
+TEST(DxtBlocks, BlocksAreSoilsOneAtATimeAndInWideGroups) {
     struct Size {
         int width, height;
     };
@@ -80,14 +82,11 @@ TEST(DxtBlocks, BothLaneTypesGiveSoilsBlocks) {
                     picture(size.width, size.height, channels, ++seed, flat);
                 const std::vector<unsigned char> want =
                     soilDxt(image, size.width, size.height, channels);
-                for (const dxt::Lanes lanes : {dxt::Lanes::one, dxt::Lanes::widest}) {
-                    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                 "x" + std::to_string(channels) + (flat ? " flat" : "") +
-                                 (lanes == dxt::Lanes::one ? " one lane" : " widest"));
-                    EXPECT_EQ(dxt::compressImage(image.data(), size.width, size.height, channels,
-                                                 workers, lanes),
-                              want);
-                }
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + "x" +
+                             std::to_string(channels) + (flat ? " flat" : ""));
+                EXPECT_EQ(
+                    dxt::compressImage(image.data(), size.width, size.height, channels, workers),
+                    want);
             }
         }
     }
@@ -224,51 +223,31 @@ TEST(TextureWorkers, JobsFromTwoThreadsRunOneAfterAnother) {
     EXPECT_EQ(second, std::vector<int>(count, rounds));
 }
 
-// Workers whose n-th job fails or sets the cancel flag, as a stage would.
-class FailingWorkers : public TextureWorkers {
-  public:
-    enum class Fault { badAlloc, cancel };
-    FailingWorkers(int failAt, Fault fault, std::atomic<bool>* cancel)
-        : TextureWorkers(2), failAt_(failAt), fault_(fault), cancel_(cancel) {}
-    void forEach(int count, std::int64_t outputBytes, const Work& work) override {
-        if (jobs++ == failAt_) {
-            if (fault_ == Fault::badAlloc) {
-                throw std::bad_alloc();
-            }
-            cancel_->store(true);
-        }
-        TextureWorkers::forEach(count, outputBytes, work);
-    }
-    int jobs = 0;
-
-  private:
-    int failAt_;
-    Fault fault_;
-    std::atomic<bool>* cancel_;
-};
-
 // A cancel flag set during any stage stops the preparation at the next
 // stage boundary; one set before it starts stops it at once.
 TEST(TexturePrepare, CancelDuringAnyStageStopsAtTheNextBoundary) {
     const int width = 300, height = 200, channels = 4;
     const std::vector<unsigned char> pixels = picture(width, height, channels, 11);
     const TextureCaps caps{4096, true};
-    FailingWorkers counting(-1, FailingWorkers::Fault::cancel, nullptr);
-    prepareTexture(pixels.data(), width, height, channels, caps, counting);
-    ASSERT_GT(counting.jobs, 3);
-    for (int at = -1; at < counting.jobs; ++at) {
-        SCOPED_TRACE("cancelled at job " + std::to_string(at));
+    TextureWorkers workers(2);
+    allocfault::arm(-1);
+    prepareTexture(pixels.data(), width, height, channels, caps, workers);
+    const int allocations = allocfault::disarm();
+    ASSERT_GT(allocations, 3);
+    for (int at = -1; at < allocations; ++at) {
+        SCOPED_TRACE("cancelled at allocation " + std::to_string(at));
         std::atomic<bool> cancel{at < 0};
-        FailingWorkers workers(at, FailingWorkers::Fault::cancel, &cancel);
+        allocfault::arm(at, &cancel);
         EXPECT_THROW(prepareTexture(pixels.data(), width, height, channels, caps, workers, &cancel),
                      TextureLoadCancelled);
+        allocfault::disarm();
     }
 }
 
 // The image is read no more once levels 0 and 1 are made: the caller is told
-// once, after the one job that makes them and before any job of a smaller
-// level (before any job at all when the image is first made whole, to be
-// shrunk for the driver), and pixels overwritten then change no level.
+// once, before the smaller levels are made (or, when the image is first made
+// whole to be shrunk for the driver, before it is shrunk), and pixels
+// overwritten then change no level.
 TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
     struct Case {
         int width, height, maxTextureSize;
@@ -286,15 +265,17 @@ TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
                 const PreparedTexture want =
                     prepareTexture(original.data(), c.width, c.height, channels, caps);
                 std::vector<unsigned char> pixels = original;
-                FailingWorkers counting(-1, FailingWorkers::Fault::cancel, nullptr);
-                std::vector<int> jobsWhenLetGo;
-                const PreparedTexture got = prepareTexture(
-                    pixels.data(), c.width, c.height, channels, caps, counting, nullptr, [&] {
-                        jobsWhenLetGo.push_back(counting.jobs);
-                        std::fill(pixels.begin(), pixels.end(), 0x5A);
-                    });
-                EXPECT_EQ(jobsWhenLetGo, std::vector<int>{c.maxTextureSize < c.width ? 0 : 1});
-                EXPECT_GT(counting.jobs, 1);
+                std::vector<int> allocationsWhenLetGo;
+                allocfault::arm(-1);
+                const PreparedTexture got =
+                    prepareTexture(pixels.data(), c.width, c.height, channels, caps,
+                                   TextureWorkers::shared(), nullptr, [&] {
+                                       allocationsWhenLetGo.push_back(allocfault::counted());
+                                       std::fill(pixels.begin(), pixels.end(), 0x5A);
+                                   });
+                const int allocations = allocfault::disarm();
+                ASSERT_EQ(allocationsWhenLetGo.size(), 1u);
+                EXPECT_LT(allocationsWhenLetGo.front(), allocations);
                 ASSERT_EQ(got.levels.size(), want.levels.size());
                 for (std::size_t level = 0; level < got.levels.size(); ++level) {
                     EXPECT_EQ(got.levels[level].bytes, want.levels[level].bytes)
