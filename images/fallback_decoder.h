@@ -10,10 +10,11 @@
 // An image whose announced size is past kMaxImageSide or kMaxImagePixels is
 // refused before any pixels are allocated, and so is a decoded one.
 //
-// Use: only after imageFileRejection() has accepted the file and SOIL has
-// refused it; the pixels go to SOIL_create_OGL_texture with the flags of
-// SOIL's own load, which makes size, mipmaps, row order, premultiplied alpha,
-// compression and the texture's parameters those of SOIL's path.
+// Use: only after imageDataRejection() has accepted the file's bytes and
+// SOIL has refused them; the pixels are prepared as SOIL's are
+// (render/texture_prepare.h), which makes size, mipmaps, row order,
+// premultiplied alpha, compression and the texture's parameters those of
+// SOIL's path.
 
 #include <cstddef>
 #include <string>
