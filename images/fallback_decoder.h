@@ -17,6 +17,7 @@
 // SOIL's path.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "images/pixel_bytes.h"
@@ -41,5 +42,8 @@ struct FallbackImage {
 // Decodes the file at `path`, read in blocks as it is decoded.
 FallbackImage decodeFallbackFile(const std::string& path);
 
-// Decodes an image already in memory.
-FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size);
+// Decodes an image already in memory, fed to the decoder a block at a time;
+// `readUpTo`, when given, is told after each block that no byte before the
+// offset it is given will be read again, for the caller to let them go.
+FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo = {});

@@ -1,11 +1,62 @@
 #include "images/image_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <utility>
+
+FileBytes::FileBytes(std::size_t size) : size_(size), mapped_(size) {
+    if (size == 0) {
+        return;
+    }
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    data_ = static_cast<unsigned char*>(block);
+}
+
+FileBytes::~FileBytes() {
+    if (data_ != nullptr) {
+        ::munmap(data_, mapped_);
+    }
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)), released_(std::exchange(other.released_, 0)) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+    if (this != &other) {
+        if (data_ != nullptr) {
+            ::munmap(data_, mapped_);
+        }
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+        released_ = std::exchange(other.released_, 0);
+    }
+    return *this;
+}
+
+void FileBytes::shrink(std::size_t size) {
+    size_ = std::min(size, size_);
+}
+
+void FileBytes::releaseBefore(std::size_t offset) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(offset, size_) / page * page;
+    if (end > released_) {
+        ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
+        released_ = end;
+    }
+}
 
 namespace {
 
@@ -54,7 +105,7 @@ ImageFileBytes readImageFile(const std::string& path) {
         file.failure = "file too large: " + std::to_string(size) + " bytes";
         return file;
     }
-    file.bytes.resize(static_cast<std::size_t>(size));
+    file.bytes = FileBytes(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < file.bytes.size()) {
         const ssize_t got = ::read(fd.get(), file.bytes.data() + done, file.bytes.size() - done);
@@ -62,13 +113,13 @@ ImageFileBytes readImageFile(const std::string& path) {
             continue;
         }
         if (got < 0) {
-            file.bytes = {};
+            file.bytes.clear();
             file.failure = std::string("the file could not be read: ") + std::strerror(errno);
             return file;
         }
         if (got == 0) {
             // Shrunk since it was opened: what it held is what is loaded.
-            file.bytes.resize(done);
+            file.bytes.shrink(done);
             break;
         }
         done += static_cast<std::size_t>(got);

@@ -73,7 +73,8 @@ bool isRadianceData(const unsigned char* data, std::size_t size) {
     return images::isHdr(in);
 }
 
-FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size) {
+FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo) {
     FallbackImage image;
     images::ByteReader in(data, size);
     long width = 0;
@@ -112,6 +113,9 @@ FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size) {
         if (!read) {
             image.reason = "truncated HDR data";
             return image;
+        }
+        if (readUpTo) {
+            readUpTo(static_cast<std::size_t>(in.tell()));
         }
         unsigned char* out = pixels.data() + row * w * kRgbChannels;
         for (std::size_t x = 0; x < w; ++x) {

@@ -12,10 +12,14 @@
 #include "images/fallback_decoder.h"
 
 #include <cstddef>
+#include <functional>
 
 // True when the data starts like a Radiance file.
 bool isRadianceData(const unsigned char* data, std::size_t size);
 
 // Rows from the top down, 3 channels. `attempted` is false when the data is
 // not a Radiance file SOIL reads (it is then SOIL's).
-FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size);
+// `readUpTo`, when given, is told after each scanline that no byte before the
+// offset it is given will be read again.
+FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo = {});

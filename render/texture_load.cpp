@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
@@ -38,7 +37,7 @@ struct SoilImageFree {
 // are decoded (FNV-1a goes a byte at a time); joined before the bytes go.
 class ContentHash {
   public:
-    ContentHash(const std::vector<unsigned char>& bytes, std::uint64_t& hash)
+    ContentHash(const FileBytes& bytes, std::uint64_t& hash)
         : thread_([&bytes, &hash] { hash = hashBytes(bytes.data(), bytes.size()); }) {}
     ~ContentHash() { join(); }
     ContentHash(const ContentHash&) = delete;
@@ -71,7 +70,7 @@ void preparePixels(const unsigned char* pixels, int width, int height, int chann
 // SOIL's decode of the bytes, prepared; false when SOIL gave no image, with
 // its reason in the work's failure. The bytes are let go of once decoded,
 // SOIL's image once prepareTexture reads it no more.
-bool prepareSoilImage(const std::vector<unsigned char>& bytes, TextureLoadWork& work,
+bool prepareSoilImage(const FileBytes& bytes, TextureLoadWork& work,
                       const std::function<void()>& bytesRead) {
     // A buffer of no bytes still needs an address.
     static const unsigned char kNothing = 0;
@@ -100,7 +99,7 @@ void prepareStages(TextureLoadWork& work) {
     }
     const auto cancelled = [&work] { return work.cancel.load(std::memory_order_relaxed); };
     ImageFileBytes file = readImageFile(work.path);
-    std::vector<unsigned char>& bytes = file.bytes;
+    FileBytes& bytes = file.bytes;
     work.failure = file.failure;
     if (!work.failure.empty() || cancelled()) {
         return;
@@ -108,7 +107,13 @@ void prepareStages(TextureLoadWork& work) {
     ContentHash hash(bytes, work.contentHash);
     const auto bytesRead = [&] {
         hash.join();
-        bytes = {};
+        bytes.clear();
+    };
+    // Our decoders give back what they have read as they go, once the hash
+    // has read it too: the file and its image are not held whole at once.
+    const auto readUpTo = [&](std::size_t offset) {
+        hash.join();
+        bytes.releaseBefore(offset);
     };
     // SOIL trusts the sizes written in a file; one that would crash, hang or
     // exhaust it is refused here, with the reason in place of SOIL's text.
@@ -124,7 +129,7 @@ void prepareStages(TextureLoadWork& work) {
     // memory SOIL takes, to the bytes SOIL makes of them.
     FallbackImage image;
     if (isRadianceData(bytes.data(), bytes.size())) {
-        image = decodeRadianceData(bytes.data(), bytes.size());
+        image = decodeRadianceData(bytes.data(), bytes.size(), readUpTo);
     }
     if (!image.attempted) {
         if (prepareSoilImage(bytes, work, bytesRead)) {
@@ -136,7 +141,7 @@ void prepareStages(TextureLoadWork& work) {
         if (cancelled()) {
             return;
         }
-        image = decodeFallbackData(bytes.data(), bytes.size());
+        image = decodeFallbackData(bytes.data(), bytes.size(), readUpTo);
         if (!image.attempted) {
             return;
         }
