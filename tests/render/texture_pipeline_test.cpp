@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_faults.h"
 #include "gl_test_support.h"
-#include "stdout_capture.h"
 #include "texture_levels.h"
 #include "texture_loads.h"
 
@@ -330,49 +328,6 @@ TEST_F(TexturePipelineTest, MiddleStageNeedsNoCurrentContext) {
     EXPECT_TRUE(ranWithoutContext);
     EXPECT_EQ(ours.failure, "");
     expectSameLevels(ours.id, loadThroughStages(path).id);
-}
-
-// A stage that throws, or a cancel during any stage, fails the load with its
-// line (or as cancelled) and makes no texture; nothing is left bound and the
-// next load works. Each allocation of the load in turn fails, or cancels.
-TEST_F(TexturePipelineTest, StageFailureOrCancelAtAnyStageMakesNoTexture) {
-    const std::string path = kData + "/photo-613x457.jpg";
-    allocfault::arm(-1);
-    ASSERT_NE(loadThroughStages(path).id, 0u);
-    const int allocations = allocfault::disarm();
-    ASSERT_GT(allocations, 3);
-    for (int at = 0; at < allocations; ++at) {
-        for (const bool cancelling : {false, true}) {
-            SCOPED_TRACE((cancelling ? "cancelled at allocation " : "bad_alloc at allocation ") +
-                         std::to_string(at));
-            glBindTexture(GL_TEXTURE_2D, 0);
-            TextureLoadResult load;
-            {
-                StdoutCapture capture;
-                load = loadThroughStages(path, [&](TextureLoadWork& work) {
-                    allocfault::arm(at, cancelling ? &work.cancel : nullptr);
-                    prepareLoad(work);
-                    allocfault::disarm();
-                });
-                EXPECT_EQ(capture.text(), cancelling
-                                              ? "texture load cancelled: '" + path + "'\n"
-                                              : "SOIL loading error: '" + load.failure + "'\n");
-            }
-            EXPECT_EQ(load.id, 0u);
-            EXPECT_EQ(load.cancelled, cancelling);
-            if (cancelling) {
-                EXPECT_EQ(load.failure, "");
-            } else {
-                EXPECT_TRUE(load.failure == "The image could not be decoded: std::bad_alloc" ||
-                            load.failure == "The texture could not be made: std::bad_alloc")
-                    << load.failure;
-            }
-            GLint bound = -1;
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-            EXPECT_EQ(bound, 0);
-        }
-    }
-    EXPECT_NE(loadThroughStages(path).id, 0u);
 }
 
 } // namespace

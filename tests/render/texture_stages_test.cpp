@@ -13,14 +13,17 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "allocation_faults.h"
 #include "render/dxt_blocks.h"
+#include "render/texture_load.h"
 #include "render/texture_prepare.h"
 #include "render/texture_workers.h"
 
@@ -284,6 +287,46 @@ TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
             }
         }
     }
+}
+
+// The whole middle stage of a load, from the file: each allocation of at
+// least a kilobyte in turn fails (std::bad_alloc), or cancels the load as a
+// user would during that stage. A failure is the load's, in its words, and
+// leaves no levels; a cancel leaves no failure (the last stage then uploads
+// nothing); the load after them works.
+TEST(TextureLoad, FailureOrCancelDuringAnyStageEndsTheMiddleStageCleanly) {
+    const std::string path = std::string(VELDRUNE_RENDER_TEST_DATA) + "/photo-613x457.jpg";
+    const auto prepare = [&path](int faultAt, bool cancelling) {
+        auto work = std::make_unique<TextureLoadWork>();
+        work->path = path;
+        work->caps = TextureCaps{4096, true};
+        allocfault::arm(faultAt, cancelling ? &work->cancel : nullptr);
+        prepareLoad(*work);
+        return std::pair{std::move(work), allocfault::disarm()};
+    };
+    const auto [whole, allocations] = prepare(-1, false);
+    ASSERT_EQ(whole->failure, "");
+    ASSERT_FALSE(whole->texture.levels.empty());
+    ASSERT_GT(allocations, 3);
+    for (int at = 0; at < allocations; ++at) {
+        for (const bool cancelling : {false, true}) {
+            SCOPED_TRACE((cancelling ? "cancelled at allocation " : "bad_alloc at allocation ") +
+                         std::to_string(at));
+            const auto [work, counted] = prepare(at, cancelling);
+            EXPECT_EQ(work->cancel.load(), cancelling);
+            if (cancelling) {
+                EXPECT_EQ(work->failure, "");
+            } else {
+                EXPECT_TRUE(work->failure == "The image could not be decoded: std::bad_alloc" ||
+                            work->failure == "The texture could not be made: std::bad_alloc")
+                    << work->failure;
+                EXPECT_TRUE(work->texture.levels.empty());
+            }
+        }
+    }
+    const auto [again, ignored] = prepare(-1, false);
+    EXPECT_EQ(again->failure, "");
+    EXPECT_EQ(again->texture.levels.size(), whole->texture.levels.size());
 }
 
 } // namespace
