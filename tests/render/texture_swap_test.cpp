@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = VELDRUNE_RENDER_TEST_DATA;
+const std::string kSamples = VELDRUNE_IMAGE_SAMPLES;
 
 // The swap the stand-in makes: when `watched` is closed, `replacement` is
 // renamed over it, once.
@@ -100,61 +101,70 @@ class TextureSwapTest : public ::testing::Test {
         armedSwap = nullptr;
         fs::remove_all(dir);
     }
+
+    void expectEachSwapLoadsAs(const std::vector<unsigned char>& first, GLuint want) {
+        enum class Kind { fifo, hugeTga, otherImage };
+        const struct {
+            const char* name;
+            Kind kind;
+        } cases[] = {
+            {"a FIFO", Kind::fifo},
+            {"an 18-byte TGA declaring 16384 x 16384", Kind::hugeTga},
+            {"another image", Kind::otherImage},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = dir + "image";
+            const std::string replacement = dir + "replacement";
+            writeBytes(path, first);
+            switch (c.kind) {
+            case Kind::fifo:
+                ASSERT_EQ(mkfifo(replacement.c_str(), 0600), 0);
+                break;
+            case Kind::hugeTga:
+                writeBytes(replacement, hugeTgaHeader());
+                break;
+            case Kind::otherImage:
+                writeBytes(replacement, readBytes(kData + "/green-6x3.png"));
+                break;
+            }
+            Swap swap{path, replacement};
+            armedSwap = &swap;
+            TextureLibrary library;
+            StdoutCapture capture;
+            const std::unique_ptr<TextureLoadWork> work = library.startLoad(path, "swapped");
+            prepareLoad(*work);
+            const TextureLoadResult result = library.finishLoad(*work);
+            armedSwap = nullptr;
+            EXPECT_EQ(capture.text(), "");
+            ASSERT_EQ(swap.made, 1) << "the file was not swapped";
+            struct stat status {};
+            ASSERT_EQ(lstat(path.c_str(), &status), 0);
+            EXPECT_EQ(S_ISFIFO(status.st_mode), c.kind == Kind::fifo);
+            ASSERT_NE(result.id, 0u) << result.failure;
+            EXPECT_EQ(result.contentHash, hashBytes(first.data(), first.size()));
+            expectSameLevels(result.id, want);
+            fs::remove(path);
+        }
+    }
+
     std::string dir;
 };
 
+// For a file each decoder reads: SOIL, the second decoder, our Radiance decoder.
 TEST_F(TextureSwapTest, FileSwappedAfterItsReadLoadsAsItsFirstBytes) {
-    const std::vector<unsigned char> first = readBytes(kData + "/photo-alpha-129x67.png");
-    ASSERT_FALSE(first.empty());
-    // The texture of the first bytes, loaded where nothing swaps them.
-    writeBytes(dir + "kept.png", first);
-    TextureLibrary reference;
-    const GLuint want = reference.load(dir + "kept.png", "kept");
-    ASSERT_NE(want, 0u);
-
-    enum class Kind { fifo, hugeTga, otherImage };
-    const struct {
-        const char* name;
-        Kind kind;
-    } cases[] = {
-        {"a FIFO", Kind::fifo},
-        {"an 18-byte TGA declaring 16384 x 16384", Kind::hugeTga},
-        {"another image", Kind::otherImage},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir + "image.png";
-        const std::string replacement = dir + "replacement";
-        writeBytes(path, first);
-        switch (c.kind) {
-        case Kind::fifo:
-            ASSERT_EQ(mkfifo(replacement.c_str(), 0600), 0);
-            break;
-        case Kind::hugeTga:
-            writeBytes(replacement, hugeTgaHeader());
-            break;
-        case Kind::otherImage:
-            writeBytes(replacement, readBytes(kData + "/green-6x3.png"));
-            break;
-        }
-        Swap swap{path, replacement};
-        armedSwap = &swap;
-        TextureLibrary library;
-        TextureLoadResult result;
-        StdoutCapture capture;
-        const std::unique_ptr<TextureLoadWork> work = library.startLoad(path, "swapped");
-        prepareLoad(*work);
-        result = library.finishLoad(*work);
-        armedSwap = nullptr;
-        EXPECT_EQ(capture.text(), "");
-        ASSERT_EQ(swap.made, 1) << "the file was not swapped";
-        struct stat status {};
-        ASSERT_EQ(lstat(path.c_str(), &status), 0);
-        EXPECT_EQ(S_ISFIFO(status.st_mode), c.kind == Kind::fifo);
-        ASSERT_NE(result.id, 0u) << result.failure;
-        EXPECT_EQ(result.contentHash, hashBytes(first.data(), first.size()));
-        expectSameLevels(result.id, want);
-        fs::remove(path);
+    for (const std::string& original :
+         {kData + "/photo-alpha-129x67.png", kSamples + "/variant-progressive.jpg",
+          kSamples + "/radiance.hdr"}) {
+        SCOPED_TRACE(original);
+        const std::vector<unsigned char> first = readBytes(original);
+        ASSERT_FALSE(first.empty());
+        // The texture of the first bytes, loaded where nothing swaps them.
+        writeBytes(dir + "kept", first);
+        TextureLibrary reference;
+        const GLuint want = reference.load(dir + "kept", "kept");
+        ASSERT_NE(want, 0u);
+        expectEachSwapLoadsAs(first, want);
     }
 }
 
