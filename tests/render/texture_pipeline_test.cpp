@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gl_test_support.h"
+#include "test_pictures.h"
 #include "texture_levels.h"
 #include "texture_loads.h"
 
@@ -27,28 +28,6 @@ const std::string kSamples = VELDRUNE_IMAGE_SAMPLES;
 constexpr unsigned int kSoilFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA |
                                     SOIL_FLAG_INVERT_Y | SOIL_FLAG_COMPRESS_TO_DXT |
                                     SOIL_FLAG_NTSC_SAFE_RGB;
-
-// A photograph-like picture: smooth colour ramps with a little noise, alpha
-// running from opaque to clear, from a fixed seed.
-std::vector<unsigned char> picture(int width, int height, int channels, std::uint32_t seed) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
-    std::uint32_t state = seed;
-    auto noise = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>(state >> 27); // 0..31
-    };
-    std::size_t k = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c, ++k) {
-                const int ramp = (c % 2 == 0 ? x * 255 / std::max(1, width - 1)
-                                             : y * 255 / std::max(1, height - 1));
-                pixels[k] = static_cast<unsigned char>(std::min(255, ramp / 2 + 64 + noise()));
-            }
-        }
-    }
-    return pixels;
-}
 
 class TexturePipelineTest : public ::testing::Test {
   protected:
