@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "render/texture_prepare.h"
+
 class ClothWindow;
 class LoadTextureWaits;
 struct TextureLoadResult;
 
-// The reason a recording gives for a load the user cancelled.
-constexpr const char* kCancelledLoadReason = "cancelled";
+// The reason a recording gives for a load the user cancelled: the texture
+// load's own word.
+constexpr const char* kCancelledLoadReason = kLoadCancelled;
 
 // What a recording or a replay does at the main window's frame cycle. The
 // main window calls it at three points of its frame, and "Load Texture" once

@@ -1,16 +1,12 @@
 #include "app/session_files.h"
 
 #include "record/session_hash.h"
+#include "ui/texture_name.h"
 
 namespace {
 
 std::string at(const SessionEvent& event) {
     return "line " + std::to_string(event.line) + ": ";
-}
-
-std::string fileName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -25,7 +21,7 @@ bool checkSessionFiles(Session& session, const std::string& textureDir, std::str
         std::uint64_t hash = 0;
         std::string reason;
         if (!hashFile(event.text, hash, reason)) {
-            const std::string name = fileName(event.text);
+            const std::string name(fileNameOf(event.text));
             const std::string moved = textureDir + "/" + name;
             std::uint64_t movedHash = 0;
             std::string ignored;

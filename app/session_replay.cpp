@@ -100,7 +100,15 @@ SessionReplay::startLoad(const std::string& path, const std::string& name) {
     if (end_ || queue_.nextAnswerIsCancelledLoad()) {
         result.cancelled = true;
     } else {
-        result = TextureLibrary::instance().loadInPlace(path, name);
+        TextureLibrary& library = TextureLibrary::instance();
+        const std::unique_ptr<TextureLoadWork> work = library.startLoad(path, name);
+        prepareLoad(*work);
+        result = library.finishLoad(*work);
+        // The picture's hash names the bytes loaded, whatever the file
+        // holds now.
+        if (!work->alreadyLoaded && result.id != 0) {
+            textureFiles_[path] = result.contentHash;
+        }
     }
     return std::make_unique<glow::Ready<TextureLoadResult>>(result);
 }

@@ -65,6 +65,32 @@ class ByteReader {
         return true;
     }
 
+    // Moves to the next byte equal to `value` (or to the end) and returns how
+    // many bytes it passed. Over memory a memchr, not a byte at a time.
+    std::uint64_t skipTo(unsigned char value) {
+        const std::uint64_t start = pos_;
+        if (pos_ >= size_) {
+            return 0;
+        }
+        if (data_ != nullptr) {
+            const void* found =
+                std::memchr(data_ + pos_, value, static_cast<std::size_t>(size_ - pos_));
+            pos_ =
+                found != nullptr
+                    ? static_cast<std::uint64_t>(static_cast<const unsigned char*>(found) - data_)
+                    : size_;
+            return pos_ - start;
+        }
+        for (;;) {
+            const std::uint64_t at = pos_;
+            const int next = byte();
+            if (next < 0 || next == value) {
+                pos_ = next < 0 ? std::min(pos_, size_) : at;
+                return pos_ - start;
+            }
+        }
+    }
+
     // Unsigned integers of 2 or 4 bytes, little- or big-endian.
     bool uintLE(int count, std::uint32_t& value) { return readUint(count, false, value); }
     bool uintBE(int count, std::uint32_t& value) { return readUint(count, true, value); }

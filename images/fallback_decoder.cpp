@@ -351,9 +351,21 @@ FallbackImage decodeFallbackFile(const std::string& path) {
                         });
 }
 
-FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size) {
+FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo) {
     if (data == nullptr || size == 0) {
         return {};
     }
-    return decodeStream(data, size, size, [](unsigned char*, std::size_t) { return 0; });
+    // The first block is read in place; each further one is copied into the
+    // feed buffer, so that every byte before its end has been read for good.
+    std::size_t fed = std::min(size, kFeedBytes);
+    return decodeStream(data, fed, size, [&](unsigned char* out, std::size_t capacity) {
+        const std::size_t count = std::min(capacity, size - fed);
+        std::memcpy(out, data + fed, count);
+        fed += count;
+        if (readUpTo) {
+            readUpTo(fed);
+        }
+        return count;
+    });
 }

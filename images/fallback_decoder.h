@@ -10,12 +10,14 @@
 // An image whose announced size is past kMaxImageSide or kMaxImagePixels is
 // refused before any pixels are allocated, and so is a decoded one.
 //
-// Use: only after imageFileRejection() has accepted the file and SOIL has
-// refused it; the pixels go to SOIL_create_OGL_texture with the flags of
-// SOIL's own load, which makes size, mipmaps, row order, premultiplied alpha,
-// compression and the texture's parameters those of SOIL's path.
+// Use: only after imageDataRejection() has accepted the file's bytes and
+// SOIL has refused them; the pixels are prepared as SOIL's are
+// (render/texture_prepare.h), which makes size, mipmaps, row order,
+// premultiplied alpha, compression and the texture's parameters those of
+// SOIL's path.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "images/pixel_bytes.h"
@@ -40,5 +42,8 @@ struct FallbackImage {
 // Decodes the file at `path`, read in blocks as it is decoded.
 FallbackImage decodeFallbackFile(const std::string& path);
 
-// Decodes an image already in memory.
-FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size);
+// Decodes an image already in memory, fed to the decoder a block at a time;
+// `readUpTo`, when given, is told after each block that no byte before the
+// offset it is given will be read again, for the caller to let them go.
+FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo = {});

@@ -15,10 +15,12 @@
 // size takes is refused ("truncated TGA data: 18 bytes for 16384 x 4096"),
 // as the decoders would spend seconds filling the image from nothing.
 //
-// Use: call imageFileRejection(path); when it returns a non-empty reason,
-// report it in place of SOIL_last_result() and do not call SOIL.
+// Use: read the file once (image_file.h), call imageDataRejection on its
+// bytes; when it returns a non-empty reason, report it in place of
+// SOIL_last_result() and decode nothing.
 //
 // Index of images/ (plain C++ and zlib; no GL, no SOIL):
+//   image_file.h/.cpp    the one read of an image file into memory
 //   image_check.h/.cpp   this interface, the size limits, and the table of
 //                        formats in the order SOIL tries them
 //   byte_reader.h        reads over memory or a file through a 16 KiB window

@@ -326,11 +326,9 @@ std::string checkJpeg(ByteReader& in) {
     std::uint64_t scanBytes = 0;
     bool inScan = false;
     for (;;) {
+        const std::uint64_t passed = in.skipTo(0xFF);
+        scanBytes += inScan ? passed : 0;
         int marker = in.byte();
-        while (marker >= 0 && marker != 0xFF) {
-            scanBytes += inScan ? 1 : 0;
-            marker = in.byte();
-        }
         while (marker == 0xFF) {
             marker = in.byte();
         }

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -69,23 +68,15 @@ bool readRleScanline(images::ByteReader& in, std::vector<unsigned char>& rgbe, s
 
 } // namespace
 
-bool isRadianceFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return false;
-    }
-    images::ByteReader in(&file, static_cast<std::uint64_t>(file.tellg()));
+bool isRadianceData(const unsigned char* data, std::size_t size) {
+    images::ByteReader in(data, size);
     return images::isHdr(in);
 }
 
-FallbackImage decodeRadianceFile(const std::string& path) {
+FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo) {
     FallbackImage image;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return image;
-    }
-    const auto fileSize = static_cast<std::uint64_t>(file.tellg());
-    images::ByteReader in(&file, fileSize);
+    images::ByteReader in(data, size);
     long width = 0;
     long height = 0;
     if (!images::isHdr(in) || !images::readHdrHeader(in, width, height)) {
@@ -122,6 +113,9 @@ FallbackImage decodeRadianceFile(const std::string& path) {
         if (!read) {
             image.reason = "truncated HDR data";
             return image;
+        }
+        if (readUpTo) {
+            readUpTo(static_cast<std::size_t>(in.tell()));
         }
         unsigned char* out = pixels.data() + row * w * kRgbChannels;
         for (std::size_t x = 0; x < w; ++x) {

@@ -6,16 +6,20 @@
 // scanline as it is read, with SOIL's arithmetic (gamma 1/2.2, rounded as
 // SOIL rounds), so its bytes are SOIL's, in a quarter of the memory.
 //
-// Use: in place of SOIL for a file imageFileRejection() has accepted; the
+// Use: in place of SOIL for data imageDataRejection() has accepted; the
 // pixels go to SOIL_create_OGL_texture's path like the second decoder's.
 
 #include "images/fallback_decoder.h"
 
-#include <string>
+#include <cstddef>
+#include <functional>
 
-// True when the file starts like a Radiance file: a few bytes read.
-bool isRadianceFile(const std::string& path);
+// True when the data starts like a Radiance file.
+bool isRadianceData(const unsigned char* data, std::size_t size);
 
-// Rows from the top down, 3 channels. `attempted` is false when the file is
+// Rows from the top down, 3 channels. `attempted` is false when the data is
 // not a Radiance file SOIL reads (it is then SOIL's).
-FallbackImage decodeRadianceFile(const std::string& path);
+// `readUpTo`, when given, is told after each scanline that no byte before the
+// offset it is given will be read again.
+FallbackImage decodeRadianceData(const unsigned char* data, std::size_t size,
+                                 const std::function<void(std::size_t offset)>& readUpTo = {});

@@ -312,25 +312,21 @@ std::size_t imageBytes(int width, int height, int channels) {
 }
 
 void compressBlockRow(const unsigned char* image, int width, int height, int channels, int by,
-                      unsigned char* to, Lanes lanes) {
-    if (lanes == Lanes::one) {
-        compressBlockRowOf<OneLane>(image, width, height, channels, by, to);
-    } else {
-        compressBlockRowOf<WideLanes>(image, width, height, channels, by, to);
-    }
+                      unsigned char* to) {
+    compressBlockRowOf<WideLanes>(image, width, height, channels, by, to);
 }
 
 std::vector<unsigned char> compressImage(const unsigned char* image, int width, int height,
-                                         int channels, TextureWorkers& workers, Lanes lanes) {
+                                         int channels, TextureWorkers& workers) {
     std::vector<unsigned char> out(imageBytes(width, height, channels));
     const std::size_t rowBytes = static_cast<std::size_t>((width + 3) / 4) * blockBytes(channels);
-    workers.forEach(
-        (height + 3) / 4, static_cast<std::int64_t>(out.size()), [&](int rowBegin, int rowEnd) {
-            for (int by = rowBegin; by < rowEnd; ++by) {
-                compressBlockRow(image, width, height, channels, by,
-                                 out.data() + static_cast<std::size_t>(by) * rowBytes, lanes);
-            }
-        });
+    workers.forEach((height + 3) / 4, static_cast<std::int64_t>(out.size()),
+                    [&](int rowBegin, int rowEnd) {
+                        for (int by = rowBegin; by < rowEnd; ++by) {
+                            compressBlockRow(image, width, height, channels, by,
+                                             out.data() + static_cast<std::size_t>(by) * rowBytes);
+                        }
+                    });
     return out;
 }
 

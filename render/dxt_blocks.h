@@ -11,23 +11,20 @@ class TextureWorkers;
 
 namespace dxt {
 
-// Which lane type fits the block colours: one block at a time, or as many as
-// the instruction set holds. Both give the same bytes.
-enum class Lanes { one, widest };
-
 // Bytes of one compressed 4 x 4 block.
 std::size_t blockBytes(int channels);
 // Bytes of a whole compressed image; blocks at an edge are padded.
 std::size_t imageBytes(int width, int height, int channels);
 
 // Block row `by` of an image of rows packed `width * channels` bytes apart,
-// written to `to`. Texels past the image's edge repeat the block's first.
+// written to `to`. Texels past the image's edge repeat the block's first. The
+// block colours are fitted as many blocks at a time as the instruction set
+// holds, the blocks left over one at a time; both give the same bytes.
 void compressBlockRow(const unsigned char* image, int width, int height, int channels, int by,
-                      unsigned char* to, Lanes lanes = Lanes::widest);
+                      unsigned char* to);
 
 // The whole image, its block rows shared out over the workers.
 std::vector<unsigned char> compressImage(const unsigned char* image, int width, int height,
-                                         int channels, TextureWorkers& workers,
-                                         Lanes lanes = Lanes::widest);
+                                         int channels, TextureWorkers& workers);
 
 } // namespace dxt

@@ -1,12 +1,9 @@
 #include "render/texture_library.h"
 
-#include "images/fallback_decoder.h"
-#include "images/image_check.h"
-#include "images/radiance_decoder.h"
-
 #include <cstdio>
-#include <exception>
 #include <memory>
+
+#include "render/texture_upload.h"
 
 namespace {
 
@@ -29,13 +26,9 @@ bool TextureLibrary::contains(const std::string& name) const {
 }
 
 GLuint TextureLibrary::load(const std::string& path, const std::string& name) {
-    return loadInPlace(path, name).id;
-}
-
-TextureLoadResult TextureLibrary::loadInPlace(const std::string& path, const std::string& name) {
     const std::unique_ptr<TextureLoadWork> work = startLoad(path, name);
     prepareLoad(*work);
-    return finishLoad(*work);
+    return finishLoad(*work).id;
 }
 
 std::unique_ptr<TextureLoadWork> TextureLibrary::startLoad(const std::string& path,
@@ -43,88 +36,21 @@ std::unique_ptr<TextureLoadWork> TextureLibrary::startLoad(const std::string& pa
     auto work = std::make_unique<TextureLoadWork>();
     work->path = path;
     work->name = name;
-    work->loaded = textures[name];
-    if (work->loaded == 0) {
+    work->alreadyLoaded = textures[name] != 0;
+    if (!work->alreadyLoaded) {
         work->caps = queryTextureCaps();
     }
     return work;
 }
 
-namespace {
-
-void prepareStages(TextureLoadWork& work) {
-    if (work.loaded != 0) {
-        return;
-    }
-    const auto cancelled = [&work] { return work.cancel.load(std::memory_order_relaxed); };
-    // SOIL trusts the sizes written in a file; one that would crash, hang or
-    // exhaust it is refused here, with the reason in place of SOIL's text.
-    work.failure = imageFileRejection(work.path);
-    if (!work.failure.empty() || cancelled()) {
-        return;
-    }
-    if (work.caps.maxTextureSize <= 0) {
-        work.failure = kNoContextFailure;
-        return;
-    }
-    // Radiance files are decoded by our own decoder, in a quarter of the
-    // memory SOIL takes, to the bytes SOIL makes of them.
-    FallbackImage image;
-    if (isRadianceFile(work.path)) {
-        image = decodeRadianceFile(work.path);
-    }
-    if (!image.attempted) {
-        // SOIL decodes; the pipeline makes the levels SOIL would make of it.
-        const TextureLoad soil =
-            prepareTextureFile(work.path, work.caps, work.texture, &work.cancel);
-        if (soil.failure.empty() || soil.cancelled) {
-            return;
-        }
-        // A valid variant SOIL does not read (or reads as an image of no
-        // texels) goes through the second decoder; its pixels are prepared
-        // the same way.
-        if (cancelled()) {
-            return;
-        }
-        image = decodeFallbackFile(work.path);
-        if (!image.attempted) {
-            work.failure = soil.failure;
-            return;
-        }
-    }
-    // Pixels past the size limits are never uploaded, whichever decoder made them.
-    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
-                                   : image.reason;
-    if (!work.failure.empty() || cancelled()) {
-        return;
-    }
-    // The decoded image is let go of as soon as prepareTexture reads it no more.
-    work.failure = preparePixels(image.pixels.data(), image.width, image.height, image.channels,
-                                 work.caps, work.texture, &work.cancel, TextureWorkers::shared(),
-                                 [&image] { image.pixels.clear(); })
-                       .failure;
-}
-
-} // namespace
-
-// Whatever thread runs it, nothing escapes: a stage that throws (out of
-// memory in the second decoder, say) fails the load with its text.
-void prepareLoad(TextureLoadWork& work) {
-    try {
-        prepareStages(work);
-    } catch (const std::exception& error) {
-        work.failure = std::string("The image could not be decoded: ") + error.what();
-    } catch (...) {
-        work.failure = "The image could not be decoded";
-    }
-}
-
 TextureLoadResult TextureLibrary::finishLoad(TextureLoadWork& work) {
     TextureLoadResult result;
-    if (work.loaded != 0) {
-        result.id = work.loaded;
+    if (work.alreadyLoaded) {
+        // A non-zero id never changes.
+        result.id = textures[work.name];
         return result;
     }
+    result.contentHash = work.contentHash;
     if (work.cancel.load(std::memory_order_relaxed)) {
         result.cancelled = true;
         std::printf("texture load cancelled: '%s'\n", work.path.c_str());

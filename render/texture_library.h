@@ -2,12 +2,12 @@
 
 #include <GL/gl.h>
 
-#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "render/texture_pipeline.h"
+#include "render/texture_load.h"
 
 // How a load ended.
 struct TextureLoadResult {
@@ -17,30 +17,10 @@ struct TextureLoadResult {
     // cancel.
     std::string failure;
     bool cancelled = false;
+    // The hash of the bytes the texture was made of (TextureLoadWork's);
+    // 0 when nothing was read.
+    std::uint64_t contentHash = 0;
 };
-
-// One load in the three stages a program with an event loop runs it in:
-// started on the event thread (TextureLibrary::startLoad reads what the GL
-// context offers), prepared on any thread (prepareLoad: the decoding and all
-// the arithmetic, no GL call), finished on the event thread
-// (TextureLibrary::finishLoad: the upload and the library's entry).
-struct TextureLoadWork {
-    std::string path;
-    std::string name;
-    // Non-zero when the name already held a texture: nothing is read.
-    GLuint loaded = 0;
-    TextureCaps caps;
-    // Set from any thread to stop the preparation at its next stage (a
-    // decoder's own work runs to its end); the load then uploads nothing.
-    std::atomic<bool> cancel{false};
-    // What the preparation made.
-    PreparedTexture texture;
-    std::string failure;
-};
-
-// Stage 2 of a load: checks the file, decodes it (SOIL, or the second
-// decoder for a variant SOIL refuses) and prepares its levels. Uses no GL.
-void prepareLoad(TextureLoadWork& work);
 
 // The process-wide registry of OpenGL texture objects, keyed by texture name.
 // An id of 0 means the name was looked up but has no texture (never loaded, or
@@ -62,10 +42,9 @@ struct TextureLibrary {
     // the name already holds a non-zero id (then nothing is read and no GL call
     // is made). Returns the id now stored; 0 after a failure, which prints one
     // "SOIL loading error: '<reason>'" line on standard output. The three
-    // stages below, run in place.
+    // stages of a load, run in place: startLoad, prepareLoad
+    // (render/texture_load.h), finishLoad.
     GLuint load(const std::string& path, const std::string& name);
-    // The same, telling how the load ended.
-    TextureLoadResult loadInPlace(const std::string& path, const std::string& name);
 
     // Stage 1, on the event thread: inserts the name (id 0) when missing and
     // reads what the current context offers a new texture.

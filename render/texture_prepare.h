@@ -41,6 +41,10 @@ struct PreparedTexture {
 // Thrown by prepareTexture when its cancel flag is found set between stages.
 struct TextureLoadCancelled {};
 
+// The word for a load that was cancelled, wherever one is told (a session
+// records it as the load's outcome).
+inline constexpr const char* kLoadCancelled = "cancelled";
+
 // The levels SOIL would upload for an image of `channels` (1 grey, 2 grey and
 // alpha, 3 RGB, 4 RGBA) bytes a texel, rows top first; `caps.maxTextureSize`
 // is positive. Between stages (levels 0 and 1, made in one pass; each

@@ -1,4 +1,4 @@
-#include "render/texture_pipeline.h"
+#include "render/texture_upload.h"
 
 #include <cstdio>
 #include <cstring>

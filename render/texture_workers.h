@@ -20,7 +20,7 @@ class TextureWorkers {
     // `threads` in all, the caller's included (at least 1): by default one a
     // core. The helpers start here and wait for work until destruction.
     explicit TextureWorkers(unsigned threads = std::thread::hardware_concurrency());
-    virtual ~TextureWorkers();
+    ~TextureWorkers();
     TextureWorkers(const TextureWorkers&) = delete;
     TextureWorkers& operator=(const TextureWorkers&) = delete;
 
@@ -30,7 +30,7 @@ class TextureWorkers {
     // An exception thrown by any share is thrown here, once all have ended
     // (the first one caught, when several throw). Jobs given from several
     // threads run one after another; work must not give a job itself.
-    virtual void forEach(int count, std::int64_t outputBytes, const Work& work);
+    void forEach(int count, std::int64_t outputBytes, const Work& work);
 
     unsigned threads() const { return static_cast<unsigned>(helpers_.size()) + 1; }
 

@@ -2,21 +2,17 @@
 
 #include <vector>
 
+#include "ui/texture_name.h"
+
 namespace {
 
 constexpr const char* kTitle = "Load Texture";
-
-// The name of the file without its folder.
-std::string fileName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // "Loading NAME" with the file's name as markup text: '&', '<' and '>' as
 // entities, a backslash as `backslash`.
 std::string loadingMarkup(const std::string& path, const char* backslash) {
     std::string text = "Loading ";
-    for (const char c : fileName(path)) {
+    for (const char c : fileNameOf(path)) {
         switch (c) {
         case '&':
             text += "&amp;";

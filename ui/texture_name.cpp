@@ -15,10 +15,13 @@ std::string fileKey(const std::string& path) {
 
 } // namespace
 
-std::string textureNameFromPath(std::string_view path) {
-    // The dialog returns POSIX paths: the last '/' ends the directory part.
+std::string_view fileNameOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string textureNameFromPath(std::string_view path) {
+    std::string_view file = fileNameOf(path);
     const std::size_t dot = file.rfind('.');
     if (dot != std::string_view::npos) {
         file = file.substr(0, dot);

@@ -94,7 +94,7 @@ TEST(RadianceDecoder, BytesAreSoilsInEveryLayout) {
         ASSERT_NE(soil, nullptr);
         const Bytes expected(soil, soil + std::size_t(w) * std::size_t(h) * std::size_t(channels));
         SOIL_free_image_data(soil);
-        const FallbackImage ours = decodeRadianceFile(file.string());
+        const FallbackImage ours = decodeRadianceData(c.file.data(), c.file.size());
         ASSERT_TRUE(ours.decoded()) << ours.reason;
         EXPECT_EQ(ours.width, w);
         EXPECT_EQ(ours.height, h);
@@ -105,15 +105,13 @@ TEST(RadianceDecoder, BytesAreSoilsInEveryLayout) {
 
 // Other formats are left to SOIL; a Radiance file that ends early fails.
 TEST(RadianceDecoder, LeavesOtherFormatsAndRefusesShortData) {
-    TempDir dir;
-    writeFile(dir.path / "image.png", sample("rgb.png"));
-    EXPECT_FALSE(isRadianceFile((dir.path / "image.png").string()));
-    EXPECT_FALSE(decodeRadianceFile((dir.path / "image.png").string()).attempted);
+    const Bytes png = sample("rgb.png");
+    EXPECT_FALSE(isRadianceData(png.data(), png.size()));
+    EXPECT_FALSE(decodeRadianceData(png.data(), png.size()).attempted);
     Bytes cut = everyPair(100);
     cut.resize(cut.size() - 1);
-    writeFile(dir.path / "cut.hdr", cut);
-    EXPECT_TRUE(isRadianceFile((dir.path / "cut.hdr").string()));
-    const FallbackImage image = decodeRadianceFile((dir.path / "cut.hdr").string());
+    EXPECT_TRUE(isRadianceData(cut.data(), cut.size()));
+    const FallbackImage image = decodeRadianceData(cut.data(), cut.size());
     EXPECT_TRUE(image.attempted);
     EXPECT_EQ(image.reason, "truncated HDR data");
     EXPECT_TRUE(image.pixels.empty());

@@ -3,10 +3,13 @@
 #include <SOIL/SOIL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -53,7 +56,11 @@ class TextureLibraryTest : public ::testing::Test {
         makeTestContextCurrent();
         letSoilUploadTightRows();
         glDisable(GL_TEXTURE_2D);
+        std::string pattern = ::testing::TempDir() + "texture-library-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern + "/";
     }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Loads while capturing standard output; returns the id.
     GLuint loadQuietly(const std::string& path, const std::string& name, std::string* printed) {
@@ -64,6 +71,8 @@ class TextureLibraryTest : public ::testing::Test {
     }
 
     TextureLibrary library;
+    // This test's own folder, removed after it.
+    std::string dir;
 };
 
 TEST_F(TextureLibraryTest, LoadCreatesAMipmappedTextureAndLeavesTexturingOff) {
@@ -275,7 +284,6 @@ TEST_F(TextureLibraryTest, RunLengthBmpsLoadWithTheirQuadrants) {
 
 // A file the second decoder refuses too: one line, with a reason in words.
 TEST_F(TextureLibraryTest, FileBothDecodersRefusePrintsOneLineWithItsReason) {
-    const std::string dir = ::testing::TempDir();
     const auto cut = [&](const char* file, std::size_t keep) {
         std::ifstream in(kSamples + "/" + file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -299,16 +307,20 @@ TEST_F(TextureLibraryTest, FileBothDecodersRefusePrintsOneLineWithItsReason) {
         EXPECT_EQ(loadQuietly(c.path, c.path, &printed), 0u);
         EXPECT_EQ(printed, "SOIL loading error: '" + c.reason + "'\n");
         EXPECT_EQ(library.textures.at(c.path), 0u);
-        std::remove(c.path.c_str());
     }
 }
 
+// A FIFO or a device is never read (reading either may block or never end).
 TEST_F(TextureLibraryTest, FailedLoadPrintsOneLineAndKeepsTheEntryAtZero) {
     struct Case {
         std::string path;
         std::string line;
     };
+    const std::string fifo = dir + "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
+        {fifo, "SOIL loading error: 'not a regular file'\n"},
+        {"/dev/zero", "SOIL loading error: 'not a regular file'\n"},
         {kMissing, "SOIL loading error: 'Unable to open file'\n"},
         {kData + "/not-an-image.txt",
          "SOIL loading error: 'Image not of any known type, or corrupt'\n"},
@@ -331,7 +343,7 @@ TEST_F(TextureLibraryTest, FailedLoadPrintsOneLineAndKeepsTheEntryAtZero) {
 // buffer arithmetic; the file is refused before it is decoded, and the
 // reason takes the place of the decoder's text in the one error line.
 TEST_F(TextureLibraryTest, ImageThatWouldCrashTheDecoderIsRefusedWithItsReason) {
-    const std::string path = ::testing::TempDir() + "huge.dds";
+    const std::string path = dir + "huge.dds";
     {
         std::vector<std::uint32_t> header(32, 0);
         header[0] = 0x20534444;  // "DDS "
@@ -354,7 +366,6 @@ TEST_F(TextureLibraryTest, ImageThatWouldCrashTheDecoderIsRefusedWithItsReason) 
     EXPECT_EQ(loadQuietly(path, "huge", &printed), 0u);
     EXPECT_EQ(printed, "SOIL loading error: '" + reason + "'\n");
     EXPECT_EQ(library.textures.at("huge"), 0u);
-    std::remove(path.c_str());
 }
 
 TEST_F(TextureLibraryTest, LoadedNameIsNeverReadAgain) {

@@ -1,4 +1,4 @@
-#include "render/texture_pipeline.h"
+#include "render/texture_upload.h"
 
 #include <SOIL/SOIL.h>
 #include <SOIL/image_helper.h>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "gl_test_support.h"
+#include "test_pictures.h"
 #include "texture_levels.h"
+#include "texture_loads.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the names of the headers above.
 #include <GL/glx.h>
@@ -26,28 +28,6 @@ const std::string kSamples = VELDRUNE_IMAGE_SAMPLES;
 constexpr unsigned int kSoilFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_MULTIPLY_ALPHA |
                                     SOIL_FLAG_INVERT_Y | SOIL_FLAG_COMPRESS_TO_DXT |
                                     SOIL_FLAG_NTSC_SAFE_RGB;
-
-// A photograph-like picture: smooth colour ramps with a little noise, alpha
-// running from opaque to clear, from a fixed seed.
-std::vector<unsigned char> picture(int width, int height, int channels, std::uint32_t seed) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
-    std::uint32_t state = seed;
-    auto noise = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>(state >> 27); // 0..31
-    };
-    std::size_t k = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c, ++k) {
-                const int ramp = (c % 2 == 0 ? x * 255 / std::max(1, width - 1)
-                                             : y * 255 / std::max(1, height - 1));
-                pixels[k] = static_cast<unsigned char>(std::min(255, ramp / 2 + 64 + noise()));
-            }
-        }
-    }
-    return pixels;
-}
 
 class TexturePipelineTest : public ::testing::Test {
   protected:
@@ -208,12 +188,10 @@ TEST_F(TexturePipelineTest, PixelsGiveSoilsTexelsAtEveryLevel) {
                          std::to_string(channels));
             const std::vector<unsigned char> pixels =
                 picture(size.width, size.height, channels, ++seed);
-            const TextureLoad ours = createTextureFromPixels(pixels.data(), size.width, size.height,
-                                                             channels, runInPlace);
-            EXPECT_EQ(ours.failure, "");
+            const GLuint ours = textureFromPixels(pixels.data(), size.width, size.height, channels);
             const GLuint soils = SOIL_create_OGL_texture(pixels.data(), size.width, size.height,
                                                          channels, SOIL_CREATE_NEW_ID, kSoilFlags);
-            expectSameLevels(ours.id, soils);
+            expectSameLevels(ours, soils);
         }
     }
 }
@@ -225,10 +203,10 @@ TEST_F(TexturePipelineTest, BrightLargeImageGivesSoilsTexelsAtEveryLevel) {
     const int side = 2049;
     const unsigned char grey = 187;
     const std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * side, grey);
-    const TextureLoad ours = createTextureFromPixels(pixels.data(), side, side, 1, runInPlace);
+    const GLuint ours = textureFromPixels(pixels.data(), side, side, 1);
     const GLuint soils =
         SOIL_create_OGL_texture(pixels.data(), side, side, 1, SOIL_CREATE_NEW_ID, kSoilFlags);
-    expectSameLevels(ours.id, soils);
+    expectSameLevels(ours, soils);
 }
 
 // Files through SOIL's decoder: the sample of every format and photographs
@@ -249,7 +227,7 @@ TEST_F(TexturePipelineTest, FilesGiveSoilsTexelsAtEveryLevel) {
     }
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        const TextureLoad ours = loadTextureFile(path, runInPlace);
+        const TextureLoadResult ours = loadThroughStages(path);
         EXPECT_EQ(ours.failure, "");
         const GLuint soils =
             SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, kSoilFlags);
@@ -276,112 +254,59 @@ TEST_F(TexturePipelineTest, OneTexelWideImagesStretchTheirOneColumn) {
                 }
                 longer.insert(longer.end(), colour.begin(), colour.end());
             }
-            const TextureLoad ours = createTextureFromPixels(
-                line.data(), wide ? length : 1, wide ? 1 : length, channels, runInPlace);
+            const GLuint ours =
+                textureFromPixels(line.data(), wide ? length : 1, wide ? 1 : length, channels);
             const GLuint soils =
                 SOIL_create_OGL_texture(longer.data(), wide ? stretched : 1, wide ? 1 : stretched,
                                         channels, SOIL_CREATE_NEW_ID, kSoilFlags);
-            expectSameLevels(ours.id, soils);
+            expectSameLevels(ours, soils);
         }
     }
 }
 
 TEST_F(TexturePipelineTest, UnreadableFileFailsWithSoilsReason) {
-    const TextureLoad missing = loadTextureFile(kData + "/no-such-file.png", runInPlace);
+    const TextureLoadResult missing = loadThroughStages(kData + "/no-such-file.png");
     EXPECT_EQ(missing.id, 0u);
     EXPECT_EQ(missing.failure, "Unable to open file");
-    const TextureLoad text = loadTextureFile(kData + "/not-an-image.txt", runInPlace);
+    const TextureLoadResult text = loadThroughStages(kData + "/not-an-image.txt");
     EXPECT_EQ(text.id, 0u);
     EXPECT_EQ(text.failure, "Image not of any known type, or corrupt");
 }
 
-// SOIL fails on these JPEGs without a text of its own, leaving the last
-// one it gave: the failure says so, whatever failed before it, and no
-// texture is made.
+// SOIL fails on these JPEGs without a text of its own, leaving the last one
+// it gave: whatever failed before, the reason left behind is not taken for
+// theirs, and the second decoder makes their texture.
 TEST_F(TexturePipelineTest, FailureWithoutSoilsReasonKeepsNoEarlierReason) {
     for (const char* earlier : {"no-such-file.png", "not-an-image.txt"}) {
         for (const char* file : {"arithmetic-64x48.jpg", "dnl-marker-64x48.jpg"}) {
             SCOPED_TRACE(std::string(earlier) + " then " + file);
-            EXPECT_EQ(loadTextureFile(kData + "/" + earlier, runInPlace).id, 0u);
-            const TextureLoad load = loadTextureFile(kData + "/" + file, runInPlace);
-            EXPECT_EQ(load.id, 0u);
-            EXPECT_EQ(load.failure, "SOIL could not decode the image");
+            EXPECT_EQ(loadThroughStages(kData + "/" + earlier).id, 0u);
+            const TextureLoadResult load = loadThroughStages(kData + "/" + file);
+            EXPECT_NE(load.id, 0u);
+            EXPECT_EQ(load.failure, "");
         }
     }
 }
 
-// The decoding and the arithmetic need no context: run with none current
-// (as on a worker thread), they give the texture of a load run in place.
-TEST_F(TexturePipelineTest, CpuStageNeedsNoCurrentContext) {
+// The middle stage needs no context: run with none current (as on a worker
+// thread), it gives the texture of a load run in place.
+TEST_F(TexturePipelineTest, MiddleStageNeedsNoCurrentContext) {
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
     const GLXContext context = glXGetCurrentContext();
     ASSERT_NE(context, nullptr);
     bool ranWithoutContext = false;
-    const CpuStageRunner withoutContext = [&](const std::function<void()>& work) {
+    const auto withoutContext = [&](TextureLoadWork& work) {
         glXMakeCurrent(display, None, nullptr);
         ranWithoutContext = glXGetCurrentContext() == nullptr;
-        work();
+        prepareLoad(work);
         glXMakeCurrent(display, drawable, context);
     };
     const std::string path = kData + "/photo-alpha-129x67.png";
-    const TextureLoad ours = loadTextureFile(path, withoutContext);
+    const TextureLoadResult ours = loadThroughStages(path, withoutContext);
     EXPECT_TRUE(ranWithoutContext);
     EXPECT_EQ(ours.failure, "");
-    expectSameLevels(ours.id, loadTextureFile(path, runInPlace).id);
-}
-
-// Workers whose n-th job throws, or sets the cancel flag, as a stage would.
-class FaultyWorkers : public TextureWorkers {
-  public:
-    FaultyWorkers(int failAt, std::atomic<bool>* cancel)
-        : TextureWorkers(2), failAt_(failAt), cancel_(cancel) {}
-    void forEach(int count, std::int64_t outputBytes, const Work& work) override {
-        if (jobs++ == failAt_) {
-            if (cancel_ == nullptr) {
-                throw std::bad_alloc();
-            }
-            cancel_->store(true);
-        }
-        TextureWorkers::forEach(count, outputBytes, work);
-    }
-    int jobs = 0;
-
-  private:
-    int failAt_;
-    std::atomic<bool>* cancel_;
-};
-
-// A stage that throws, or a cancel at any stage, fails the load with its
-// line and makes no texture; nothing is left bound and the next load works.
-TEST_F(TexturePipelineTest, StageFailureOrCancelAtAnyStageMakesNoTexture) {
-    const std::string path = kData + "/photo-613x457.jpg";
-    FaultyWorkers counting(-1, nullptr);
-    ASSERT_NE(loadTextureFile(path, runInPlace, nullptr, counting).id, 0u);
-    ASSERT_GT(counting.jobs, 3);
-    for (int at = 0; at < counting.jobs; ++at) {
-        for (const bool cancelling : {false, true}) {
-            SCOPED_TRACE((cancelling ? "cancelled at job " : "bad_alloc at job ") +
-                         std::to_string(at));
-            glBindTexture(GL_TEXTURE_2D, 0);
-            std::atomic<bool> cancel{false};
-            FaultyWorkers workers(at, cancelling ? &cancel : nullptr);
-            const TextureLoad load = loadTextureFile(path, runInPlace, &cancel, workers);
-            EXPECT_EQ(load.id, 0u);
-            EXPECT_EQ(load.cancelled, cancelling);
-            EXPECT_EQ(load.failure,
-                      cancelling ? "cancelled" : "The texture could not be made: std::bad_alloc");
-            GLint bound = -1;
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-            EXPECT_EQ(bound, 0);
-        }
-    }
-    const std::atomic<bool> cancelled{true};
-    const TextureLoad pixels = createTextureFromPixels(std::vector<unsigned char>(12, 200).data(),
-                                                       2, 2, 3, runInPlace, &cancelled);
-    EXPECT_TRUE(pixels.cancelled);
-    EXPECT_EQ(pixels.id, 0u);
-    EXPECT_NE(loadTextureFile(path, runInPlace).id, 0u);
+    expectSameLevels(ours.id, loadThroughStages(path).id);
 }
 
 } // namespace

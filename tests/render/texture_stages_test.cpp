@@ -13,44 +13,22 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "allocation_faults.h"
 #include "render/dxt_blocks.h"
+#include "render/texture_load.h"
 #include "render/texture_prepare.h"
 #include "render/texture_workers.h"
+#include "test_pictures.h"
 
 namespace {
-
-// Smooth ramps with a little noise, from a fixed seed; `flat` paints every
-// other 4 x 4 block one colour (a block with no colour axis) and some texels
-// at the extremes 0 and 255.
-std::vector<unsigned char> picture(int width, int height, int channels, std::uint32_t seed,
-                                   bool flat = false) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
-    std::uint32_t state = seed;
-    auto noise = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>(state >> 27); // 0..31
-    };
-    std::size_t k = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool plain = flat && ((x / 4 + y / 4) % 2 == 0);
-            for (int c = 0; c < channels; ++c, ++k) {
-                const int ramp = (c % 2 == 0 ? x * 255 / std::max(1, width - 1)
-                                             : y * 255 / std::max(1, height - 1));
-                const int value = ramp / 2 + 64 + noise();
-                pixels[k] = static_cast<unsigned char>(
-                    plain ? 40 * (c + 1) : (flat && x % 7 == 0 ? (y % 2) * 255 : value));
-            }
-        }
-    }
-    return pixels;
-}
 
 std::vector<unsigned char> soilDxt(const std::vector<unsigned char>& image, int width, int height,
                                    int channels) {
@@ -63,10 +41,11 @@ std::vector<unsigned char> soilDxt(const std::vector<unsigned char>& image, int 
     return out;
 }
 
-// Both lane types give SOIL's blocks, for sides that are and are not
-// multiples of 4 (partial blocks) and of 16 (a group of four blocks and
-// single ones in a row), on photograph-like and on flat and extreme blocks.
-TEST(DxtBlocks, BothLaneTypesGiveSoilsBlocks) {
+// The blocks are SOIL's, for sides that are and are not multiples of 4
+// (partial blocks) and of 16: a row of fewer blocks than a wide lane holds
+// is fitted one block at a time, one of more as wide groups and single
+// blocks left over. On photograph-like and on flat and extreme blocks.
+TEST(DxtBlocks, BlocksAreSoilsOneAtATimeAndInWideGroups) {
     struct Size {
         int width, height;
     };
@@ -80,14 +59,11 @@ TEST(DxtBlocks, BothLaneTypesGiveSoilsBlocks) {
                     picture(size.width, size.height, channels, ++seed, flat);
                 const std::vector<unsigned char> want =
                     soilDxt(image, size.width, size.height, channels);
-                for (const dxt::Lanes lanes : {dxt::Lanes::one, dxt::Lanes::widest}) {
-                    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                 "x" + std::to_string(channels) + (flat ? " flat" : "") +
-                                 (lanes == dxt::Lanes::one ? " one lane" : " widest"));
-                    EXPECT_EQ(dxt::compressImage(image.data(), size.width, size.height, channels,
-                                                 workers, lanes),
-                              want);
-                }
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + "x" +
+                             std::to_string(channels) + (flat ? " flat" : ""));
+                EXPECT_EQ(
+                    dxt::compressImage(image.data(), size.width, size.height, channels, workers),
+                    want);
             }
         }
     }
@@ -224,51 +200,31 @@ TEST(TextureWorkers, JobsFromTwoThreadsRunOneAfterAnother) {
     EXPECT_EQ(second, std::vector<int>(count, rounds));
 }
 
-// Workers whose n-th job fails or sets the cancel flag, as a stage would.
-class FailingWorkers : public TextureWorkers {
-  public:
-    enum class Fault { badAlloc, cancel };
-    FailingWorkers(int failAt, Fault fault, std::atomic<bool>* cancel)
-        : TextureWorkers(2), failAt_(failAt), fault_(fault), cancel_(cancel) {}
-    void forEach(int count, std::int64_t outputBytes, const Work& work) override {
-        if (jobs++ == failAt_) {
-            if (fault_ == Fault::badAlloc) {
-                throw std::bad_alloc();
-            }
-            cancel_->store(true);
-        }
-        TextureWorkers::forEach(count, outputBytes, work);
-    }
-    int jobs = 0;
-
-  private:
-    int failAt_;
-    Fault fault_;
-    std::atomic<bool>* cancel_;
-};
-
 // A cancel flag set during any stage stops the preparation at the next
 // stage boundary; one set before it starts stops it at once.
 TEST(TexturePrepare, CancelDuringAnyStageStopsAtTheNextBoundary) {
     const int width = 300, height = 200, channels = 4;
     const std::vector<unsigned char> pixels = picture(width, height, channels, 11);
     const TextureCaps caps{4096, true};
-    FailingWorkers counting(-1, FailingWorkers::Fault::cancel, nullptr);
-    prepareTexture(pixels.data(), width, height, channels, caps, counting);
-    ASSERT_GT(counting.jobs, 3);
-    for (int at = -1; at < counting.jobs; ++at) {
-        SCOPED_TRACE("cancelled at job " + std::to_string(at));
+    TextureWorkers workers(2);
+    allocfault::arm(-1);
+    prepareTexture(pixels.data(), width, height, channels, caps, workers);
+    const int allocations = allocfault::disarm();
+    ASSERT_GT(allocations, 3);
+    for (int at = -1; at < allocations; ++at) {
+        SCOPED_TRACE("cancelled at allocation " + std::to_string(at));
         std::atomic<bool> cancel{at < 0};
-        FailingWorkers workers(at, FailingWorkers::Fault::cancel, &cancel);
+        allocfault::arm(at, &cancel);
         EXPECT_THROW(prepareTexture(pixels.data(), width, height, channels, caps, workers, &cancel),
                      TextureLoadCancelled);
+        allocfault::disarm();
     }
 }
 
 // The image is read no more once levels 0 and 1 are made: the caller is told
-// once, after the one job that makes them and before any job of a smaller
-// level (before any job at all when the image is first made whole, to be
-// shrunk for the driver), and pixels overwritten then change no level.
+// once, before the smaller levels are made (or, when the image is first made
+// whole to be shrunk for the driver, before it is shrunk), and pixels
+// overwritten then change no level.
 TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
     struct Case {
         int width, height, maxTextureSize;
@@ -286,15 +242,17 @@ TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
                 const PreparedTexture want =
                     prepareTexture(original.data(), c.width, c.height, channels, caps);
                 std::vector<unsigned char> pixels = original;
-                FailingWorkers counting(-1, FailingWorkers::Fault::cancel, nullptr);
-                std::vector<int> jobsWhenLetGo;
-                const PreparedTexture got = prepareTexture(
-                    pixels.data(), c.width, c.height, channels, caps, counting, nullptr, [&] {
-                        jobsWhenLetGo.push_back(counting.jobs);
-                        std::fill(pixels.begin(), pixels.end(), 0x5A);
-                    });
-                EXPECT_EQ(jobsWhenLetGo, std::vector<int>{c.maxTextureSize < c.width ? 0 : 1});
-                EXPECT_GT(counting.jobs, 1);
+                std::vector<int> allocationsWhenLetGo;
+                allocfault::arm(-1);
+                const PreparedTexture got =
+                    prepareTexture(pixels.data(), c.width, c.height, channels, caps,
+                                   TextureWorkers::shared(), nullptr, [&] {
+                                       allocationsWhenLetGo.push_back(allocfault::counted());
+                                       std::fill(pixels.begin(), pixels.end(), 0x5A);
+                                   });
+                const int allocations = allocfault::disarm();
+                ASSERT_EQ(allocationsWhenLetGo.size(), 1u);
+                EXPECT_LT(allocationsWhenLetGo.front(), allocations);
                 ASSERT_EQ(got.levels.size(), want.levels.size());
                 for (std::size_t level = 0; level < got.levels.size(); ++level) {
                     EXPECT_EQ(got.levels[level].bytes, want.levels[level].bytes)
@@ -303,6 +261,46 @@ TEST(TexturePrepare, PixelsAreLetGoOnceTheFirstLevelsAreMade) {
             }
         }
     }
+}
+
+// The whole middle stage of a load, from the file: each allocation of at
+// least a kilobyte in turn fails (std::bad_alloc), or cancels the load as a
+// user would during that stage. A failure is the load's, in its words, and
+// leaves no levels; a cancel leaves no failure (the last stage then uploads
+// nothing); the load after them works.
+TEST(TextureLoad, FailureOrCancelDuringAnyStageEndsTheMiddleStageCleanly) {
+    const std::string path = std::string(VELDRUNE_RENDER_TEST_DATA) + "/photo-613x457.jpg";
+    const auto prepare = [&path](int faultAt, bool cancelling) {
+        auto work = std::make_unique<TextureLoadWork>();
+        work->path = path;
+        work->caps = TextureCaps{4096, true};
+        allocfault::arm(faultAt, cancelling ? &work->cancel : nullptr);
+        prepareLoad(*work);
+        return std::pair{std::move(work), allocfault::disarm()};
+    };
+    const auto [whole, allocations] = prepare(-1, false);
+    ASSERT_EQ(whole->failure, "");
+    ASSERT_FALSE(whole->texture.levels.empty());
+    ASSERT_GT(allocations, 3);
+    for (int at = 0; at < allocations; ++at) {
+        for (const bool cancelling : {false, true}) {
+            SCOPED_TRACE((cancelling ? "cancelled at allocation " : "bad_alloc at allocation ") +
+                         std::to_string(at));
+            const auto [work, counted] = prepare(at, cancelling);
+            EXPECT_EQ(work->cancel.load(), cancelling);
+            if (cancelling) {
+                EXPECT_EQ(work->failure, "");
+            } else {
+                EXPECT_TRUE(work->failure == "The image could not be decoded: std::bad_alloc" ||
+                            work->failure == "The texture could not be made: std::bad_alloc")
+                    << work->failure;
+                EXPECT_TRUE(work->texture.levels.empty());
+            }
+        }
+    }
+    const auto [again, ignored] = prepare(-1, false);
+    EXPECT_EQ(again->failure, "");
+    EXPECT_EQ(again->texture.levels.size(), whole->texture.levels.size());
 }
 
 } // namespace
