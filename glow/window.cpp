@@ -16,6 +16,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/input_tap.h"
+#include "glow/keys.h"
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
@@ -259,6 +260,14 @@ struct GlowDispatch {
         if (w && !userInputHeld())
             w->onKeyboard(key, x, y, glutGetModifiers());
     }
+    static void special(int key, int x, int y) {
+        if (glowInputHeld())
+            return;
+        GlowEventScope scope;
+        GlowWindow* w = current();
+        if (w && !userInputHeld())
+            w->onSpecialKey(key, x, y, glutGetModifiers());
+    }
     static void entry(int state) {
         if (glowInputHeld())
             return;
@@ -358,6 +367,7 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     shared.display = glXGetCurrentDisplay();
     shared.context = glXGetCurrentContext();
     holdSharedContext(shared.context);
+    bindBackTab(shared.display);
 }
 
 void Glow::mainLoop() {
@@ -386,7 +396,7 @@ ScopedCurrentWindow::~ScopedCurrentWindow() {
 }
 
 GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
-                       unsigned eventMask, GlowGravity gravity)
+                       unsigned eventMask, GlowGravity gravity, GlowWindowKind kind)
     : width_(width), height_(height), eventMask_(eventMask),
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
     if (shared.ownerWindow == 0)
@@ -405,7 +415,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         ScopedCurrentWindow lender(shared.ownerWindow);
         glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
-        identifyNextWindow(xGravity(gravity));
+        identifyNextWindow(xGravity(gravity), kind == GlowWindowKind::popupMenu);
         number_ = glutCreateWindow(latin1FromUtf8(title).c_str());
         identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
@@ -434,8 +444,10 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         glutMotionFunc(GlowDispatch::drag);
     if (eventMask & Glow::motionEvents)
         glutPassiveMotionFunc(GlowDispatch::motion);
-    if (eventMask & Glow::keyboardEvents)
+    if (eventMask & Glow::keyboardEvents) {
         glutKeyboardFunc(GlowDispatch::keyboard);
+        glutSpecialFunc(GlowDispatch::special);
+    }
     if (eventMask & Glow::entryEvents)
         glutEntryFunc(GlowDispatch::entry);
 }
@@ -512,6 +524,7 @@ void GlowWindow::onMouseUp(int, int, int, int) {}
 void GlowWindow::onMouseMotion(int, int) {}
 void GlowWindow::onMouseDrag(int, int) {}
 void GlowWindow::onKeyboard(unsigned char, int, int, int) {}
+void GlowWindow::onSpecialKey(int, int, int, int) {}
 void GlowWindow::onMouseEnter() {}
 void GlowWindow::onMouseExit() {}
 void GlowWindow::onMenuStatus(bool, int, int) {}
