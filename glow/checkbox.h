@@ -28,7 +28,7 @@ class GlowCheckBoxWidget : public GlowClickWidget {
     // Space toggles it, as a click does.
     bool keyDown(GlowKey key) override;
 
-    // Side of the square box, in pixels.
+    // Side of the square box, in pixels at scale 1.
     static constexpr int boxSize = 13;
 
   private:

@@ -18,18 +18,21 @@ GlowMenuLayout layOutMenu(const std::vector<std::string>& items, const GlowRect&
                           const GlowRect& monitor, const GlowTextMetrics& metrics) {
     using L = GlowMenuLayout;
     GlowMenuLayout layout;
-    layout.rowHeight = metrics.lineHeight() + 2 * L::paddingY;
+    layout.border = metrics.px(L::baseBorder);
+    layout.paddingX = metrics.px(L::basePaddingX);
+    layout.rowHeight = metrics.lineHeight() + 2 * metrics.px(L::basePaddingY);
+    const int border = layout.border;
     const int maxText = std::max(
-        0, monitor.width * L::widthShareNumerator / L::widthShareDenominator - 2 * L::paddingX);
+        0, monitor.width * L::widthShareNumerator / L::widthShareDenominator - 2 * layout.paddingX);
     int widest = 0;
     for (const std::string& item : items) {
         layout.texts.push_back(elideToWidth(item, maxText, metrics));
         widest = std::max(widest, metrics.textWidth(layout.texts.back()));
     }
     const int width =
-        std::min(std::max(anchor.width, widest + 2 * (L::paddingX + L::border)), monitor.width);
+        std::min(std::max(anchor.width, widest + 2 * (layout.paddingX + border)), monitor.width);
     const int count = static_cast<int>(items.size());
-    const int fullHeight = count * layout.rowHeight + 2 * L::border;
+    const int fullHeight = count * layout.rowHeight + 2 * border;
 
     int y = anchor.bottom();
     int height = fullHeight;
@@ -38,13 +41,13 @@ GlowMenuLayout layOutMenu(const std::vector<std::string>& items, const GlowRect&
     } else if (anchor.y - fullHeight >= monitor.y) {
         y = anchor.y - fullHeight;
     } else {
-        const int rowsThatFit = std::max(1, (monitor.height - 2 * L::border) / layout.rowHeight);
-        height = std::min(count, rowsThatFit) * layout.rowHeight + 2 * L::border;
+        const int rowsThatFit = std::max(1, (monitor.height - 2 * border) / layout.rowHeight);
+        height = std::min(count, rowsThatFit) * layout.rowHeight + 2 * border;
         y = std::clamp(anchor.bottom(), monitor.y, monitor.bottom() - height);
     }
     const int x = std::clamp(anchor.x, monitor.x, monitor.right() - width);
     layout.window = {x, y, width, height};
-    layout.visibleRows = (height - 2 * L::border) / layout.rowHeight;
+    layout.visibleRows = (height - 2 * border) / layout.rowHeight;
     return layout;
 }
 

@@ -11,16 +11,19 @@
 namespace glow {
 
 struct GlowMenuLayout {
-    // Pixel sizes of the menu's parts.
-    static constexpr int border = 2;   // the raised bevel all round
-    static constexpr int paddingX = 8; // text from a row's ends
-    static constexpr int paddingY = 3; // text from a row's top and bottom
+    // Sizes of the menu's parts in pixels at scale 1.
+    static constexpr int baseBorder = 2;   // the raised bevel all round
+    static constexpr int basePaddingX = 8; // text from a row's ends
+    static constexpr int basePaddingY = 3; // text from a row's top and bottom
     // An item's text is at most this share of the monitor's width (cut with an
     // ellipsis past it), and the menu as wide as its widest item.
     static constexpr int widthShareNumerator = 2;
     static constexpr int widthShareDenominator = 5;
 
     GlowRect window; // on the screen
+    // At the metrics' scale.
+    int border = 0;
+    int paddingX = 0;
     int rowHeight = 0;
     int visibleRows = 0;            // rows the window holds
     std::vector<std::string> texts; // each item's text as drawn (elided)

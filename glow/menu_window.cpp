@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/font.h"
 #include "glow/menu_layout.h"
 #include "glow/painter.h"
 #include "glow/popup.h"
@@ -107,7 +108,7 @@ class GlowMenuWindow final : public GlowWindow {
         painter.begin(width(), height());
         painter.clear(colours::face);
         const GlowTextMetrics& m = painter.metrics();
-        constexpr int b = GlowMenuLayout::border;
+        const int b = layout_.border;
         for (int row = 0; row < layout_.visibleRows; ++row) {
             const int item = choice_.itemAtRow(row, layout_);
             if (item < 0)
@@ -116,7 +117,7 @@ class GlowMenuWindow final : public GlowWindow {
             const bool chosen = item == choice_.chosen;
             if (chosen)
                 painter.fillRect(r, chosenFace);
-            painter.text(r.x + GlowMenuLayout::paddingX, r.y + (r.height - m.lineHeight()) / 2,
+            painter.text(r.x + layout_.paddingX, r.y + (r.height - m.lineHeight()) / 2,
                          layout_.texts[static_cast<size_t>(item)],
                          chosen ? chosenText : colours::text);
         }
@@ -211,9 +212,9 @@ class GlowMenuWindow final : public GlowWindow {
     void follow(int x, int y) {
         moved_ = true;
         const int before = choice_.firstShown;
-        if (layout_.scrolls() && y < GlowMenuLayout::border)
+        if (layout_.scrolls() && y < layout_.border)
             choice_.scroll(-1, layout_);
-        else if (layout_.scrolls() && y >= height() - GlowMenuLayout::border)
+        else if (layout_.scrolls() && y >= height() - layout_.border)
             choice_.scroll(1, layout_);
         const int item = choice_.itemAtRow(layout_.rowAt(x, y), layout_);
         if ((item >= 0 && item != choice_.chosen) || before != choice_.firstShown) {
@@ -257,7 +258,7 @@ void openPopupMenu(GlowWindow& owner, GlowLabeledPopupMenuWidget& popup,
         return;
     const GlowRect monitor = monitorAt(display, buttonOnScreen.x + buttonOnScreen.width / 2,
                                        buttonOnScreen.y + buttonOnScreen.height / 2);
-    const GlowBitmapMetrics metrics;
+    const GlowFontMetrics metrics;
     const GlowMenuLayout layout = layOutMenu(popup.items(), buttonOnScreen, monitor, metrics);
     ScopedCurrentWindow keep(owner);
     menuState().open = new GlowMenuWindow(owner, popup, layout);

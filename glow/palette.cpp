@@ -5,6 +5,7 @@
 #include "glow/dispatch.h"
 #include "glow/menu_window.h"
 #include "glow/painter.h"
+#include "glow/window_hints.h"
 
 namespace glow {
 
@@ -27,10 +28,12 @@ GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
 }
 
 GlowSize GlowQuickPaletteWindow::pack() {
-    GlowBitmapMetrics metrics;
+    const GlowFontMetrics metrics;
     GlowSize s = root_.pack(metrics);
     packed_ = true;
+    packedSize_ = s;
     relayoutPending_ = false;
+    fixWindowSize(glowNativeWindow(windowNumber()), s.width, s.height);
     if (s.width != width() || s.height != height())
         resize(s.width, s.height);
     refresh();
@@ -77,6 +80,13 @@ void GlowQuickPaletteWindow::onBeginPaint() {
     painter.clear(colours::face);
     root_.paint(painter);
     painter.end();
+}
+
+// A size forced from outside (a window manager that ignores the hints, a
+// tool) is answered with the packed size again.
+void GlowQuickPaletteWindow::onReshape(int width, int height) {
+    if (packed_ && (width != packedSize_.width || height != packedSize_.height))
+        resize(packedSize_.width, packedSize_.height);
 }
 
 // While a popup's menu is open and has not got the pointer to itself, the

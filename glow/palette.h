@@ -1,6 +1,8 @@
 #pragma once
 // A fixed-size top-level window holding a stack of widgets. It is created
-// hidden: add widgets, pack, then show.
+// hidden: add widgets, pack, then show. Packing sets the window's size
+// hints to the packed size (minimum and maximum alike), and the window takes
+// that size back whenever it is resized to another.
 //
 // A widget's change is painted at most minRepaintInterval after the last
 // paint: a dragged slider changes with every motion the mouse sends, far more
@@ -57,6 +59,7 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
 
   protected:
     void onBeginPaint() override;
+    void onReshape(int width, int height) override;
     void onMouseDown(int button, int x, int y, int modifiers) override;
     void onMouseUp(int button, int x, int y, int modifiers) override;
     void onMouseDrag(int x, int y) override;
@@ -72,6 +75,7 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
 
     GlowWidgetRoot root_;
     bool packed_ = false;
+    GlowSize packedSize_;
     bool relayoutPending_ = false;
     bool repaintScheduled_ = false;
     std::chrono::steady_clock::time_point lastPaint_{};

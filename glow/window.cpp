@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/font.h"
 #include "glow/input_tap.h"
 #include "glow/keys.h"
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
+#include "glow/window_hints.h"
 #include "glow/window_identity.h"
 
 namespace glow {
@@ -345,6 +347,7 @@ void Glow::init(int& argc, char** argv) {
 void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     if (shared.ownerWindow != 0)
         throw std::logic_error("glow: Glow::init called twice");
+    loadFontsAhead();
     // Before GLUT starts, so that no window is made with the context at risk.
     requireStandIns();
     startIconic = takeIconic(argc, argv);
@@ -422,6 +425,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         // Just made, the window is current by its own X window.
         xWindow_ = glXGetCurrentDrawable();
         xWindows()[number_] = xWindow_;
+        setUtf8Title(xWindow_, title);
     }
     doubleBuffered_ = (shared.displayMode & GLUT_DOUBLE) != 0;
     // GLUT leaves a new window current; the guard above restored the lender.
@@ -486,6 +490,7 @@ int GlowWindow::screenY() const {
 void GlowWindow::setTitle(const char* title) {
     ScopedCurrentWindow guard(number_);
     glutSetWindowTitle(latin1FromUtf8(title).c_str());
+    setUtf8Title(xWindow_, title);
 }
 
 void GlowWindow::show() {

@@ -109,11 +109,11 @@ TEST_F(Keys, SliderStepsAlongTheTrack) {
         double t; // the position expected after the key
     };
     const std::vector<Case> cases{
-        {GlowKey::right, 0.51},   {GlowKey::right, 0.52},   {GlowKey::pageUp, 0.6},
-        {GlowKey::pageUp, 0.7},   {GlowKey::left, 0.69},    {GlowKey::pageDown, 0.6},
-        {GlowKey::end, 1.0},      {GlowKey::right, 1.0},    {GlowKey::pageUp, 1.0},
-        {GlowKey::home, 0.0},     {GlowKey::left, 0.0},     {GlowKey::pageDown, 0.0},
-        {GlowKey::pageUp, 0.1},   {GlowKey::right, 0.11},
+        {GlowKey::right, 0.51}, {GlowKey::right, 0.52}, {GlowKey::pageUp, 0.6},
+        {GlowKey::pageUp, 0.7}, {GlowKey::left, 0.69},  {GlowKey::pageDown, 0.6},
+        {GlowKey::end, 1.0},    {GlowKey::right, 1.0},  {GlowKey::pageUp, 1.0},
+        {GlowKey::home, 0.0},   {GlowKey::left, 0.0},   {GlowKey::pageDown, 0.0},
+        {GlowKey::pageUp, 0.1}, {GlowKey::right, 0.11},
     };
     root.keyPressed(GlowKey::tab);
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@ namespace {
 using glow::GlowMenuLayout;
 using glow::GlowRect;
 
-constexpr int row = 15 + 2 * GlowMenuLayout::paddingY; // FixedMetrics' line
-constexpr int border = GlowMenuLayout::border;
+constexpr int row = 15 + 2 * GlowMenuLayout::basePaddingY; // FixedMetrics' line
+constexpr int border = GlowMenuLayout::baseBorder;
 const GlowRect screen{0, 0, 1280, 1024};
 
 // Below the button where it fits, else above it; moved sideways into the
@@ -35,16 +35,20 @@ TEST(MenuLayout, PlacedInsideTheMonitor) {
         {"above at the bottom", {100, 1000, 160, 24}, screen, two, {100, 1000 - h, 160, h}},
         {"past the right edge", {1200, 100, 160, 26}, screen, two, {1120, 126, 160, h}},
         {"past the left edge", {-50, 100, 160, 26}, screen, two, {0, 126, 160, h}},
-        {"on a second monitor", {1250, 100, 160, 26}, {1280, 0, 1920, 1080}, two,
+        {"on a second monitor",
+         {1250, 100, 160, 26},
+         {1280, 0, 1920, 1080},
+         two,
          {1280, 126, 160, h}},
         {"wider than the button",
          {100, 100, 160, 26},
          screen,
          {"a", std::string(30, 'w')},
-         {100, 126, 30 * 7 + 2 * (GlowMenuLayout::paddingX + border), h}},
+         {100, 126, 30 * 7 + 2 * (GlowMenuLayout::basePaddingX + border), h}},
     };
     for (const Case& c : cases) {
-        const GlowMenuLayout layout = glow::layOutMenu(c.items, c.anchor, c.monitor, FixedMetrics{});
+        const GlowMenuLayout layout =
+            glow::layOutMenu(c.items, c.anchor, c.monitor, FixedMetrics{});
         EXPECT_EQ(layout.window, c.expected) << c.what;
         EXPECT_EQ(layout.visibleRows, 2) << c.what;
         EXPECT_FALSE(layout.scrolls()) << c.what;
@@ -57,7 +61,7 @@ TEST(MenuLayout, LongItemsCutToTwoFifthsOfTheMonitor) {
     const std::vector<std::string> items{"carpet", std::string(200, 'n')};
     const GlowMenuLayout layout =
         glow::layOutMenu(items, {1100, 100, 160, 26}, screen, FixedMetrics{});
-    const int textBound = 1280 * 2 / 5 - 2 * GlowMenuLayout::paddingX;
+    const int textBound = 1280 * 2 / 5 - 2 * GlowMenuLayout::basePaddingX;
     EXPECT_EQ(layout.texts[0], "carpet");
     EXPECT_LE(static_cast<int>(layout.texts[1].size()) * 7, textBound);
     EXPECT_GT(static_cast<int>(layout.texts[1].size() + 1) * 7, textBound);
@@ -90,8 +94,10 @@ TEST(MenuLayout, TallMenuScrollsWithTheChoice) {
         int firstShown;
     };
     const std::vector<Step> steps{
-        {glow::GlowKey::home, 0, 0},          {glow::GlowKey::up, 0, 0},
-        {glow::GlowKey::end, 99, 100 - fit},  {glow::GlowKey::down, 99, 100 - fit},
+        {glow::GlowKey::home, 0, 0},
+        {glow::GlowKey::up, 0, 0},
+        {glow::GlowKey::end, 99, 100 - fit},
+        {glow::GlowKey::down, 99, 100 - fit},
         {glow::GlowKey::pageUp, 99 - fit, 99 - fit},
         {glow::GlowKey::pageDown, 99, 100 - fit},
     };

@@ -27,7 +27,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Every library the program links, each with a version from dpkg-shlibdeps.
 depends=$(field Depends)
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for package in libc6 libstdc++6 libglut3.12 libsoil1 libglu1-mesa; do
+for package in libc6 libstdc++6 libglut3.12 libsoil1 libglu1-mesa libfreetype6 libfontconfig1 \
+    libharfbuzz0b; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 [[ "$depends" == *"libglut3.12 (>= "[0-9]* ]] || fail "Depends has no version for libglut: $depends"

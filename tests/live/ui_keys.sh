@@ -24,9 +24,9 @@ APP_STDERR=$tmp/out.stderr
 LIVE_PIDS+=("$APP_PID")
 ids=$(app_main_window)
 read -r win pal <<<"$ids"
-# Near the bottom-right corner: the popup's button ends 48 px above the
-# screen's bottom, its left end 219 px from the right edge.
-pal_x=$(( screen_w - 280 )) pal_y=$(( screen_h - 584 ))
+# Near the bottom-right corner: the menu fits neither below the popup's
+# button nor right of its left end.
+pal_x=$(( screen_w - 280 )) pal_y=$(( screen_h - ${APP_PALETTE_SIZE#*x} - 2 ))
 xdotool windowmove "$pal" "$pal_x" "$pal_y"
 sleep 0.5
 # Keys go to the window under the pointer: a spot of the palette no widget
@@ -47,7 +47,8 @@ eval "$(xdotool getwindowgeometry --shell "$menu")"
   live_fail "the menu ${WIDTH}x${HEIGHT}+$X+$Y leaves the ${screen_w}x${screen_h} screen"
 # Two fifths of the screen for the text, plus its padding and border.
 [ "$WIDTH" -le $(( screen_w * 2 / 5 + 20 )) ] || live_fail "the menu is $WIDTH px wide"
-[ $(( Y + HEIGHT )) -le $(( pal_y + 536 )) ] || live_fail "the menu (y $Y) is not above the button"
+[ $(( Y + HEIGHT )) -le $(( pal_y + UI_TEXTURE_POPUP[1] )) ] ||
+  live_fail "the menu (y $Y, $HEIGHT px tall) is not above the button"
 # The long name is current (it shows); Up chooses the carpet.
 xdotool key Up key Return
 ui_wait_gone "glow menu"
