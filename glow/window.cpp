@@ -254,21 +254,20 @@ struct GlowDispatch {
             tap->mouseMotion(*w, x, y, false);
         w->onMouseMotion(x, y);
     }
-    static void keyboard(unsigned char key, int x, int y) {
+    // Keys, ASCII or special: held like the pointer's input.
+    template <class Hook> static void key(const Hook& hook) {
         if (glowInputHeld())
             return;
         GlowEventScope scope;
         GlowWindow* w = current();
         if (w && !userInputHeld())
-            w->onKeyboard(key, x, y, glutGetModifiers());
+            hook(*w, glutGetModifiers());
     }
-    static void special(int key, int x, int y) {
-        if (glowInputHeld())
-            return;
-        GlowEventScope scope;
-        GlowWindow* w = current();
-        if (w && !userInputHeld())
-            w->onSpecialKey(key, x, y, glutGetModifiers());
+    static void keyboard(unsigned char k, int x, int y) {
+        key([&](GlowWindow& w, int modifiers) { w.onKeyboard(k, x, y, modifiers); });
+    }
+    static void special(int k, int x, int y) {
+        key([&](GlowWindow& w, int modifiers) { w.onSpecialKey(k, x, y, modifiers); });
     }
     static void entry(int state) {
         if (glowInputHeld())
