@@ -37,13 +37,13 @@ GlowRect monitorAt(Display* display, int x, int y) {
     GlowRect found{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
-    for (int i = count - 1; i >= 0; --i) {
+    for (int i = 0; i < count; ++i) {
         const GlowRect r{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
-        if (r.contains(x, y) || i == 0) {
+        const bool holds = r.contains(x, y);
+        if (i == 0 || holds)
             found = r;
-            if (r.contains(x, y))
-                break;
-        }
+        if (holds)
+            break;
     }
     if (monitors != nullptr)
         XRRFreeMonitors(monitors);

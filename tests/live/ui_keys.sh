@@ -6,13 +6,16 @@
 # Up and Return choose from, and to "Create Force" and Space. The session
 # file holds each widget's message in that order. With the palette near the
 # screen's bottom-right corner, the menu of that long name stays on the
-# screen, at most about two fifths of its width, above the button.
-#   ui_keys.sh VELDRUNE ASSETS_DIR
+# screen, at most about two fifths of its width, above the button; with the
+# screen split into two XRandR monitors, it stays inside the one that holds
+# the button.
+#   ui_keys.sh VELDRUNE ASSETS_DIR X_PROBE
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
 source "$(dirname "$0")/ui_lib.sh"
 veldrune=$(realpath "$1")
 assets=$(realpath "$2")
+probe=$3
 screen_w=1280 screen_h=1024
 live_begin "${screen_w}x${screen_h}x24"
 long=$(printf 'n%.0s' $(seq 200))
@@ -51,6 +54,18 @@ eval "$(xdotool getwindowgeometry --shell "$menu")"
   live_fail "the menu (y $Y, $HEIGHT px tall) is not above the button"
 # The long name is current (it shows); Up chooses the carpet.
 xdotool key Up key Return
+ui_wait_gone "glow menu"
+
+# Two monitors, split left of the button's middle (the button's left end is
+# on the left one): the menu opens inside the right one, 180 px wide.
+split=$(( screen_w - 180 ))
+"$probe" split "$split" >/dev/null || live_fail "no two monitors"
+xdotool key Down
+menu=$(live_wait_window "glow menu")
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+[ "$X" -ge "$split" ] && [ $(( X + WIDTH )) -le "$screen_w" ] ||
+  live_fail "the menu ${WIDTH}x${HEIGHT}+$X+$Y leaves the monitor right of $split"
+xdotool key Escape
 ui_wait_gone "glow menu"
 xdotool key Tab key space
 live_wait_window "Force 1 Control Window" >/dev/null
