@@ -114,6 +114,32 @@ TEST(MenuLayout, TallMenuScrollsWithTheChoice) {
     EXPECT_EQ(choice.itemAtRow(fit, layout), -1);
 }
 
+// FixedMetrics at scale 2: text and every size twice as large.
+struct DoubleMetrics final : glow::GlowTextMetrics {
+    int textWidth(std::string_view line) const override {
+        return 2 * FixedMetrics{}.textWidth(line);
+    }
+    int lineHeight() const override { return 2 * FixedMetrics{}.lineHeight(); }
+    int ascent() const override { return 2 * FixedMetrics{}.ascent(); }
+    double scale() const override { return 2.0; }
+};
+
+// At scale 2, on a monitor and under a button twice as large, the menu is
+// the same one twice as large: rows, border, padding, place.
+TEST(MenuLayout, ScalesWithTheMetrics) {
+    const std::vector<std::string> items{"carpet", std::string(30, 'w'), std::string(200, 'n')};
+    const GlowMenuLayout one =
+        glow::layOutMenu(items, {1100, 990, 160, 26}, screen, FixedMetrics{});
+    const GlowMenuLayout two =
+        glow::layOutMenu(items, {2200, 1980, 320, 52}, {0, 0, 2560, 2048}, DoubleMetrics{});
+    const GlowRect& w = one.window;
+    EXPECT_EQ(two.window, (GlowRect{2 * w.x, 2 * w.y, 2 * w.width, 2 * w.height}));
+    EXPECT_EQ(two.rowHeight, 2 * one.rowHeight);
+    EXPECT_EQ(two.border, 2 * one.border);
+    EXPECT_EQ(two.paddingX, 2 * one.paddingX);
+    EXPECT_EQ(two.texts, one.texts);
+}
+
 // Rows under the pointer: none on the border or outside.
 TEST(MenuLayout, RowsUnderThePointer) {
     const GlowMenuLayout layout =
