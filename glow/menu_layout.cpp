@@ -36,9 +36,10 @@ GlowMenuLayout layOutMenu(const std::vector<std::string>& items, const GlowRect&
 
     int y = anchor.bottom();
     int height = fullHeight;
-    if (anchor.bottom() + fullHeight <= monitor.bottom()) {
+    // A button partly off the monitor still has the menu inside it.
+    if (anchor.bottom() >= monitor.y && anchor.bottom() + fullHeight <= monitor.bottom()) {
         y = anchor.bottom();
-    } else if (anchor.y - fullHeight >= monitor.y) {
+    } else if (anchor.y <= monitor.bottom() && anchor.y - fullHeight >= monitor.y) {
         y = anchor.y - fullHeight;
     } else {
         const int rowsThatFit = std::max(1, (monitor.height - 2 * border) / layout.rowHeight);

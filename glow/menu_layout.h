@@ -34,9 +34,9 @@ struct GlowMenuLayout {
 };
 
 // Lays the menu out under `anchor` (the popup's button, screen pixels), at
-// least as wide as it, inside `monitor`: below the button where it fits,
-// else above it, else as tall as the monitor allows, over the button, with
-// the rows that do not fit scrolled.
+// least as wide as it, inside `monitor` (also when the button is partly off
+// it): below the button where it fits, else above it, else as tall as the
+// monitor allows, over the button, with the rows that do not fit scrolled.
 GlowMenuLayout layOutMenu(const std::vector<std::string>& items, const GlowRect& anchor,
                           const GlowRect& monitor, const GlowTextMetrics& metrics);
 

@@ -29,6 +29,8 @@ constexpr int wheelDown = 4;
 constexpr int leftButton = 0;
 constexpr GlowColour chosenFace{60, 100, 180};
 constexpr GlowColour chosenText{255, 255, 255};
+// Half the width of the marks that say the menu scrolls (pixels at scale 1).
+constexpr int scrollMarkHalf = 4;
 
 // The monitor that holds (x, y), else the first; the whole screen without
 // XRandR's monitors.
@@ -121,6 +123,13 @@ class GlowMenuWindow final : public GlowWindow {
                          layout_.texts[static_cast<size_t>(item)],
                          chosen ? chosenText : colours::text);
         }
+        // Marks at the right end of the first and the last row while rows
+        // lie above or below.
+        const int last = layout_.visibleRows - 1;
+        if (choice_.firstShown > 0)
+            scrollMark(painter, b, true);
+        if (choice_.itemAtRow(last, layout_) + 1 < static_cast<int>(layout_.texts.size()))
+            scrollMark(painter, b + last * layout_.rowHeight, false);
         painter.bevel({0, 0, width(), height()}, true);
         painter.end();
     }
@@ -186,6 +195,17 @@ class GlowMenuWindow final : public GlowWindow {
     }
 
   private:
+    // A triangle pointing up or down in the right padding of the row at `top`.
+    void scrollMark(GlowPainter& painter, int top, bool up) const {
+        const int half = painter.metrics().px(scrollMarkHalf);
+        const int x = width() - layout_.border - layout_.paddingX / 2 - half;
+        const int y = top + (layout_.rowHeight - half) / 2;
+        for (int row = 0; row < half; ++row) {
+            const int inset = up ? half - 1 - row : row;
+            painter.hline(x + inset, x + 2 * half - 1 - inset, y + row, colours::darkShadow);
+        }
+    }
+
     // The pointer and the keyboard come here until the menu closes. Whether
     // the left button is down now tells a press that opened the menu (its
     // release is still to come) from a key.

@@ -35,6 +35,8 @@ TEST(MenuLayout, PlacedInsideTheMonitor) {
         {"above at the bottom", {100, 1000, 160, 24}, screen, two, {100, 1000 - h, 160, h}},
         {"past the right edge", {1200, 100, 160, 26}, screen, two, {1120, 126, 160, h}},
         {"past the left edge", {-50, 100, 160, 26}, screen, two, {0, 126, 160, h}},
+        {"button below the monitor", {100, 1100, 160, 26}, screen, two, {100, 1024 - h, 160, h}},
+        {"button above the monitor", {100, -100, 160, 26}, screen, two, {100, 0, 160, h}},
         {"on a second monitor",
          {1250, 100, 160, 26},
          {1280, 0, 1920, 1080},
