@@ -319,8 +319,4 @@ void loadFontsAhead() {
     text.fonts->loader = std::thread(loadFonts, text.fonts);
 }
 
-int fontCount() {
-    return static_cast<int>(fontState().coverage.size());
-}
-
 } // namespace glow

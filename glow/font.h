@@ -8,7 +8,8 @@
 // Lines are UTF-8; a byte that starts no well-formed sequence is shaped as
 // U+FFFD. Positions and widths are whole pixels: every glyph's pen position
 // is rounded on its own, and the width of a line is its rounded advance, so
-// what is measured is what is drawn. Event thread only.
+// what is measured is what is drawn. Without any font, lines measure 0 wide
+// and draw nothing. Event thread only.
 
 #include <string>
 #include <string_view>
@@ -77,9 +78,5 @@ class GlowFontMetrics final : public GlowTextMetrics {
 // milliseconds), to be ready by the first text; the first use waits for it.
 // Once, before any other use; later calls do nothing.
 void loadFontsAhead();
-
-// Number of fonts fontconfig offers for sans-serif (0 when there is none:
-// then lines measure 0 wide and draw nothing).
-int fontCount();
 
 } // namespace glow

@@ -15,6 +15,6 @@ void drawTextLine(const GlowFontMetrics& font, int x, int baseline, std::string_
                   unsigned char r, unsigned char g, unsigned char b);
 
 // Side of the atlas texture, in pixels.
-inline constexpr int atlasSize = 1024;
+inline constexpr int atlasSize = 512;
 
 } // namespace glow

@@ -33,7 +33,8 @@ GlowSize GlowQuickPaletteWindow::pack() {
     packed_ = true;
     packedSize_ = s;
     relayoutPending_ = false;
-    fixWindowSize(glowNativeWindow(windowNumber()), s.width, s.height);
+    if (paintCount() > 0)
+        fixSize();
     if (s.width != width() || s.height != height())
         resize(s.width, s.height);
     refresh();
@@ -71,10 +72,22 @@ void GlowQuickPaletteWindow::requestRelayout() {
     refresh();
 }
 
+// Told once the window is on the screen: a window manager that maps a
+// window iconic (openbox, for one) keeps a fixed-size window where it was
+// put, where it would move a resizable one inside the screen.
+void GlowQuickPaletteWindow::fixSize() {
+    if (hintedSize_ == packedSize_)
+        return;
+    hintedSize_ = packedSize_;
+    fixWindowSize(glowNativeWindow(windowNumber()), packedSize_.width, packedSize_.height);
+}
+
 void GlowQuickPaletteWindow::onBeginPaint() {
     lastPaint_ = std::chrono::steady_clock::now();
     if (relayoutPending_)
         pack();
+    if (packed_)
+        fixSize();
     GlowPainter painter;
     painter.begin(width(), height());
     painter.clear(colours::face);

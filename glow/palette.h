@@ -1,8 +1,8 @@
 #pragma once
 // A fixed-size top-level window holding a stack of widgets. It is created
-// hidden: add widgets, pack, then show. Packing sets the window's size
-// hints to the packed size (minimum and maximum alike), and the window takes
-// that size back whenever it is resized to another.
+// hidden: add widgets, pack, then show. Once shown and packed, the window's
+// size hints say the packed size (minimum and maximum alike), and the window
+// takes that size back whenever it is resized to another.
 //
 // A widget's change is painted at most minRepaintInterval after the last
 // paint: a dragged slider changes with every motion the mouse sends, far more
@@ -71,11 +71,14 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
     void requestRelayout() override;
     void openPopupMenu(GlowLabeledPopupMenuWidget& popup) override;
     void key(GlowKey key);
+    // Size hints at the packed size, unless they already say it.
+    void fixSize();
     static void repaintDue(int windowNumber);
 
     GlowWidgetRoot root_;
     bool packed_ = false;
     GlowSize packedSize_;
+    GlowSize hintedSize_; // what the size hints say, {0, 0} before any
     bool relayoutPending_ = false;
     bool repaintScheduled_ = false;
     std::chrono::steady_clock::time_point lastPaint_{};

@@ -48,7 +48,6 @@ TEST(ParseScale, TakesTheFirstSourceThatHoldsANumber) {
 // its "missing" glyph (index 0).
 TEST(Font, FallsBackPerCharacter) {
     const glow::GlowFontMetrics font(1.0);
-    ASSERT_GT(glow::fontCount(), 1) << "needs a sans-serif font and a CJK font";
     const glow::GlowShapedLine mixed = font.shape(std::string(cjk) + ".jpg");
     ASSERT_EQ(mixed.glyphs.size(), 6u);
     for (const glow::GlowPlacedGlyph& g : mixed.glyphs)

@@ -132,6 +132,41 @@ TEST(TextPixels, PopupButtonShowsCjkNames) {
     EXPECT_NE(cjk, marks);
 }
 
+// More glyphs than the atlas holds: it is emptied and filled again, so a
+// line of glyphs not drawn before still shows, and one drawn before the
+// atlas filled up looks as it did.
+TEST(TextPixels, AFullAtlasStartsAgain) {
+    const std::string seen = "\xE5\xB8\x83\xE6\x96\x99.jpg"; // 布料.jpg
+    const std::string unseen = "\xE3\x81\x8B\xE3\x81\xAA";   // かな
+    const auto draw = [](const std::string& line) {
+        return
+            [&line](glow::GlowPainter& painter) { painter.text(6, 10, line, glow::colours::text); };
+    };
+    const Picture before = paint(draw(seen));
+    int unseenWidth = 0;
+    const Picture flooded = paint([&](glow::GlowPainter& painter) {
+        // CJK ideographs from U+4E00 on, 4000 of them, a line of 40 at a time.
+        constexpr char32_t first = 0x4E00;
+        constexpr int count = 4000, perLine = 40;
+        for (int start = 0; start < count; start += perLine) {
+            std::string many;
+            for (char32_t c = first + start; c < first + start + perLine; ++c) {
+                many += static_cast<char>(0xE0 | (c >> 12));
+                many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                many += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            painter.text(0, 0, many, glow::colours::text);
+        }
+        painter.clear(white);
+        unseenWidth = painter.metrics().textWidth(unseen);
+        draw(unseen)(painter);
+    });
+    const Box b = ink(flooded);
+    ASSERT_FALSE(b.empty());
+    EXPECT_GT(b.right - b.left, unseenWidth / 2);
+    EXPECT_EQ(paint(draw(seen)), before);
+}
+
 // An X property of the window as its type's name and its bytes.
 std::pair<std::string, std::string> property(const glow::GlowWindow& w, const char* name) {
     Display* display = glXGetCurrentDisplay();

@@ -59,7 +59,8 @@ within() {  # VALUE LOW HIGH (decimals)
 
 start_palette VELDRUNE_SCALE=1
 [ "$size" = "$APP_PALETTE_SIZE" ] || live_fail "palette at scale 1 is $size"
-[ "$(hints "$pal")" = "$size $size" ] || live_fail "size hints at scale 1: $(hints "$pal")"
+hinted() { [ "$(hints "$pal")" = "$size $size" ]; }
+live_until 5 hinted || live_fail "size hints at scale 1: $(hints "$pal")"
 xdotool windowsize "$pal" 500 300
 answered() { [ "$(xdotool getwindowgeometry "$pal" | awk '/Geometry/ {print $2}')" = "$size" ]; }
 live_until 5 answered || live_fail "a forced 500x300 stayed: $(xdotool getwindowgeometry "$pal")"
@@ -78,7 +79,7 @@ for env in VELDRUNE_SCALE=2 GDK_SCALE=2 RESOURCES; do
   within "$(awk -v a="$w2" -v b="$w1" 'BEGIN {print a / b}')" 1.9 2.1 &&
     within "$(awk -v a="$h2" -v b="$h1" 'BEGIN {print a / b}')" 1.9 2.1 ||
     live_fail "$env: the palette is $size, at scale 1 ${w1}x$h1"
-  [ "$(hints "$pal")" = "$size $size" ] || live_fail "$env: size hints $(hints "$pal")"
+  live_until 5 hinted || live_fail "$env: size hints $(hints "$pal")"
   text2=$(heading_height 320x80)
   within "$(awk -v a="$text2" -v b="$text1" 'BEGIN {print a / b}')" 1.8 2.2 ||
     live_fail "$env: the heading is $text2 px tall, at scale 1 $text1 px"
