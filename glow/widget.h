@@ -1,8 +1,9 @@
 #pragma once
 // Base of every widget: a rectangle in its window, a parent, layout in two
 // steps (measure, then place), drawing through the painter, pointer input
-// in window coordinates, and keys while it has the keyboard focus. Widgets know nothing of GLUT;
-// the window that shows them is reached through GlowWidgetHost.
+// in window coordinates, and keys while it has the keyboard focus. Widgets
+// know nothing of GLUT; the window that shows them is reached through
+// GlowWidgetHost.
 
 #include <string>
 
