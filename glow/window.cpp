@@ -17,6 +17,7 @@
 #include "glow/dispatch.h"
 #include "glow/font.h"
 #include "glow/input_tap.h"
+#include "glow/keys.h"
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
@@ -246,13 +247,20 @@ struct GlowDispatch {
             tap->mouseMotion(*w, x, y, false);
         w->onMouseMotion(x, y);
     }
-    static void keyboard(unsigned char key, int x, int y) {
+    // Keys, ASCII or special: held like the pointer's input.
+    template <class Hook> static void key(const Hook& hook) {
         if (glowInputHeld())
             return;
         GlowEventScope scope;
         GlowWindow* w = current();
         if (w && !userInputHeld())
-            w->onKeyboard(key, x, y, glutGetModifiers());
+            hook(*w, glutGetModifiers());
+    }
+    static void keyboard(unsigned char k, int x, int y) {
+        key([&](GlowWindow& w, int modifiers) { w.onKeyboard(k, x, y, modifiers); });
+    }
+    static void special(int k, int x, int y) {
+        key([&](GlowWindow& w, int modifiers) { w.onSpecialKey(k, x, y, modifiers); });
     }
     static void entry(int state) {
         if (glowInputHeld())
@@ -354,6 +362,7 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     shared.display = glXGetCurrentDisplay();
     shared.context = glXGetCurrentContext();
     holdSharedContext(shared.context);
+    bindBackTab(shared.display);
 }
 
 void Glow::mainLoop() {
@@ -382,7 +391,7 @@ ScopedCurrentWindow::~ScopedCurrentWindow() {
 }
 
 GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
-                       unsigned eventMask, GlowGravity gravity)
+                       unsigned eventMask, GlowGravity gravity, GlowWindowKind kind)
     : width_(width), height_(height), eventMask_(eventMask),
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
     if (shared.ownerWindow == 0)
@@ -401,7 +410,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         ScopedCurrentWindow lender(shared.ownerWindow);
         glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
-        identifyNextWindow(xGravity(gravity));
+        identifyNextWindow(xGravity(gravity), kind == GlowWindowKind::popupMenu);
         number_ = glutCreateWindow(latin1FromUtf8(title).c_str());
         identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
@@ -431,8 +440,10 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         glutMotionFunc(GlowDispatch::drag);
     if (eventMask & Glow::motionEvents)
         glutPassiveMotionFunc(GlowDispatch::motion);
-    if (eventMask & Glow::keyboardEvents)
+    if (eventMask & Glow::keyboardEvents) {
         glutKeyboardFunc(GlowDispatch::keyboard);
+        glutSpecialFunc(GlowDispatch::special);
+    }
     if (eventMask & Glow::entryEvents)
         glutEntryFunc(GlowDispatch::entry);
 }
@@ -527,6 +538,7 @@ void GlowWindow::onMouseUp(int, int, int, int) {}
 void GlowWindow::onMouseMotion(int, int) {}
 void GlowWindow::onMouseDrag(int, int) {}
 void GlowWindow::onKeyboard(unsigned char, int, int, int) {}
+void GlowWindow::onSpecialKey(int, int, int, int) {}
 void GlowWindow::onMouseEnter() {}
 void GlowWindow::onMouseExit() {}
 void GlowWindow::onMenuStatus(bool, int, int) {}

@@ -36,6 +36,7 @@ GlowWindowIdentity& identity() {
 // window's, and its identity has not been set yet.
 bool pending = false;
 int pendingGravity = NorthWestGravity;
+bool pendingPopupMenu = false;
 
 // X property items of format 32 (Xlib passes them as long).
 constexpr int kFormat32 = 32;
@@ -56,8 +57,20 @@ void setGravity(Display* display, Window window, int gravity) {
     XSetWMNormalHints(display, window, &hints);
 }
 
+void makePopupMenu(Display* display, Window window) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    const Atom popupType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                    kFormat32, PropModeReplace, reinterpret_cast<const unsigned char*>(&popupType),
+                    1);
+}
+
 void setIdentity(Display* display, Window window) {
     pending = false;
+    if (pendingPopupMenu)
+        makePopupMenu(display, window);
     setGravity(display, window, pendingGravity);
     const GlowWindowIdentity& id = identity();
     if (!id.className.empty()) {
@@ -85,9 +98,10 @@ void setWindowIdentity(GlowWindowIdentity newIdentity) {
     identity() = std::move(newIdentity);
 }
 
-void identifyNextWindow(int xGravity) {
+void identifyNextWindow(int xGravity, bool popupMenu) {
     pending = true;
     pendingGravity = xGravity;
+    pendingPopupMenu = popupMenu;
 }
 
 void identifyNewWindow() {
