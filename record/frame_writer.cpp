@@ -154,7 +154,8 @@ bool FrameWriter::writeVideo(const Job& job, const std::vector<std::uint8_t>& ro
     bool ok = true;
     if (!videoStarted_) {
         videoStarted_ = true;
-        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, job.video.width, job.video.height,
+        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, outputs_.replace, job.video.width,
+                          job.video.height,
                           outputs_.fps, error);
     }
     ok = ok && video_.write(rows, error);

@@ -1,7 +1,6 @@
 #include "record/video_pipe.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -12,9 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
-extern char** environ;
+#include "record/child_program.h"
+#include "record/session.h"
 
 namespace {
 constexpr int kChannels = 3;
@@ -25,6 +26,10 @@ constexpr int kBgraChannels = 4;
 constexpr int kPipeBytes = 1 << 20;
 // Frames so small that more than this many fit the pipe are written by copy.
 constexpr std::size_t kMostRingFrames = 8;
+// ffmpeg's messages are read in chunks of this size and kept up to the
+// other (one line of them is shown).
+constexpr std::size_t kMessageChunk = 4096;
+constexpr std::size_t kKeptMessageBytes = 4096;
 
 int evenUp(int side) {
     return side + (side & 1);
@@ -86,82 +91,87 @@ std::string findFfmpeg() {
     return "";
 }
 
-std::string partialVideoPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return (slash == std::string::npos ? folder + "/" : folder) + ".partial-" +
-           std::to_string(getpid()) + "-" + name;
+std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, int height, int fps,
+                                        const std::string& output) {
+    return {ffmpeg,
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-nostdin",
+            "-y",
+            "-f",
+            "rawvideo",
+            "-pixel_format",
+            "rgb24",
+            "-video_size",
+            std::to_string(width) + "x" + std::to_string(height),
+            "-framerate",
+            std::to_string(fps),
+            "-i",
+            "pipe:0",
+            "-filter_threads",
+            "1",
+            "-pix_fmt",
+            "yuv420p",
+            output};
 }
 
 VideoPipe::~VideoPipe() {
     abandon();
 }
 
-bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int width, int height,
-                      int fps, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) {
+bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool replace, int width,
+                      int height, int fps, std::string& error) {
+    if (!file_.create(path, error)) {
+        return false;
+    }
+    replace_ = replace;
+    int frames[2];
+    int messages[2];
+    if (pipe2(frames, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    finalPath_ = path;
-    partPath_ = partialVideoPath(path);
-    // A link or file left at the hidden name goes (the link, not its target).
-    unlink(partPath_.c_str());
-    // "file:" keeps a name such as "pipe:1.mkv" a file; the path starts with
-    // '/' or '.', so it cannot read as an option either.
-    const std::string output = "file:" + partPath_;
-    const std::string size = std::to_string(evenUp(width)) + "x" + std::to_string(evenUp(height));
-    const std::string rate = std::to_string(fps);
-    std::vector<std::string> args = {ffmpeg,
-                                     "-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-nostdin",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pixel_format",
-                                     "rgb24",
-                                     "-video_size",
-                                     size,
-                                     "-framerate",
-                                     rate,
-                                     "-i",
-                                     "pipe:0",
-                                     "-filter_threads",
-                                     "1",
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     output};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
+    if (pipe2(messages, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        close(frames[0]);
+        close(frames[1]);
+        return false;
     }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    // "file:" keeps a name such as "pipe:1.mkv" a file; the private path
+    // starts with its folder, so it cannot read as an option either.
     const int status =
-        posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-    // The write end stays ours alone: a later child holding it would keep
-    // ffmpeg waiting for more frames.
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    // Best effort: a pipe of the default size only slows the replay.
-    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
-    const long pipeBytes = fcntl(fds[1], F_GETPIPE_SZ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
+        startChildProgram(videoArguments(ffmpeg, evenUp(width), evenUp(height), fps,
+                                         "file:" + file_.path()),
+                          ChildStreams{frames[0], -1, messages[1]}, nullptr, false, child_);
+    close(frames[0]);
+    close(messages[1]);
     if (status != 0) {
-        close(fds[1]);
-        child_ = -1;
+        close(frames[1]);
+        close(messages[0]);
         error = "cannot run " + ffmpeg + ": " + std::strerror(status);
         return false;
     }
-    input_ = fds[1];
+    // Best effort: a pipe of the default size only slows the replay.
+    fcntl(frames[1], F_SETPIPE_SZ, kPipeBytes);
+    const long pipeBytes = fcntl(frames[1], F_GETPIPE_SZ);
+    input_ = frames[1];
+    messages_.clear();
+    messageReader_ = std::thread([this, fd = messages[0]] {
+        char buffer[kMessageChunk];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            const std::size_t room = kKeptMessageBytes - std::min(kKeptMessageBytes, messages_.size());
+            messages_.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        }
+        close(fd);
+    });
     frameBytes_ = static_cast<std::size_t>(evenUp(width)) *
                   static_cast<std::size_t>(evenUp(height)) * kChannels;
     // Frames are handed to the pipe by reference (vmsplice), so that ffmpeg
@@ -185,6 +195,10 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
 
 bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error) {
     assert(rows.size() == frameBytes_);
+    if (input_ < 0) {
+        error = ffmpegSaid("ffmpeg stopped taking frames");
+        return false;
+    }
     const std::uint8_t* bytes = rows.data();
     bool spliced = false;
     if (!ring_.empty()) {
@@ -209,7 +223,9 @@ bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error)
             continue;
         }
         if (n <= 0) {
-            error = "ffmpeg stopped taking frames";
+            // ffmpeg has ended (or closed its input): what it said says why.
+            endChild(false);
+            error = ffmpegSaid("ffmpeg stopped taking frames");
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -217,48 +233,56 @@ bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error)
     return true;
 }
 
-void VideoPipe::endChild(bool stop, int& status) {
+int VideoPipe::endChild(bool stop) {
     if (input_ >= 0) {
         close(input_);
         input_ = -1;
     }
-    status = 0;
-    if (child_ < 0) {
-        return;
+    int status = -1;
+    if (child_ >= 0) {
+        if (stop) {
+            kill(child_, SIGTERM);
+        }
+        while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
     }
-    if (stop) {
-        kill(child_, SIGTERM);
+    if (messageReader_.joinable()) {
+        messageReader_.join();
     }
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    return status;
+}
+
+std::string VideoPipe::ffmpegSaid(const std::string& otherwise) const {
+    std::string line = messages_.substr(0, messages_.find('\n'));
+    // ffmpeg names the file by its private path; the user knows the other.
+    const std::string privateName = "file:" + file_.path();
+    for (std::size_t at = line.find(privateName); at != std::string::npos && !privateName.empty();
+         at = line.find(privateName, at)) {
+        line.replace(at, privateName.size(), file_.destination());
+        at += file_.destination().size();
     }
-    child_ = -1;
+    return line.empty() ? otherwise : "ffmpeg: " + printable(line);
 }
 
 bool VideoPipe::finish(std::string& error) {
     const bool started = child_ >= 0;
-    int status = 0;
-    endChild(false, status);
+    const int status = endChild(false);
     if (!started) {
         return true;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        unlink(partPath_.c_str());
-        error = "ffmpeg failed (see its message above)";
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exited || !messages_.empty()) {
+        error = ffmpegSaid(WIFEXITED(status) ? "ffmpeg ended with status " +
+                                                   std::to_string(WEXITSTATUS(status))
+                                             : std::string("ffmpeg was killed"));
+        file_.remove();
         return false;
     }
-    if (rename(partPath_.c_str(), finalPath_.c_str()) != 0) {
-        error = "cannot put the video at " + finalPath_ + ": " + std::strerror(errno);
-        unlink(partPath_.c_str());
-        return false;
-    }
-    return true;
+    return file_.putInPlace(replace_, error);
 }
 
 void VideoPipe::abandon() {
-    const bool started = child_ >= 0;
-    int status = 0;
-    endChild(true, status);
-    if (started) {
-        unlink(partPath_.c_str());
-    }
+    endChild(true);
+    file_.remove();
 }

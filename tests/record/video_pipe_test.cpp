@@ -108,7 +108,7 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         const std::string plain = dir + "video-plain-" + label + ".mkv";
         const std::string raw = dir + "video-" + label + ".rgb";
 
-        FrameWriter writer(FrameOutputs{"", false, ours, ffmpeg, kFps, kWorkers});
+        FrameWriter writer(FrameOutputs{"", true, ours, ffmpeg, kFps, kWorkers});
         std::ofstream rgb(raw, std::ios::binary);
         for (int n = 0; n < kFrames; ++n) {
             FramePixels png;
