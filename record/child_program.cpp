@@ -22,9 +22,8 @@ int startChildProgram(const std::vector<std::string>& arguments, const ChildStre
         }
     }
     char* const* env = environment != nullptr ? environment : environ;
-    const int status = searchPath
-                           ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env)
-                           : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
+    const int status = searchPath ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env)
+                                  : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
     posix_spawn_file_actions_destroy(&actions);
     if (status != 0) {
         pid = -1;

@@ -155,8 +155,7 @@ bool FrameWriter::writeVideo(const Job& job, const std::vector<std::uint8_t>& ro
     if (!videoStarted_) {
         videoStarted_ = true;
         ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, outputs_.replace, job.video.width,
-                          job.video.height,
-                          outputs_.fps, error);
+                          job.video.height, outputs_.fps, error);
     }
     ok = ok && video_.write(rows, error);
     std::unique_lock<std::mutex> lock(mutex_);

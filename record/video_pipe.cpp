@@ -6,12 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
 #include "record/child_program.h"
@@ -93,27 +93,13 @@ std::string findFfmpeg() {
 
 std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, int height, int fps,
                                         const std::string& output) {
-    return {ffmpeg,
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-nostdin",
-            "-y",
-            "-f",
-            "rawvideo",
-            "-pixel_format",
-            "rgb24",
-            "-video_size",
-            std::to_string(width) + "x" + std::to_string(height),
-            "-framerate",
-            std::to_string(fps),
-            "-i",
-            "pipe:0",
-            "-filter_threads",
-            "1",
-            "-pix_fmt",
-            "yuv420p",
-            output};
+    return {ffmpeg,       "-hide_banner",      "-loglevel",
+            "error",      "-nostdin",          "-y",
+            "-f",         "rawvideo",          "-pixel_format",
+            "rgb24",      "-video_size",       std::to_string(width) + "x" + std::to_string(height),
+            "-framerate", std::to_string(fps), "-i",
+            "pipe:0",     "-filter_threads",   "1",
+            "-pix_fmt",   "yuv420p",           output};
 }
 
 VideoPipe::~VideoPipe() {
@@ -140,10 +126,9 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool r
     }
     // "file:" keeps a name such as "pipe:1.mkv" a file; the private path
     // starts with its folder, so it cannot read as an option either.
-    const int status =
-        startChildProgram(videoArguments(ffmpeg, evenUp(width), evenUp(height), fps,
-                                         "file:" + file_.path()),
-                          ChildStreams{frames[0], -1, messages[1]}, nullptr, false, child_);
+    const int status = startChildProgram(
+        videoArguments(ffmpeg, evenUp(width), evenUp(height), fps, "file:" + file_.path()),
+        ChildStreams{frames[0], -1, messages[1]}, nullptr, false, child_);
     close(frames[0]);
     close(messages[1]);
     if (status != 0) {
@@ -167,7 +152,8 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool r
             if (n <= 0) {
                 break;
             }
-            const std::size_t room = kKeptMessageBytes - std::min(kKeptMessageBytes, messages_.size());
+            const std::size_t room =
+                kKeptMessageBytes - std::min(kKeptMessageBytes, messages_.size());
             messages_.append(buffer, std::min(room, static_cast<std::size_t>(n)));
         }
         close(fd);
@@ -253,16 +239,21 @@ int VideoPipe::endChild(bool stop) {
     return status;
 }
 
-std::string VideoPipe::ffmpegSaid(const std::string& otherwise) const {
-    std::string line = messages_.substr(0, messages_.find('\n'));
+std::string ffmpegMessageLine(const std::string& said, const std::string& privatePath,
+                              const std::string& userPath) {
+    std::string line = said.substr(0, said.find('\n'));
     // ffmpeg names the file by its private path; the user knows the other.
-    const std::string privateName = "file:" + file_.path();
-    for (std::size_t at = line.find(privateName); at != std::string::npos && !privateName.empty();
-         at = line.find(privateName, at)) {
-        line.replace(at, privateName.size(), file_.destination());
-        at += file_.destination().size();
+    const std::string privateName = "file:" + privatePath;
+    for (std::size_t at = line.find(privateName); at != std::string::npos;
+         at = line.find(privateName, at + userPath.size())) {
+        line.replace(at, privateName.size(), userPath);
     }
-    return line.empty() ? otherwise : "ffmpeg: " + printable(line);
+    return line.empty() ? line : "ffmpeg: " + printable(line);
+}
+
+std::string VideoPipe::ffmpegSaid(const std::string& otherwise) const {
+    const std::string line = ffmpegMessageLine(messages_, file_.path(), file_.destination());
+    return line.empty() ? otherwise : line;
 }
 
 bool VideoPipe::finish(std::string& error) {
@@ -273,9 +264,9 @@ bool VideoPipe::finish(std::string& error) {
     }
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!exited || !messages_.empty()) {
-        error = ffmpegSaid(WIFEXITED(status) ? "ffmpeg ended with status " +
-                                                   std::to_string(WEXITSTATUS(status))
-                                             : std::string("ffmpeg was killed"));
+        error = ffmpegSaid(WIFEXITED(status)
+                               ? "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status))
+                               : std::string("ffmpeg was killed"));
         file_.remove();
         return false;
     }

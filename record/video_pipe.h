@@ -27,6 +27,12 @@ std::string findFfmpeg();
 std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, int height, int fps,
                                         const std::string& output);
 
+// The first line of what ffmpeg said, as one printable line starting
+// "ffmpeg: " (empty when it said nothing), with the private file it wrote
+// named by the user's path.
+std::string ffmpegMessageLine(const std::string& said, const std::string& privatePath,
+                              const std::string& userPath);
+
 class VideoPipe {
   public:
     VideoPipe() = default;

@@ -50,8 +50,8 @@ class VideoFailure : public ::testing::Test {
 
     // Starts the video, writes `frames` frames (of `bytes` each, noise when
     // `noisy`), finishes; the first error, empty when all went well.
-    std::string render(const std::string& ffmpeg, const std::string& path, bool replace,
-                       int frames, int width = kWidth, int height = kHeight, bool noisy = false) {
+    std::string render(const std::string& ffmpeg, const std::string& path, bool replace, int frames,
+                       int width = kWidth, int height = kHeight, bool noisy = false) {
         VideoPipe video;
         std::string error;
         if (!video.start(ffmpeg, path, replace, width, height, kFps, error)) {

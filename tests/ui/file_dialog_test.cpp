@@ -226,8 +226,10 @@ TEST_F(FileDialog, EndlessOutputIsBounded) {
         {"exec /usr/bin/yes '" + image.string() + "'", "",
          "veldrune: zenity printed more than a path can hold (4096 bytes); it was ended and its "
          "answer refused\n"},
-        {"/usr/bin/head -c 50000000 /dev/zero | /usr/bin/tr '\\0' w >&2; exit 3", "", std::string(4096, 'w')},
-        {"/usr/bin/head -c 50000000 /dev/zero >&2; echo '" + image.string() + "'", image.string(), ""},
+        {"/usr/bin/head -c 50000000 /dev/zero | /usr/bin/tr '\\0' w >&2; exit 3", "",
+         std::string(4096, 'w')},
+        {"/usr/bin/head -c 50000000 /dev/zero >&2; echo '" + image.string() + "'", image.string(),
+         ""},
     };
     for (const Case& c : cases) {
         const fs::path script = dir / "zenity";
