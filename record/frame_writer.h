@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +27,18 @@ struct FrameOutputs {
     int fps = 60;
     // Threads writing the frames; 0: by the machine's cores.
     unsigned workers = 0;
+    // Frames drawn ahead of those the workers write; 0: kDefaultFramesAhead.
+    std::size_t framesAhead = 0;
 };
+
+// Enough to ride out a slow frame, few enough that a 1920 x 1080 render to
+// PNG files and a video with 6 workers holds about 150 MB.
+constexpr std::size_t kDefaultFramesAhead = 3;
+// At most this many workers: past it the replay's own drawing is the limit.
+constexpr unsigned kMostFrameWorkers = 6;
+// Workers for a machine of `cores`: half of them, as the replay's drawing
+// and ffmpeg take the rest.
+unsigned frameWorkersFor(unsigned cores);
 
 // One frame's pixels, rows bottom first (as OpenGL reads them): RGB, or
 // BGRA (what GL drivers keep, read back without converting), which the
@@ -60,6 +72,9 @@ class FrameWriter {
     // Writes the PNG files of what is waiting (every frame handed over has
     // its file, unless writing failed), stops ffmpeg and removes the video.
     void abandon();
+    // N where frames 1 to N all have their PNG files, each written whole (a
+    // frame whose file failed leaves none).
+    std::uint64_t framesWritten();
 
   private:
     struct Job {
@@ -95,6 +110,11 @@ class FrameWriter {
     // The frame whose turn at the video it is, and the last handed over.
     std::uint64_t videoTurn_ = 1;
     std::uint64_t lastSubmitted_ = 0;
+    // The frames whose files are written: all up to writtenThrough_, and
+    // those past it in writtenAhead_ (workers finish out of order).
+    std::uint64_t writtenThrough_ = 0;
+    std::set<std::uint64_t> writtenAhead_;
+    std::size_t framesAhead_ = kDefaultFramesAhead;
     std::string error_;
     std::vector<std::thread> workers_;
 };
