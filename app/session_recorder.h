@@ -7,6 +7,7 @@
 #include "app/session_picture.h"
 #include "glow/glow.h"
 #include "record/session.h"
+#include "record/session_writer.h"
 
 class ClothWindow;
 

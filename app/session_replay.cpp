@@ -1,24 +1,18 @@
 #include "app/session_replay.h"
 
-#include <GL/freeglut.h>
-#include <GL/gl.h>
-
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/cloth_window.h"
-#include "app/exit_status.h"
+#include "app/session_dispatch.h"
+#include "app/session_frame_check.h"
 #include "app/session_widgets.h"
-#include "record/session_hash.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 
 namespace {
-
-constexpr int kBgra = 4;
 
 // Set by SIGINT, SIGTERM or SIGHUP; the next frame ends the replay.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -27,90 +21,25 @@ void noteStop(int signal) {
     stopSignal = signal;
 }
 
-// GLUT paints no window that is covered or minimised: a replay would stop
-// there. Every kWatchMs the replay looks whether its window was painted, and
-// paints the frames itself while it is not (one a turn of the event loop).
-constexpr unsigned kWatchMs = 20;
-// The replay running, for the watch's timer (one at a time), and its number
-// among the replays this process started: a timer armed for an earlier one
-// (a test runs several) carries another number and lapses.
-SessionReplay* watchedReplay = nullptr;
-int watchedRun = 0;
-
-void watchPaints(int run) {
-    if (watchedReplay != nullptr && run == watchedRun) {
-        watchedReplay->paintIfUnseen();
-    }
-}
-
-std::string at(const SessionEvent& event) {
-    return "line " + std::to_string(event.line) + ": ";
-}
-
-std::string fileName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
-
-bool checkSessionFiles(Session& session, const std::string& textureDir, std::string& error) {
-    for (SessionEvent& event : session.events) {
-        const bool named = (event.kind == SessionEventKind::Dialog && event.ok) ||
-                           (event.kind == SessionEventKind::DefaultTexture && event.ok);
-        if (!named) {
-            continue;
-        }
-        std::uint64_t hash = 0;
-        std::string reason;
-        if (!hashFile(event.text, hash, reason)) {
-            const std::string name = fileName(event.text);
-            const std::string moved = textureDir + "/" + name;
-            std::uint64_t movedHash = 0;
-            std::string ignored;
-            if (textureDir.empty() || name.empty() || name == "." || name == ".." ||
-                !hashFile(moved, movedHash, ignored)) {
-                error = at(event) + "texture file '" + event.text + "' is gone (" + reason + ")" +
-                        (textureDir.empty() ? "; --texture-dir DIR looks for it by name in DIR"
-                                            : ", and '" + moved + "' is no replacement");
-                return false;
-            }
-            if (movedHash != event.hash) {
-                error = at(event) + "texture file '" + moved + "' (for '" + event.text +
-                        "', which is gone) differs from the recorded one (content hash " +
-                        hexHash(movedHash) + ", recorded " + hexHash(event.hash) + ")";
-                return false;
-            }
-            event.text = moved;
-            continue;
-        }
-        if (hash != event.hash) {
-            error = at(event) + "texture file '" + event.text +
-                    "' differs from the recorded one (content hash " + hexHash(hash) +
-                    ", recorded " + hexHash(event.hash) + ")";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool firstWindowSize(const Session& session, int& width, int& height) {
-    for (const SessionEvent& event : session.events) {
-        if (event.kind == SessionEventKind::Size) {
-            width = event.width;
-            height = event.height;
-            return true;
-        }
-    }
-    return false;
-}
 
 SessionReplay::SessionReplay(Session session, ReplayOutputs outputs,
                              std::function<void(const ReplayEnd&)> onEnd)
-    : session_(std::move(session)), outputs_(std::move(outputs)), onEnd_(std::move(onEnd)) {}
+    : version_(session.version), lastFrame_(session.lastFrame), queue_(session.events),
+      outputs_(std::move(outputs)), onEnd_(std::move(onEnd)), capture_(outputs_) {
+    for (const SessionEvent& event : session.events) {
+        if (event.kind == SessionEventKind::DefaultTexture) {
+            defaultTexture_ = event;
+        }
+        if ((event.kind == SessionEventKind::DefaultTexture ||
+             event.kind == SessionEventKind::Dialog) &&
+            event.ok) {
+            textureFiles_[event.text] = event.hash;
+        }
+    }
+}
 
 SessionReplay::~SessionReplay() {
-    watchedReplay = nullptr;
     glow::holdUserInput(false);
     if (glow::inputTap() == this) {
         glow::setInputTap(nullptr);
@@ -121,20 +50,15 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     window.session = this;
     glow::holdUserInput(true);
     glow::setInputTap(this);
-    for (const SessionEvent& event : session_.events) {
-        if (event.kind == SessionEventKind::DefaultTexture) {
-            Cloth& cloth = *window.cloths.front();
-            if (event.ok) {
-                cloth.texturePath = event.text;
-                textureFiles_[event.text] = event.hash;
-            } else {
-                // The recording's cloth had no texture: nor has this one,
-                // whatever file lies at that path here (its load is taken as
-                // already tried and failed).
-                TextureLibrary::instance().textures[cloth.textureName] = 0;
-            }
-        } else if (event.kind == SessionEventKind::Dialog && event.ok) {
-            textureFiles_[event.text] = event.hash;
+    if (defaultTexture_) {
+        Cloth& cloth = *window.cloths.front();
+        if (defaultTexture_->ok) {
+            cloth.texturePath = defaultTexture_->text;
+        } else {
+            // The recording's cloth had no texture: nor has this one,
+            // whatever file lies at that path here (its load is taken as
+            // already tried and failed).
+            TextureLibrary::instance().textures[cloth.textureName] = 0;
         }
     }
     struct sigaction action = {};
@@ -145,13 +69,13 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     }
     // "Load Texture" gets the recorded answer of the dialog instead of a
     // dialog (the press itself is held until the frame the load ended before:
-    // holdLoadTexture), and its load runs in place, so that the whole of it
-    // falls between two frames. A load the user cancelled is not run. A
-    // failure is not shown: nobody is there to close its window, and the
-    // recording says how the load ended. Once the replay has ended, the
+    // ReplayQueue::holdLoadTexture), and its load runs in place, so that the
+    // whole of it falls between two frames. A load the user cancelled is not
+    // run. A failure is not shown: nobody is there to close its window, and
+    // the recording says how the load ended. Once the replay has ended, the
     // dialog answers as cancelled and no load runs.
     window.chooseFile = [this] {
-        const std::optional<SessionEvent> answer = takeAhead(
+        const std::optional<SessionEvent> answer = takeAnswer(
             SessionEventKind::Dialog,
             "\"Load Texture\" was pressed, but the recording has no answer of the file dialog "
             "after it");
@@ -159,7 +83,7 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     };
     window.startLoad = [this](const std::string& path, const std::string& name) {
         TextureLoadResult result;
-        if (end_ || loadWasCancelled()) {
+        if (end_ || queue_.nextAnswerIsCancelledLoad()) {
             result.cancelled = true;
         } else {
             result = TextureLibrary::instance().loadInPlace(path, name);
@@ -168,46 +92,17 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     };
     window.showError = [](const std::string&) { return std::make_unique<glow::Ready<bool>>(true); };
     windowOf_ = &window;
-    if (outputs_.renderWidth > 0) {
-        target_ = std::make_unique<OffscreenTarget>();
-        if (!target_->create(outputs_.renderWidth, outputs_.renderHeight, error)) {
-            return false;
-        }
-    }
-    if (!outputs_.framesDir.empty() || !outputs_.videoPath.empty()) {
-        writer_ = std::make_unique<FrameWriter>(FrameOutputs{outputs_.framesDir, outputs_.overwrite,
-                                                             outputs_.videoPath, outputs_.ffmpeg,
-                                                             outputs_.fps});
+    if (!capture_.start(error)) {
+        return false;
     }
     if (!outputs_.check) {
         std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
                    "recording\n",
                    stderr);
     }
-    watchedReplay = this;
-    ++watchedRun;
-    glutTimerFunc(kWatchMs, watchPaints, watchedRun);
+    watch_.start(window);
     started_ = std::chrono::steady_clock::now();
     return true;
-}
-
-void SessionReplay::paintIfUnseen() {
-    if (end_) {
-        return;
-    }
-    ClothWindow& window = *windowOf_;
-    if (window.paintCount() != paintsSeen_) {
-        paintsSeen_ = window.paintCount();
-        glutTimerFunc(kWatchMs, watchPaints, watchedRun);
-        return;
-    }
-    // As the toolkit paints: the window current, its viewport, a swap.
-    const glow::ScopedCurrentWindow current(window);
-    glViewport(0, 0, window.width(), window.height());
-    window.paintFrame();
-    glFlush();
-    glutSwapBuffers();
-    glutTimerFunc(0, watchPaints, watchedRun);
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
@@ -215,86 +110,32 @@ void SessionReplay::beforeFrame(ClothWindow& window) {
         interrupted(std::string("a signal came (") + strsignal(stopSignal) + ")");
     }
     const std::uint64_t frame = framesDone_ + 1;
-    if (heldPress_ && frame >= heldUntil_ && !end_) {
-        const SessionEvent press = *heldPress_;
-        heldPress_.reset();
-        apply(window, press);
-    }
-    while (!end_ && next_ < session_.events.size() && session_.events[next_].frame <= frame &&
-           session_.events[next_].kind != SessionEventKind::Frame) {
-        // Events are only ever taken out after this one, so the reference stays good.
-        const SessionEvent& event = session_.events[next_++];
-        if (!holdLoadTexture(window, event, frame)) {
-            apply(window, event);
+    if (!end_) {
+        if (const std::optional<SessionEvent> press = queue_.takeHeldPress(frame)) {
+            apply(window, *press);
         }
     }
-    if (target_ && !end_) {
-        target_->bind();
+    while (!end_) {
+        const std::optional<SessionEvent> event = queue_.takeDue(frame);
+        if (!event) {
+            break;
+        }
+        take(window, *event, frame);
+    }
+    if (!end_) {
+        capture_.bind();
     }
     reportEnd();
 }
 
-std::size_t SessionReplay::pastEventsDuringAJob(std::size_t index) const {
-    const std::vector<SessionEvent>& events = session_.events;
-    while (index < events.size() && (events[index].kind == SessionEventKind::Frame ||
-                                     events[index].kind == SessionEventKind::Size ||
-                                     events[index].kind == SessionEventKind::Close)) {
-        ++index;
+void SessionReplay::take(ClothWindow& window, const SessionEvent& event, std::uint64_t frame) {
+    const bool loadTexture =
+        event.kind == SessionEventKind::Button &&
+        sessionWidget(window, event.window, event.widget) == window.loadTextureButton;
+    if (loadTexture && queue_.holdLoadTexture(event, frame) != ReplayQueue::Press::Now) {
+        return;
     }
-    return index;
-}
-
-bool SessionReplay::loadWasCancelled() const {
-    const std::vector<SessionEvent>& events = session_.events;
-    const std::size_t next = pastEventsDuringAJob(next_);
-    const SessionEvent* outcome = !heldAnswers_.empty()  ? &heldAnswers_.front()
-                                  : next < events.size() ? &events[next]
-                                                         : nullptr;
-    return outcome != nullptr && outcome->kind == SessionEventKind::Load && !outcome->ok &&
-           outcome->text == kCancelledLoadReason;
-}
-
-bool SessionReplay::holdLoadTexture(ClothWindow& window, const SessionEvent& press,
-                                    std::uint64_t frame) {
-    if (press.kind != SessionEventKind::Button ||
-        sessionWidget(window, press.window, press.widget) != window.loadTextureButton) {
-        return false;
-    }
-    std::vector<SessionEvent>& events = session_.events;
-    const std::size_t dialog = pastEventsDuringAJob(next_);
-    // The recording ended (a signal) while the dialog was open or the load
-    // ran: the user saw no answer, and the replay drops the press, as it
-    // drops the events after the last frame.
-    if (dialog == events.size()) {
-        return true;
-    }
-    if (events[dialog].kind != SessionEventKind::Dialog) {
-        return false;
-    }
-    std::size_t last = dialog;
-    if (events[dialog].ok) {
-        const std::size_t load = pastEventsDuringAJob(dialog + 1);
-        // Stopped while the chosen file loaded: nothing came of it either.
-        if (load == events.size()) {
-            events.erase(events.begin() + static_cast<std::ptrdiff_t>(dialog));
-            return true;
-        }
-        if (events[load].kind == SessionEventKind::Load) {
-            last = load;
-        }
-    }
-    if (events[last].frame <= frame) {
-        return false;
-    }
-    heldUntil_ = events[last].frame;
-    heldAnswers_ = {events[dialog]};
-    if (last != dialog) {
-        heldAnswers_.push_back(events[last]);
-        events.erase(events.begin() + static_cast<std::ptrdiff_t>(last));
-    }
-    events.erase(events.begin() + static_cast<std::ptrdiff_t>(dialog));
-    heldPress_ = press;
-    return true;
+    apply(window, event);
 }
 
 void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
@@ -304,7 +145,7 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
         width_ = event.width;
         height_ = event.height;
         // A render at its own size sees the camera as after a resize to it.
-        if (target_) {
+        if (outputs_.renderWidth > 0) {
             window.handleResize(outputs_.renderWidth, outputs_.renderHeight);
         } else {
             window.handleResize(width_, height_);
@@ -313,95 +154,31 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
             window.resize(width_, height_);
         }
         return;
-    case SessionEventKind::Press:
-        window.handleButtonPress(event.button, event.x, event.y, 0);
-        return;
-    case SessionEventKind::Release:
-        window.handleButtonRelease(event.button, event.x, event.y, 0);
-        return;
-    case SessionEventKind::Motion:
-        window.handlePointerMotion(event.x, event.y);
-        return;
-    case SessionEventKind::Drag:
-        window.handlePointerDrag(event.x, event.y);
-        return;
     case SessionEventKind::DefaultTexture:
         return; // set at the start
     case SessionEventKind::Dialog:
     case SessionEventKind::Load:
-        diverged(frame, at(event) + "a file dialog's answer with no \"Load Texture\" before it");
+        diverged(frame,
+                 recordedAt(event) + "a file dialog's answer with no \"Load Texture\" before it");
         return;
-    case SessionEventKind::Close: {
-        glow::GlowWindow* panel = sessionWindow(window, event.window);
-        if (panel == nullptr) {
-            diverged(frame, at(event) + "there is no force panel " + std::to_string(event.window) +
-                                " to close");
-            return;
-        }
-        // At once, not at the end of this paint: the recorded close came
-        // before this frame, so this frame's step must not see the panel.
-        delete panel;
-        return;
-    }
-    case SessionEventKind::Frame:
-    case SessionEventKind::Slider:
-    case SessionEventKind::Check:
-    case SessionEventKind::Button:
-    case SessionEventKind::Popup:
+    default:
         break;
     }
-
-    glow::GlowWidget* widget = sessionWidget(window, event.window, event.widget);
-    glow::GlowWindow* owner = sessionWindow(window, event.window);
-    if (widget == nullptr || owner == nullptr) {
-        diverged(frame, at(event) + "there is no force panel " + std::to_string(event.window));
-        return;
-    }
-    // The widget's window is current, as it is when the user works it.
-    const glow::ScopedCurrentWindow current(*owner);
-    if (event.kind == SessionEventKind::Slider) {
-        dynamic_cast<glow::GlowLabeledSliderWidget&>(*widget).deliver(event.value);
-    } else if (event.kind == SessionEventKind::Check) {
-        dynamic_cast<glow::GlowCheckBoxWidget&>(*widget).deliver(
-            static_cast<glow::GlowCheckBoxWidget::State>(event.state));
-    } else if (event.kind == SessionEventKind::Button) {
-        dynamic_cast<glow::GlowPushButtonWidget&>(*widget).deliver();
-    } else if (event.kind == SessionEventKind::Popup) {
-        auto& popup = dynamic_cast<glow::GlowLabeledPopupMenuWidget&>(*widget);
-        // Version 1 was written when the default texture was no item of the
-        // menu: its items count from the first loaded file.
-        const int item =
-            event.item + (session_.version == 1 && window.defaultTextureListed ? 1 : 0);
-        if (item >= popup.numItems()) {
-            diverged(frame, at(event) + "the texture menu has no item " + std::to_string(item));
-            return;
-        }
-        popup.chooseItem(item);
+    std::string fault;
+    if (!dispatchRecordedInput(window, event, version_, fault)) {
+        diverged(frame, fault);
     }
 }
 
-std::optional<SessionEvent> SessionReplay::takeAhead(SessionEventKind kind, const char* missing) {
+std::optional<SessionEvent> SessionReplay::takeAnswer(SessionEventKind kind, const char* missing) {
     if (end_) {
         return std::nullopt;
     }
-    if (!heldAnswers_.empty()) {
-        if (heldAnswers_.front().kind != kind) {
-            diverged(framesDone_ + 1, missing);
-            return std::nullopt;
-        }
-        const SessionEvent taken = heldAnswers_.front();
-        heldAnswers_.erase(heldAnswers_.begin());
-        return taken;
-    }
-    std::vector<SessionEvent>& events = session_.events;
-    const std::size_t i = pastEventsDuringAJob(next_);
-    if (i == events.size() || events[i].kind != kind) {
+    std::optional<SessionEvent> answer = queue_.takeAnswer(kind);
+    if (!answer) {
         diverged(framesDone_ + 1, missing);
-        return std::nullopt;
     }
-    SessionEvent taken = events[i];
-    events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
-    return taken;
+    return answer;
 }
 
 void SessionReplay::afterFileChoice(ClothWindow&, const std::string&) {}
@@ -409,8 +186,8 @@ void SessionReplay::afterFileChoice(ClothWindow&, const std::string&) {}
 // The load after a dialog's answer must end as it did when recorded.
 void SessionReplay::afterTextureLoad(ClothWindow&, const TextureLoadResult& result) {
     const std::optional<SessionEvent> taken =
-        takeAhead(SessionEventKind::Load, "a texture was loaded, but the recording has no outcome "
-                                          "of the load after its file dialog's answer");
+        takeAnswer(SessionEventKind::Load, "a texture was loaded, but the recording has no outcome "
+                                           "of the load after its file dialog's answer");
     if (!taken) {
         return;
     }
@@ -421,8 +198,8 @@ void SessionReplay::afterTextureLoad(ClothWindow&, const TextureLoadResult& resu
         const auto describe = [](bool loaded, const std::string& reason) {
             return loaded ? std::string("loaded") : "failed ('" + reason + "')";
         };
-        diverged(framesDone_ + 1, at(outcome) + "the texture load " + describe(ok, failure) +
-                                      ", the recording says it " +
+        diverged(framesDone_ + 1, recordedAt(outcome) + "the texture load " +
+                                      describe(ok, failure) + ", the recording says it " +
                                       describe(outcome.ok, outcome.text));
     }
 }
@@ -436,84 +213,22 @@ void SessionReplay::afterFrame(ClothWindow& window) {
 
 void SessionReplay::checkAndCapture(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
-    if (next_ < session_.events.size() && session_.events[next_].kind == SessionEventKind::Frame &&
-        session_.events[next_].frame == frame) {
-        const SessionEvent& recorded = session_.events[next_++];
-        const std::uint64_t hash = positionsHash(window);
-        if (outputs_.check && hash != recorded.hash) {
-            diverged(frame, "the cloth's positions hash to " + hexHash(hash) +
-                                ", the recording has " + hexHash(recorded.hash) + " (line " +
-                                std::to_string(recorded.line) + ")");
+    if (const std::optional<SessionEvent> recorded = queue_.takeFrameLine(frame)) {
+        std::string what;
+        if (outputs_.check &&
+            !frameMatches(window, *recorded, width_, height_, textureFiles_, what)) {
+            diverged(frame, what);
             return;
         }
-        if (outputs_.check && recorded.hasPicture) {
-            const std::uint64_t picture = pictureHash(window, width_, height_, textureFiles_);
-            if (picture != recorded.picture) {
-                diverged(frame, "what the frame shows hashes to " + hexHash(picture) +
-                                    ", the recording has " + hexHash(recorded.picture) + " (line " +
-                                    std::to_string(recorded.line) + "); it shows " +
-                                    describePicture(window, width_, height_, textureFiles_));
-                return;
-            }
-        }
     }
-    capture(frame);
-    if (end_) {
+    std::string error;
+    if (!capture_.capture(frame, width_, height_, error)) {
+        interrupted(error);
         return;
     }
     framesDone_ = frame;
-    if (frame >= session_.lastFrame) {
+    if (frame >= lastFrame_) {
         finish();
-    }
-}
-
-// The frame just drawn, from the back buffer before the swap (or from the
-// offscreen target), at the recorded size or the one asked for; the writer's
-// workers write it while the next frames are drawn.
-void SessionReplay::capture(std::uint64_t frame) {
-    if (target_) {
-        target_->resolveAndShow(width_, height_);
-    }
-    if (writer_) {
-        const int width = target_ ? outputs_.renderWidth : width_;
-        const int height = target_ ? outputs_.renderHeight : height_;
-        if (videoWidth_ == 0) {
-            videoWidth_ = width;
-            videoHeight_ = height;
-        }
-        FramePixels png;
-        FramePixels video;
-        writer_->take(png, video);
-        GLint packAlignment = 0;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        if (!target_) {
-            glReadBuffer(GL_BACK);
-        }
-        // BGRA is how the buffers hold the pixels: read without converting,
-        // made RGB by the writer's workers.
-        const auto readInto = [](FramePixels& pixels, int w, int h) {
-            pixels.width = w;
-            pixels.height = h;
-            pixels.bgra = true;
-            pixels.bytes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * kBgra);
-            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.bytes.data());
-        };
-        if (!outputs_.framesDir.empty()) {
-            readInto(png, width, height);
-        }
-        // A video keeps the size of its first frame.
-        if (!outputs_.videoPath.empty()) {
-            readInto(video, videoWidth_, videoHeight_);
-        }
-        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-        std::string error;
-        if (!writer_->submit(frame, std::move(png), std::move(video), error)) {
-            interrupted(error);
-        }
-    }
-    if (target_) {
-        target_->release();
     }
 }
 
@@ -523,20 +238,21 @@ void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
     }
     endWith(ExitStatus::Diverged,
             "replay diverged at frame " + std::to_string(frame) + ": " + printable(what));
-    abandonOutputs();
+    capture_.abandon(framesDone_);
 }
 
 void SessionReplay::interrupted(const std::string& why) {
     if (end_) {
         return;
     }
-    endWith(ExitStatus::Interrupted,
-            "veldrune: replay stopped after " + std::to_string(framesDone_) + " of " +
-                std::to_string(session_.lastFrame) + " frames: " + printable(why));
-    abandonOutputs();
+    endWith(ExitStatus::Interrupted, "veldrune: replay stopped after " +
+                                         std::to_string(framesDone_) + " of " +
+                                         std::to_string(lastFrame_) + " frames: " + printable(why));
+    capture_.abandon(framesDone_);
 }
 
 void SessionReplay::endWith(ExitStatus status, std::string line) {
+    watch_.stop();
     std::fprintf(stderr, "%s\n", line.c_str());
     end_ = ReplayEnd{status, std::move(line)};
 }
@@ -559,23 +275,9 @@ void SessionReplay::windowClosed(glow::GlowWindow& w) {
     reportEnd();
 }
 
-void SessionReplay::abandonOutputs() {
-    if (writer_) {
-        writer_->abandon();
-    }
-    if (!outputs_.videoPath.empty()) {
-        std::fprintf(stderr, "veldrune: no video written to %s\n",
-                     printable(outputs_.videoPath).c_str());
-    }
-    if (!outputs_.framesDir.empty()) {
-        std::fprintf(stderr, "veldrune: %s holds frames 1 to %" PRIu64 " only\n",
-                     printable(outputs_.framesDir).c_str(), framesDone_);
-    }
-}
-
 void SessionReplay::finish() {
     std::string error;
-    if (writer_ && !writer_->finish(error)) {
+    if (!capture_.finish(error)) {
         interrupted(error);
         return;
     }

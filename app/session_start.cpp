@@ -11,9 +11,11 @@
 #include <cstring>
 
 #include "app/exit_status.h"
+#include "app/session_files.h"
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
 #include "app/session_widgets.h"
+#include "record/session_file.h"
 
 namespace {
 

@@ -195,14 +195,7 @@ struct GlowDispatch {
         GlowWindow* w = current();
         if (!w)
             return;
-        // The state every paint starts from; the rest is the window's to set.
-        glViewport(0, 0, w->width_, w->height_);
-        w->onBeginPaint();
-        w->onEndPaint();
-        glFlush();
-        if (w->doubleBuffered_)
-            glutSwapBuffers();
-        ++w->paints_;
+        w->paint();
     }
     static void reshape(int width, int height) {
         GlowEventScope scope;
@@ -450,6 +443,23 @@ GlowWindow::~GlowWindow() {
     // longer knows it, so the callback does nothing.
     if (glutAlive_ && !exiting)
         glutDestroyWindow(number_);
+}
+
+void GlowWindow::paint() {
+    // The state every paint starts from; the rest is the window's to set.
+    glViewport(0, 0, width_, height_);
+    onBeginPaint();
+    onEndPaint();
+    glFlush();
+    if (doubleBuffered_)
+        glutSwapBuffers();
+    ++paints_;
+}
+
+void GlowWindow::paintNow() {
+    GlowEventScope scope;
+    const ScopedCurrentWindow current(*this);
+    paint();
 }
 
 void GlowWindow::refresh() const {

@@ -64,6 +64,11 @@ class GlowWindow {
 
     // Asks for one more display event.
     void refresh() const;
+    // Paints at once as a display event does (this window current, then the
+    // viewport, the paint hooks, the flush and the swap), whether or not the
+    // window system would show it: for a window that must go on drawing
+    // while it is covered or minimised.
+    void paintNow();
     void setTitle(const char* title);
     // Maps the window; a window that started iconic (-iconic on the command
     // line, for the windows made before the event loop) stays an icon at its
@@ -116,6 +121,8 @@ class GlowWindow {
 
   private:
     friend struct GlowDispatch;
+    // The display event's work, with this window current.
+    void paint();
     friend unsigned long glowNativeWindow(int windowNumber);
     int number_ = 0;
     unsigned long xWindow_ = 0; // the X window GLUT made for it

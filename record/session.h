@@ -2,11 +2,10 @@
 // A recorded session: what reached the program, frame by frame, and after
 // each frame a hash of the cloth's positions and one of everything else the
 // picture depends on. Written one event a line as the session runs and read
-// back whole before a replay. The text form is described in
-// docs/session-format.md.
+// back whole before a replay (record/session_file.h, record/session_writer.h).
+// The text form is described in docs/session-format.md.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,33 +98,5 @@ std::string formatSessionEvent(const SessionEvent& event);
 // Parses a whole session. On failure returns false and sets `error` to one
 // line, "line N: what is wrong".
 bool parseSession(std::string_view text, Session& session, std::string& error);
-// Reads and parses a regular file or a pipe (a pipe with no writer yet is
-// waited for); anything else, or more than kMaximumSessionBytes, is refused
-// before it is read whole. Errors also name the file.
-bool readSessionFile(const std::string& path, Session& session, std::string& error);
-
 // Text as it may stand in a one-line message: control bytes as \xHH.
 std::string printable(std::string_view text);
-
-// Appends events to a session file, each flushed to the system as it is
-// written, so that a program ended by a signal leaves every line it wrote.
-class SessionWriter {
-  public:
-    SessionWriter() = default;
-    ~SessionWriter();
-    SessionWriter(const SessionWriter&) = delete;
-    SessionWriter& operator=(const SessionWriter&) = delete;
-
-    // Creates the file and writes the header. A path that exists (or a
-    // link) is refused unless `overwrite`, which empties a regular file.
-    bool open(const std::string& path, bool overwrite, std::string& error);
-    void write(const SessionEvent& event);
-    // False once a write has failed (disk full, file gone).
-    bool good() const { return good_; }
-
-  private:
-    void put(const std::string& line);
-
-    std::FILE* file_ = nullptr;
-    bool good_ = true;
-};

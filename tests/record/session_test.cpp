@@ -1,7 +1,9 @@
 #include "record/frame_writer.h"
 #include "record/png_file.h"
 #include "record/session.h"
+#include "record/session_file.h"
 #include "record/session_hash.h"
+#include "record/session_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -15,7 +15,8 @@ main() {
   mkdir -p "$out/corpus" "$out/artifacts"
   clang++ -std=c++20 -fsanitize=address,undefined,fuzzer -fno-sanitize-recover=all \
     -fno-omit-frame-pointer -g -O1 -I. \
-    tools/fuzz/session_fuzzer.cpp record/session.cpp record/session_hash.cpp \
+    tools/fuzz/session_fuzzer.cpp record/session.cpp record/session_format.cpp \
+    record/session_grammar.cpp record/session_tokens.cpp record/session_hash.cpp \
     -o "$out/session_fuzzer"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -1,0 +1,12 @@
+#pragma once
+// Reading a session file safely: only a regular file or a pipe, never more
+// than a session can hold.
+
+#include <string>
+
+#include "record/session.h"
+
+// Reads and parses a regular file or a pipe (a pipe with no writer yet is
+// waited for); anything else, or more than kMaximumSessionBytes, is refused
+// before it is read whole. Errors also name the file.
+bool readSessionFile(const std::string& path, Session& session, std::string& error);
