@@ -20,18 +20,21 @@ constexpr const char* kHelpText =
     "  --version          print the version and exit\n"
     "  --record FILE      write the session to FILE as it runs; an existing FILE\n"
     "                     is refused unless --overwrite is given\n"
-    "  --overwrite        let --record and --frames replace files already there\n"
+    "  --overwrite        let --record, --frames and --video replace files already\n"
+    "                     there\n"
     "  --replay FILE      play a recorded session again, frame for frame; exits 0\n"
     "                     when every frame matched, 1 at the first difference\n"
     "  --texture-dir DIR  with --replay: look for a texture file missing at its\n"
     "                     recorded path by its name in DIR (taken only when its\n"
     "                     content matches the recording)\n"
     "  --frames DIR       with --replay: every frame as DIR/frame-NNNNNN.png\n"
-    "  --video FILE       with --replay: every frame into a video through ffmpeg\n"
+    "  --video FILE       with --replay: every frame into a video through ffmpeg;\n"
+    "                     an existing FILE is refused unless --overwrite is given\n"
     "  --fps N            the video's frames a second (default 60)\n"
     "  --size WxH         with --frames or --video: draw every frame at this size\n"
     "  --no-check         with --replay: draw the frames without comparing them\n"
     "                     with the recording\n"
+    "  --quiet            with --replay: no progress line on a terminal\n"
     "\n"
     "GLUT options it accepts:\n"
     "  -display DISPLAY   the X display to open (default: $DISPLAY)\n"
@@ -54,7 +57,7 @@ constexpr const char* kHelpText =
     "\n"
     "Exit status: 0 done; 1 a replay differed from its recording, or the X server\n"
     "was lost; 2 a refused command line, environment or file; 3 a replay ended\n"
-    "before its last frame.\n"
+    "before its last frame; 4 a replay's frames or video could not be written.\n"
     "See veldrune(1) for the windows and their controls.\n";
 
 // Every option the program knows. GLUT's are those freeglut's glutInit
@@ -65,11 +68,11 @@ struct KnownOption {
     bool takesValue;
 };
 constexpr KnownOption kKnownOptions[] = {
-    {"--help", false},   {"--version", false},   {"--record", true},    {"--replay", true},
-    {"--video", true},   {"--frames", true},     {"--fps", true},       {"--texture-dir", true},
-    {"--size", true},    {"--overwrite", false}, {"--no-check", false}, {"-display", true},
-    {"-geometry", true}, {"-direct", false},     {"-indirect", false},  {"-iconic", false},
-    {"-gldebug", false}, {"-sync", false},
+    {"--help", false},  {"--version", false},   {"--record", true},    {"--replay", true},
+    {"--video", true},  {"--frames", true},     {"--fps", true},       {"--texture-dir", true},
+    {"--size", true},   {"--overwrite", false}, {"--no-check", false}, {"--quiet", false},
+    {"-display", true}, {"-geometry", true},    {"-direct", false},    {"-indirect", false},
+    {"-iconic", false}, {"-gldebug", false},    {"-sync", false},
 };
 
 const KnownOption* knownOption(const char* argument) {

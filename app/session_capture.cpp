@@ -2,9 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "app/session_readback.h"
 #include "record/session.h"
 
@@ -18,9 +15,9 @@ bool ReplayCapture::start(std::string& error) {
         }
     }
     if (!outputs_.framesDir.empty() || !outputs_.videoPath.empty()) {
-        writer_ = std::make_unique<FrameWriter>(FrameOutputs{outputs_.framesDir, outputs_.overwrite,
-                                                             outputs_.videoPath, outputs_.ffmpeg,
-                                                             outputs_.fps});
+        writer_ = std::make_unique<FrameWriter>(
+            FrameOutputs{outputs_.framesDir, outputs_.overwrite, outputs_.videoPath,
+                         outputs_.ffmpeg, outputs_.fps, outputs_.workers, outputs_.framesAhead});
     }
     return true;
 }
@@ -71,16 +68,20 @@ bool ReplayCapture::finish(std::string& error) {
     return !writer_ || writer_->finish(error);
 }
 
-void ReplayCapture::abandon(std::uint64_t framesDone) {
-    if (writer_) {
-        writer_->abandon();
+std::string ReplayCapture::abandon() {
+    if (!writer_) {
+        return "";
     }
+    writer_->abandon();
+    std::string left;
     if (!outputs_.videoPath.empty()) {
-        std::fprintf(stderr, "veldrune: no video written to %s\n",
-                     printable(outputs_.videoPath).c_str());
+        left += "; no video written to " + printable(outputs_.videoPath);
     }
     if (!outputs_.framesDir.empty()) {
-        std::fprintf(stderr, "veldrune: %s holds frames 1 to %" PRIu64 " only\n",
-                     printable(outputs_.framesDir).c_str(), framesDone);
+        const std::uint64_t written = writer_->framesWritten();
+        left += "; " + printable(outputs_.framesDir) +
+                (written == 0 ? " holds no frames"
+                              : " holds frames 1 to " + std::to_string(written) + " only");
     }
+    return left;
 }

@@ -25,6 +25,12 @@ struct ReplayOutputs {
     bool overwrite = false;
     // False: frames are rendered without comparing their hashes.
     bool check = true;
+    // The frames drawn ahead and the workers writing them (0: the writer's
+    // defaults).
+    std::size_t framesAhead = 0;
+    unsigned workers = 0;
+    // A progress line on standard error.
+    bool progress = false;
 };
 
 class ReplayCapture {
@@ -41,9 +47,10 @@ class ReplayCapture {
     bool capture(std::uint64_t frame, int windowWidth, int windowHeight, std::string& error);
     // Writes what is waiting and puts the video at its path.
     bool finish(std::string& error);
-    // A replay that does not finish: the video is removed, and a line says
-    // what is left of the frames (1 to `framesDone`).
-    void abandon(std::uint64_t framesDone);
+    // A replay that does not finish: the video is removed. What is left, to
+    // end its line ("; no video written to FILE; DIR holds frames 1 to N
+    // only", N the last of the frames written whole); empty without outputs.
+    std::string abandon();
 
   private:
     const ReplayOutputs& outputs_;

@@ -26,7 +26,11 @@ void noteStop(int signal) {
 SessionReplay::SessionReplay(Session session, ReplayOutputs outputs,
                              std::function<void(const ReplayEnd&)> onEnd)
     : version_(session.version), lastFrame_(session.lastFrame), queue_(session.events),
-      outputs_(std::move(outputs)), onEnd_(std::move(onEnd)), capture_(outputs_) {
+      outputs_(std::move(outputs)), onEnd_(std::move(onEnd)), capture_(outputs_),
+      progress_(stderr, outputs_.progress, [] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }) {
     for (const SessionEvent& event : session.events) {
         if (event.kind == SessionEventKind::DefaultTexture) {
             defaultTexture_ = event;
@@ -102,6 +106,7 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     }
     watch_.start(window);
     started_ = std::chrono::steady_clock::now();
+    progress_.start();
     return true;
 }
 
@@ -223,10 +228,11 @@ void SessionReplay::checkAndCapture(ClothWindow& window) {
     }
     std::string error;
     if (!capture_.capture(frame, width_, height_, error)) {
-        interrupted(error);
+        outputFailed(error);
         return;
     }
     framesDone_ = frame;
+    progress_.frameDone(framesDone_, lastFrame_);
     if (frame >= lastFrame_) {
         finish();
     }
@@ -236,23 +242,30 @@ void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
     if (end_) {
         return;
     }
-    endWith(ExitStatus::Diverged,
-            "replay diverged at frame " + std::to_string(frame) + ": " + printable(what));
-    capture_.abandon(framesDone_);
+    endWith(ExitStatus::Diverged, "replay diverged at frame " + std::to_string(frame) + ": " +
+                                      printable(what) + capture_.abandon());
 }
 
 void SessionReplay::interrupted(const std::string& why) {
+    stopEarly(ExitStatus::Interrupted, why);
+}
+
+void SessionReplay::outputFailed(const std::string& why) {
+    stopEarly(ExitStatus::OutputFailed, why);
+}
+
+void SessionReplay::stopEarly(ExitStatus status, const std::string& why) {
     if (end_) {
         return;
     }
-    endWith(ExitStatus::Interrupted, "veldrune: replay stopped after " +
-                                         std::to_string(framesDone_) + " of " +
-                                         std::to_string(lastFrame_) + " frames: " + printable(why));
-    capture_.abandon(framesDone_);
+    endWith(status, "veldrune: replay stopped after " + std::to_string(framesDone_) + " of " +
+                        std::to_string(lastFrame_) + " frames: " + printable(why) +
+                        capture_.abandon());
 }
 
 void SessionReplay::endWith(ExitStatus status, std::string line) {
     watch_.stop();
+    progress_.clear();
     std::fprintf(stderr, "%s\n", line.c_str());
     end_ = ReplayEnd{status, std::move(line)};
 }
@@ -278,7 +291,7 @@ void SessionReplay::windowClosed(glow::GlowWindow& w) {
 void SessionReplay::finish() {
     std::string error;
     if (!capture_.finish(error)) {
-        interrupted(error);
+        outputFailed(error);
         return;
     }
     const double seconds =

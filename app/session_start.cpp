@@ -1,21 +1,26 @@
 #include "app/session_start.h"
 
 #include <GL/freeglut.h>
-#include <dirent.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/exit_status.h"
 #include "app/session_files.h"
+#include "app/session_offscreen.h"
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
 #include "app/session_widgets.h"
+#include "record/output_checks.h"
+#include "record/progress_line.h"
+#include "record/render_memory.h"
 #include "record/session_file.h"
+#include "record/video_pipe.h"
 
 namespace {
 
@@ -46,44 +51,6 @@ void takeFlag(int& argc, char** argv, int i) {
     --argc;
 }
 
-bool holdsFrameFiles(const std::string& path) {
-    DIR* folder = opendir(path.c_str());
-    if (folder == nullptr) {
-        return false;
-    }
-    bool found = false;
-    while (const dirent* entry = readdir(folder)) {
-        if (std::strncmp(entry->d_name, "frame-", 6) == 0) {
-            found = true;
-            break;
-        }
-    }
-    closedir(folder);
-    return found;
-}
-
-// The frames' folder: made if missing; one that holds frame files already
-// (another render, or files planted there) is left alone unless overwriting.
-bool makeFolder(const std::string& path, bool overwrite, std::string& error) {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) {
-            error = "--frames " + path + ": not a folder";
-            return false;
-        }
-        if (!overwrite && holdsFrameFiles(path)) {
-            error = "--frames " + path + ": holds frame files already; --overwrite replaces them";
-            return false;
-        }
-        return true;
-    }
-    if (mkdir(path.c_str(), 0777) != 0) {
-        error = "--frames " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 bool parseRenderSize(const std::string& text, int& width, int& height) {
     const char* first = text.data();
     const char* last = first + text.size();
@@ -104,8 +71,10 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
     int i = 1;
     while (i < argc) {
         const std::string option = argv[i];
-        if (option == "--overwrite" || option == "--no-check") {
-            (option == "--overwrite" ? plan.overwrite : plan.noCheck) = true;
+        if (option == "--overwrite" || option == "--no-check" || option == "--quiet") {
+            (option == "--overwrite" ? plan.overwrite
+             : option == "--quiet"   ? plan.quiet
+                                     : plan.noCheck) = true;
             takeFlag(argc, argv, i);
             continue;
         }
@@ -130,13 +99,15 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
         return false;
     }
     const bool outputs = !plan.framesDir.empty() || !plan.videoPath.empty() || !fps.empty() ||
-                         !size.empty() || !plan.textureDir.empty() || plan.noCheck;
+                         !size.empty() || !plan.textureDir.empty() || plan.noCheck || plan.quiet;
     if (outputs && plan.replayPath.empty()) {
-        error = "--frames, --video, --fps, --size, --texture-dir and --no-check go with --replay";
+        error = "--frames, --video, --fps, --size, --texture-dir, --no-check and --quiet go with "
+                "--replay";
         return false;
     }
-    if (plan.overwrite && plan.recordPath.empty() && plan.framesDir.empty()) {
-        error = "--overwrite goes with --record or --frames";
+    if (plan.overwrite && plan.recordPath.empty() && plan.framesDir.empty() &&
+        plan.videoPath.empty()) {
+        error = "--overwrite goes with --record, --frames or --video";
         return false;
     }
     if (!size.empty() && plan.framesDir.empty() && plan.videoPath.empty()) {
@@ -179,11 +150,15 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
                     "ffmpeg); --frames DIR writes PNG files without it";
             return false;
         }
+        if (!checkVideoPath(plan.videoPath, plan.overwrite, error) ||
+            !checkVideoContainer(plan.ffmpeg, plan.videoPath, plan.fps, error)) {
+            return false;
+        }
     }
-    return plan.framesDir.empty() || makeFolder(plan.framesDir, plan.overwrite, error);
+    return plan.framesDir.empty() || prepareFramesFolder(plan.framesDir, plan.overwrite, error);
 }
 
-bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::string& error) {
+bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string& error) {
     if (plan.replayPath.empty()) {
         return true;
     }
@@ -211,6 +186,28 @@ bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::s
                 std::to_string(viewport[0]) + "x" + std::to_string(viewport[1]);
         return false;
     }
+    // What the frames in flight may hold: the render's size or the largest
+    // recorded window's.
+    RenderRequest request{plan.renderWidth,
+                          plan.renderHeight,
+                          plan.renderWidth > 0,
+                          plan.renderWidth > 0 ? offscreenSamples() : 0,
+                          !plan.framesDir.empty(),
+                          !plan.videoPath.empty(),
+                          frameWorkersFor(std::thread::hardware_concurrency()),
+                          kDefaultFramesAhead};
+    for (const SessionEvent& event : plan.replay.events) {
+        if (!request.offscreen && event.kind == SessionEventKind::Size &&
+            static_cast<long long>(event.width) * event.height >
+                static_cast<long long>(request.width) * request.height) {
+            request.width = event.width;
+            request.height = event.height;
+        }
+    }
+    if ((request.png || request.video) &&
+        !planRender(request, kRenderMemoryBytes, plan.render, error)) {
+        return false;
+    }
     int width = 0;
     int height = 0;
     if (firstWindowSize(plan.replay, width, height)) {
@@ -232,6 +229,9 @@ std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& wind
     if (!plan.replayPath.empty()) {
         ReplayOutputs outputs{plan.framesDir,   plan.videoPath,    plan.ffmpeg,    plan.fps,
                               plan.renderWidth, plan.renderHeight, plan.overwrite, !plan.noCheck};
+        outputs.framesAhead = plan.render.framesAhead;
+        outputs.workers = plan.render.workers;
+        outputs.progress = progressWanted(plan.quiet, STDERR_FILENO);
         // The program ends as the replay does, with its status.
         auto replay =
             std::make_unique<SessionReplay>(std::move(plan.replay), std::move(outputs),

@@ -8,6 +8,7 @@
 
 #include "app/session_driver.h"
 #include "app/window_placement.h"
+#include "record/render_memory.h"
 #include "record/session.h"
 
 class ClothWindow;
@@ -27,6 +28,10 @@ struct SessionPlan {
     bool overwrite = false;
     // --no-check: a replay renders without comparing the frames' hashes.
     bool noCheck = false;
+    // --quiet: no progress line.
+    bool quiet = false;
+    // The frames in flight and the workers writing them, fitted to memory.
+    RenderPlan render;
     // Read and checked before any window opens.
     Session replay;
     std::string ffmpeg;
@@ -39,8 +44,9 @@ struct SessionPlan {
 bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error);
 // Once the toolkit has started: a replay opens the main window at the
 // recorded size, and every size it records must fit the screen and the GL's
-// viewport. False with a one-line message when one does not.
-bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::string& error);
+// viewport, and the frames it writes fit in memory (the plan's render is
+// set). False with a one-line message when one does not.
+bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string& error);
 // Starts recording or replaying in the window; null when the plan has
 // neither. On failure `error` is set.
 std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& window,
