@@ -31,6 +31,20 @@ constexpr std::size_t kMostRingFrames = 8;
 constexpr std::size_t kMessageChunk = 4096;
 constexpr std::size_t kKeptMessageBytes = 4096;
 
+// The encoder's frame threads: one a core up to kMostEncoderThreads. Each
+// holds frames of its own; at 1920 x 1080 past 8 of them x264 went no faster
+// here and took nearly twice the memory (22 by its own choice on 15 cores:
+// 736 MB, 8: 413 MB, both with the shorter look-ahead).
+constexpr unsigned kMostEncoderThreads = 8;
+// Frames x264 looks ahead to share out its bits: 10 for its default of 40
+// took a quarter less time and a quarter less memory at 1920 x 1080, the
+// video 4 % smaller.
+constexpr int kLookaheadFrames = 10;
+
+unsigned encoderThreads(unsigned cores) {
+    return std::clamp(cores, 1u, kMostEncoderThreads);
+}
+
 int evenUp(int side) {
     return side + (side & 1);
 }
@@ -93,13 +107,16 @@ std::string findFfmpeg() {
 
 std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, int height, int fps,
                                         const std::string& output) {
-    return {ffmpeg,       "-hide_banner",      "-loglevel",
-            "error",      "-nostdin",          "-y",
-            "-f",         "rawvideo",          "-pixel_format",
-            "rgb24",      "-video_size",       std::to_string(width) + "x" + std::to_string(height),
-            "-framerate", std::to_string(fps), "-i",
-            "pipe:0",     "-filter_threads",   "1",
-            "-pix_fmt",   "yuv420p",           output};
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string threads = std::to_string(encoderThreads(std::thread::hardware_concurrency()));
+    // clang-format off
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+            "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size,
+            "-framerate", std::to_string(fps), "-i", "pipe:0",
+            "-filter_threads", "1", "-pix_fmt", "yuv420p",
+            "-threads", threads, "-rc-lookahead", std::to_string(kLookaheadFrames),
+            output};
+    // clang-format on
 }
 
 VideoPipe::~VideoPipe() {
