@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "record/video_pipe.h"
+
 namespace {
 constexpr std::uint64_t kColourBytes = 4;
 constexpr std::uint64_t kDepthBytes = 4;
@@ -22,7 +24,9 @@ std::uint64_t renderBytes(const RenderRequest& request, std::size_t framesAhead,
         (request.png ? kReadBackBytes : 0) + (request.video ? kReadBackBytes : 0);
     const std::uint64_t scratch =
         (request.png ? 2 * kRgbBytes : 0) + (request.video ? kRgbBytes : 0);
-    return pixels * (framebuffer + (framesAhead + workers) * inFlight + workers * scratch);
+    const std::uint64_t ring =
+        request.video ? videoRingFrames(pixels * kRgbBytes, kVideoPipeBytes) * kRgbBytes : 0;
+    return pixels * (framebuffer + (framesAhead + workers) * inFlight + workers * scratch + ring);
 }
 
 bool planRender(const RenderRequest& request, std::uint64_t budget, RenderPlan& plan,

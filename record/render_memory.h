@@ -7,7 +7,8 @@
 // - each frame in flight (drawn ahead, or in a worker's hands): its BGRA
 //   read-back for the PNG file and for the video (4 each);
 // - each worker's own buffers: a PNG's filtered rows and their deflated
-//   bound (3 + 3), the video's RGB rows (3).
+//   bound (3 + 3), the video's RGB rows (3);
+// - the video's frames handed to ffmpeg's pipe by reference (3 each).
 // The window's own buffers, the textures and ffmpeg (a process of its own)
 // are not counted.
 

@@ -20,10 +20,6 @@
 namespace {
 constexpr int kChannels = 3;
 constexpr int kBgraChannels = 4;
-// ffmpeg takes frames in bursts as its encoder's threads free up: a pipe
-// holding about a frame lets the replay draw on meanwhile. At most what the
-// system allows without privileges.
-constexpr int kPipeBytes = 1 << 20;
 // Frames so small that more than this many fit the pipe are written by copy.
 constexpr std::size_t kMostRingFrames = 8;
 // ffmpeg's messages are read in chunks of this size and kept up to the
@@ -119,6 +115,11 @@ std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, in
     // clang-format on
 }
 
+std::size_t videoRingFrames(std::size_t frameBytes, std::size_t pipeBytes) {
+    const std::size_t spanned = (pipeBytes + frameBytes - 1) / frameBytes;
+    return spanned + 2 <= kMostRingFrames ? spanned + 2 : 0;
+}
+
 VideoPipe::~VideoPipe() {
     abandon();
 }
@@ -155,7 +156,7 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool r
         return false;
     }
     // Best effort: a pipe of the default size only slows the replay.
-    fcntl(frames[1], F_SETPIPE_SZ, kPipeBytes);
+    fcntl(frames[1], F_SETPIPE_SZ, static_cast<int>(kVideoPipeBytes));
     const long pipeBytes = fcntl(frames[1], F_GETPIPE_SZ);
     input_ = frames[1];
     messages_.clear();
@@ -182,15 +183,10 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool r
     // one. Once a frame is wholly in the pipe, at most the pipe's size of
     // bytes before its end are unread: a buffer of the ring is written again
     // only after as many frames as that size spans, and two more.
-    ring_.clear();
+    ring_.assign(pipeBytes > 0 ? videoRingFrames(frameBytes_, static_cast<std::size_t>(pipeBytes))
+                               : 0,
+                 std::vector<std::uint8_t>(frameBytes_));
     next_ = 0;
-    if (pipeBytes > 0) {
-        const std::size_t spanned =
-            (static_cast<std::size_t>(pipeBytes) + frameBytes_ - 1) / frameBytes_;
-        if (spanned + 2 <= kMostRingFrames) {
-            ring_.assign(spanned + 2, std::vector<std::uint8_t>(frameBytes_));
-        }
-    }
     // A write to an ffmpeg that has ended is reported as an error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     return true;

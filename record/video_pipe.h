@@ -33,6 +33,15 @@ std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, in
 std::string ffmpegMessageLine(const std::string& said, const std::string& privatePath,
                               const std::string& userPath);
 
+// ffmpeg takes frames in bursts as its encoder's threads free up: a pipe
+// holding about a frame lets the replay draw on meanwhile. At most what the
+// system allows without privileges.
+constexpr std::size_t kVideoPipeBytes = 1 << 20;
+
+// The buffers a video of frames of `frameBytes` keeps handed to a pipe of
+// `pipeBytes` by reference (0: frames are written by copy).
+std::size_t videoRingFrames(std::size_t frameBytes, std::size_t pipeBytes);
+
 class VideoPipe {
   public:
     VideoPipe() = default;

@@ -36,15 +36,18 @@ TEST(RenderMemory, FramesInFlightFitTheBudgetOrTheSizeIsRefused) {
         return RenderRequest{width, height, true, 4, true, true, 6, 3};
     };
     const Case cases[] = {
-        // 36 + (3 + 6) x 8 + 6 x 9 bytes a pixel.
-        {both(1920, 1080), 3, 6, 320, nullptr},
+        // 36 + (3 + 6) x 8 + 6 x 9 bytes a pixel, and 9 for the video's ring.
+        {both(1920, 1080), 3, 6, 338, nullptr},
         // Without the framebuffer, in the window: (3 + 6) x 4 + 6 x 6 a pixel.
         {RenderRequest{640, 480, false, 0, true, false, 6, 3}, 3, 6, 21, nullptr},
-        // 36 + (1 + 5) x 8 + 5 x 9: a sixth worker would pass the budget.
-        {both(3840, 2160), 1, 5, 1020, nullptr},
-        {both(4096, 4096), 1, 1, 976, nullptr},
-        {both(8192, 8192), 1, 1, 3904,
-         "--size 8192x8192: a render of that size needs 3904 MB of memory, more than the 1024 MB "
+        // 45 + (1 + 4) x 8 + 4 x 9: a fifth worker would pass the budget.
+        {both(3840, 2160), 1, 4, 957, nullptr},
+        {both(4096, 3072), 1, 1, 840, nullptr},
+        {both(4096, 4096), 1, 1, 1120,
+         "--size 4096x4096: a render of that size needs 1120 MB of memory, more than the 1024 MB "
+         "a render may take"},
+        {both(8192, 8192), 1, 1, 4480,
+         "--size 8192x8192: a render of that size needs 4480 MB of memory, more than the 1024 MB "
          "a render may take"},
     };
     for (const Case& c : cases) {
