@@ -30,10 +30,10 @@ constexpr float kClothTotalMass = 625.0f;
 
 } // namespace
 
-ClothWindow::ClothWindow(const WindowPlacement& placement)
+ClothWindow::ClothWindow(const WindowPlacement& placement, LoadTextureWaits& waits)
     : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
                        kDisplayMode, kEventMask, placement.gravity),
-      startPlacement(placement), camera(new Camera()) {
+      startPlacement(placement), camera(new Camera()), loadTextureWaits(waits) {
     // Painted all the time: its buffers are worth keeping.
     keepBuffers(true);
     // Its swaps wait for the display's refresh where the platform offers it,

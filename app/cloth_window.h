@@ -1,18 +1,15 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/camera.h"
+#include "app/load_texture_waits.h"
 #include "app/window_placement.h"
 #include "glow/glow.h"
 #include "physics/cloth.h"
 #include "physics/vec3.h"
 #include "render/scene_draw.h"
-#include "ui/file_dialog.h"
-#include "ui/message_dialog.h"
-#include "ui/texture_loading.h"
 #include "ui/texture_name.h"
 
 class ForcePanel;
@@ -28,8 +25,10 @@ class ClothWindow : public glow::GlowWindow,
                     public glow::TReceiver<const glow::GlowCheckBoxMessage&> {
   public:
     // Opens at the given size and position (by default the program's own);
-    // the palette opens beside it.
-    explicit ClothWindow(const WindowPlacement& placement = {});
+    // the palette opens beside it. "Load Texture" waits for `waits`, which
+    // outlives the window.
+    explicit ClothWindow(const WindowPlacement& placement = {},
+                         LoadTextureWaits& waits = desktopLoadTextureWaits());
     ~ClothWindow() override;
 
     // One frame: state setup, clear, camera, one physics step for every cloth,
@@ -125,18 +124,9 @@ class ClothWindow : public glow::GlowWindow,
     // The file "Load Texture" loaded last, as the dialog gave it; empty until
     // one is.
     std::string lastLoadedTexture;
-    // The waits of "Load Texture": the open-file dialog (opened in the folder
-    // of the last texture loaded), the load of the chosen file under a name,
-    // the message window of a failed load. Tests and a replay put stand-ins
-    // here (glow::Ready: nothing to wait for).
-    std::function<std::unique_ptr<glow::Pending<std::string>>()> chooseFile = [this] {
-        return chooseImageFile(lastLoadedTexture);
-    };
-    std::function<std::unique_ptr<glow::Pending<TextureLoadResult>>(const std::string& path,
-                                                                    const std::string& name)>
-        startLoad = startTextureLoad;
-    std::function<std::unique_ptr<glow::Pending<bool>>(const std::string&)> showError =
-        showErrorMessage;
+    // What "Load Texture" waits for: the open-file dialog (opened in the
+    // folder of the last texture loaded), the load, a failure's message.
+    LoadTextureWaits& loadTextureWaits;
     // The files the "Texture :" menu lists, and their items' names.
     TextureMenuNames textureNames;
     // A recording or a replay of this session, or none; not owned.

@@ -8,45 +8,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/command_line_options.h"
+
 namespace {
 
-constexpr const char* kHelpText =
+constexpr const char* kHelpIntroduction =
     "Usage: veldrune [OPTION]...\n"
     "Real-time cloth simulator: a cloth pinned at two corners falls onto a ball\n"
-    "and moves in the forces and winds you create from the \"Cloth Controls\" window.\n"
-    "\n"
-    "Veldrune's own options:\n"
-    "  --help             print this help and exit\n"
-    "  --version          print the version and exit\n"
-    "  --record FILE      write the session to FILE as it runs; an existing FILE\n"
-    "                     is refused unless --overwrite is given\n"
-    "  --overwrite        let --record, --frames and --video replace files already\n"
-    "                     there\n"
-    "  --replay FILE      play a recorded session again, frame for frame; exits 0\n"
-    "                     when every frame matched, 1 at the first difference\n"
-    "  --texture-dir DIR  with --replay: look for a texture file missing at its\n"
-    "                     recorded path by its name in DIR (taken only when its\n"
-    "                     content matches the recording)\n"
-    "  --frames DIR       with --replay: every frame as DIR/frame-NNNNNN.png\n"
-    "  --video FILE       with --replay: every frame into a video through ffmpeg;\n"
-    "                     an existing FILE is refused unless --overwrite is given\n"
-    "  --fps N            the video's frames a second (default 60)\n"
-    "  --size WxH         with --frames or --video: draw every frame at this size\n"
-    "  --no-check         with --replay: draw the frames without comparing them\n"
-    "                     with the recording\n"
-    "  --quiet            with --replay: no progress line on a terminal\n"
-    "\n"
-    "GLUT options it accepts:\n"
-    "  -display DISPLAY   the X display to open (default: $DISPLAY)\n"
-    "  -geometry WxH+X+Y  size and position of the main window; either part may\n"
-    "                     be left out (default: 640x480, placed by the window\n"
-    "                     manager); -X or -Y count from the right or bottom edge\n"
-    "  -iconic            open the windows iconified\n"
-    "  -direct            require direct rendering\n"
-    "  -indirect          require indirect rendering\n"
-    "  -sync              make every X call synchronous (for debugging)\n"
-    "  -gldebug           print OpenGL errors on standard error after each frame\n"
-    "Any other argument is refused with exit status 2.\n"
+    "and moves in the forces and winds you create from the \"Cloth Controls\" window.\n";
+
+constexpr const char* kHelpEnd =
+    "Veldrune's options that take a value take it as the next argument or after\n"
+    "'=' (--fps=30). Any other argument is refused with exit status 2.\n"
     "\n"
     "The default texture, 20-carpet-texture.jpg, is read from the working folder,\n"
     "or from Veldrune's data folder when the working folder has none.\n"
@@ -57,31 +30,33 @@ constexpr const char* kHelpText =
     "\n"
     "Exit status: 0 done; 1 a replay differed from its recording, or the X server\n"
     "was lost; 2 a refused command line, environment or file; 3 a replay ended\n"
-    "before its last frame; 4 a replay's frames or video could not be written.\n"
+    "before its last frame; 8 a replay's frames or video could not be written.\n"
     "See veldrune(1) for the windows and their controls.\n";
 
-// Every option the program knows. GLUT's are those freeglut's glutInit
-// takes out of the arguments; it reads the word after -display and
-// -geometry as their value whatever it looks like, and so does this table.
-struct KnownOption {
-    const char* name;
-    bool takesValue;
-};
-constexpr KnownOption kKnownOptions[] = {
-    {"--help", false},  {"--version", false},   {"--record", true},    {"--replay", true},
-    {"--video", true},  {"--frames", true},     {"--fps", true},       {"--texture-dir", true},
-    {"--size", true},   {"--overwrite", false}, {"--no-check", false}, {"--quiet", false},
-    {"-display", true}, {"-geometry", true},    {"-direct", false},    {"-indirect", false},
-    {"-iconic", false}, {"-gldebug", false},    {"-sync", false},
-};
+// Where an option's help begins on its line.
+constexpr std::size_t kHelpColumn = 21;
+constexpr std::size_t kHelpIndent = 2;
 
-const KnownOption* knownOption(const char* argument) {
-    for (const KnownOption& option : kKnownOptions) {
-        if (std::strcmp(argument, option.name) == 0) {
-            return &option;
+// One section of the help: each option of it, then its lines of help.
+void printOptions(std::FILE* out, bool glut) {
+    for (const ProgramOption& option : programOptions()) {
+        if (option.glut != glut) {
+            continue;
         }
+        std::string line(kHelpIndent, ' ');
+        line += option.name;
+        if (option.value != nullptr) {
+            line += std::string(" ") + option.value;
+        }
+        line.resize(std::max(line.size() + kHelpIndent, kHelpColumn), ' ');
+        for (const char* text = option.help; *text != '\0'; ++text) {
+            line += *text;
+            if (*text == '\n') {
+                line += std::string(kHelpColumn, ' ');
+            }
+        }
+        std::fprintf(out, "%s\n", line.c_str());
     }
-    return nullptr;
 }
 
 // X's smallest coordinate, the other end of kMaxGeometryValue.
@@ -151,13 +126,24 @@ CommandLineAction commandLineAction(int argc, const char* const* argv, std::stri
     bool direct = false;
     bool indirect = false;
     for (int i = 1; i < argc; ++i) {
-        const KnownOption* option = knownOption(argv[i]);
+        const std::string argument = argv[i];
+        const NamedOption named = findOption(argument);
+        const ProgramOption* option = named.option;
         if (option == nullptr) {
-            refusal = (argv[i][0] == '-' ? "unknown option '" : "unexpected argument '") +
-                      std::string(argv[i]) + "' (veldrune --help lists the options)";
+            const ProgramOption* nearest = nearestOption(argument);
+            refusal = (argument.rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                      argument + "' (" +
+                      (nearest != nullptr ? "did you mean " + std::string(nearest->name) + "?"
+                                          : std::string("veldrune --help lists the options")) +
+                      ")";
             return CommandLineAction::Refuse;
         }
         const std::string_view name = option->name;
+        if (named.hasInlineValue && option->value == nullptr) {
+            refusal = std::string(option->name) + " takes no value, not '" +
+                      std::string(named.inlineValue) + "'";
+            return CommandLineAction::Refuse;
+        }
         if (name == "--help") {
             return CommandLineAction::PrintHelp;
         }
@@ -166,7 +152,7 @@ CommandLineAction commandLineAction(int argc, const char* const* argv, std::stri
         }
         direct = direct || name == "-direct";
         indirect = indirect || name == "-indirect";
-        if (!option->takesValue) {
+        if (option->value == nullptr || named.hasInlineValue) {
             continue;
         }
         if (i + 1 >= argc) {
@@ -192,7 +178,11 @@ CommandLineAction commandLineAction(int argc, const char* const* argv, std::stri
 }
 
 void printHelp(std::FILE* out) {
-    std::fputs(kHelpText, out);
+    std::fprintf(out, "%s\nVeldrune's own options:\n", kHelpIntroduction);
+    printOptions(out, false);
+    std::fputs("\nGLUT options it accepts:\n", out);
+    printOptions(out, true);
+    std::fputs(kHelpEnd, out);
 }
 
 void printVersion(std::FILE* out) {

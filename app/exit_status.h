@@ -17,7 +17,7 @@ enum class ExitStatus : int {
     Interrupted = 3,
     // A replay's frames or video could not be written (a full disk, a file
     // size limit, ffmpeg's error); nothing is left at the video's path.
-    OutputFailed = 4,
+    OutputFailed = 8,
 };
 
 [[noreturn]] inline void exitWith(ExitStatus status) {

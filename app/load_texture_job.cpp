@@ -5,7 +5,7 @@
 #include "ui/image_formats.h"
 
 LoadTextureJob::LoadTextureJob(ClothWindow& window)
-    : window_(window), choice_(window.chooseFile()) {}
+    : window_(window), choice_(window.loadTextureWaits.chooseFile(window.lastLoadedTexture)) {}
 
 bool LoadTextureJob::advance() {
     if (choice_) {
@@ -42,7 +42,7 @@ void LoadTextureJob::startLoad(const std::string& path) {
         });
     path_ = path;
     loading_ = choice;
-    load_ = window_.startLoad(path, loading_.name);
+    load_ = window_.loadTextureWaits.startLoad(path, loading_.name);
 }
 
 void LoadTextureJob::finishLoad(const TextureLoadResult& result) {
@@ -53,9 +53,9 @@ void LoadTextureJob::finishLoad(const TextureLoadResult& result) {
         return;
     }
     if (result.id == 0) {
-        error_ = window_.showError("Veldrune could not load the image\n" + path_ + "\n\n" +
-                                   result.failure + "\n\nVeldrune reads " +
-                                   std::string(kReadableFormatsText) + " images.");
+        error_ = window_.loadTextureWaits.showError(
+            "Veldrune could not load the image\n" + path_ + "\n\n" + result.failure +
+            "\n\nVeldrune reads " + std::string(kReadableFormatsText) + " images.");
         return;
     }
     window_.cloths[static_cast<std::size_t>(window_.selectedCloth)]->setTexture(loading_.name,

@@ -62,10 +62,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
         return static_cast<int>(ExitStatus::Refused);
     }
-    ClothWindow* window = new ClothWindow(placement);
+    const std::unique_ptr<SessionDriver> session = makeSession(sessionPlan);
+    LoadTextureWaits* sessionWaits = session ? session->loadTextureWaits() : nullptr;
+    ClothWindow* window =
+        new ClothWindow(placement, sessionWaits ? *sessionWaits : desktopLoadTextureWaits());
     window->cloths.front()->texturePath = defaultTexturePath();
-    const std::unique_ptr<SessionDriver> session = startSession(sessionPlan, *window, sessionError);
-    if (!sessionError.empty()) {
+    if (session && !session->start(*window, sessionError)) {
         std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
         return static_cast<int>(ExitStatus::Refused);
     }

@@ -5,19 +5,17 @@
 #include "app/session_readback.h"
 #include "record/session.h"
 
-ReplayCapture::ReplayCapture(const ReplayOutputs& outputs) : outputs_(outputs) {}
+ReplayCapture::ReplayCapture(const SessionOptions& options) : options_(options) {}
 
 bool ReplayCapture::start(std::string& error) {
-    if (outputs_.renderWidth > 0) {
+    if (options_.renderWidth > 0) {
         target_ = std::make_unique<OffscreenTarget>();
-        if (!target_->create(outputs_.renderWidth, outputs_.renderHeight, error)) {
+        if (!target_->create(options_.renderWidth, options_.renderHeight, error)) {
             return false;
         }
     }
-    if (!outputs_.framesDir.empty() || !outputs_.videoPath.empty()) {
-        writer_ = std::make_unique<FrameWriter>(
-            FrameOutputs{outputs_.framesDir, outputs_.overwrite, outputs_.videoPath,
-                         outputs_.ffmpeg, outputs_.fps, outputs_.workers, outputs_.framesAhead});
+    if (!options_.framesDir.empty() || !options_.videoPath.empty()) {
+        writer_ = std::make_unique<FrameWriter>(options_);
     }
     return true;
 }
@@ -29,34 +27,38 @@ void ReplayCapture::bind() const {
 }
 
 // The frame just drawn, from the back buffer before the swap (or from the
-// offscreen target), at the recorded size or the one asked for.
-bool ReplayCapture::capture(std::uint64_t frame, int windowWidth, int windowHeight,
+// offscreen target), at the recorded size or the one asked for; read again
+// for each copy, so that no more than one frame's buffers are in hand.
+bool ReplayCapture::capture(std::uint64_t copies, int windowWidth, int windowHeight,
                             std::string& error) {
     bool good = true;
     if (target_) {
         target_->resolveAndShow(windowWidth, windowHeight);
     }
-    if (writer_) {
-        const int width = target_ ? outputs_.renderWidth : windowWidth;
-        const int height = target_ ? outputs_.renderHeight : windowHeight;
+    if (writer_ && copies > 0) {
+        const int width = target_ ? options_.renderWidth : windowWidth;
+        const int height = target_ ? options_.renderHeight : windowHeight;
         if (videoWidth_ == 0) {
             videoWidth_ = width;
             videoHeight_ = height;
         }
-        FramePixels png;
-        FramePixels video;
-        writer_->take(png, video);
         if (!target_) {
             glReadBuffer(GL_BACK);
         }
-        if (!outputs_.framesDir.empty()) {
-            readBackPixels(png, width, height);
+        for (std::uint64_t copy = 0; copy < copies && good; ++copy) {
+            FramePixels png;
+            FramePixels video;
+            writer_->take(png, video);
+            if (!options_.framesDir.empty()) {
+                readBackPixels(png, width, height);
+            }
+            // A video keeps the size of its first frame.
+            if (!options_.videoPath.empty()) {
+                readBackPixels(video, videoWidth_, videoHeight_);
+            }
+            good = writer_->submit(written_ + 1, std::move(png), std::move(video), error);
+            written_ += good ? 1 : 0;
         }
-        // A video keeps the size of its first frame.
-        if (!outputs_.videoPath.empty()) {
-            readBackPixels(video, videoWidth_, videoHeight_);
-        }
-        good = writer_->submit(frame, std::move(png), std::move(video), error);
     }
     if (target_) {
         target_->release();
@@ -74,12 +76,12 @@ std::string ReplayCapture::abandon() {
     }
     writer_->abandon();
     std::string left;
-    if (!outputs_.videoPath.empty()) {
-        left += "; no video written to " + printable(outputs_.videoPath);
+    if (!options_.videoPath.empty()) {
+        left += "; no video written to " + printable(options_.videoPath);
     }
-    if (!outputs_.framesDir.empty()) {
+    if (!options_.framesDir.empty()) {
         const std::uint64_t written = writer_->framesWritten();
-        left += "; " + printable(outputs_.framesDir) +
+        left += "; " + printable(options_.framesDir) +
                 (written == 0 ? " holds no frames"
                               : " holds frames 1 to " + std::to_string(written) + " only");
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 class ClothWindow;
+class LoadTextureWaits;
 struct TextureLoadResult;
 
 // The reason a recording gives for a load the user cancelled.
@@ -15,6 +16,12 @@ constexpr const char* kCancelledLoadReason = "cancelled";
 class SessionDriver {
   public:
     virtual ~SessionDriver() = default;
+    // Starts in the window, which was made with loadTextureWaits(); false
+    // with a one-line message when it cannot.
+    virtual bool start(ClothWindow& window, std::string& error) = 0;
+    // What the window's "Load Texture" waits for during the session; null:
+    // the desktop's.
+    virtual LoadTextureWaits* loadTextureWaits() = 0;
     // At the start of every frame, before anything of the frame is drawn or
     // stepped: a replay applies the events recorded before this frame.
     virtual void beforeFrame(ClothWindow& window) = 0;

@@ -20,20 +20,23 @@ std::string absolutePath(const std::string& path) {
 
 } // namespace
 
+SessionRecorder::SessionRecorder(std::string path, bool overwrite)
+    : path_(std::move(path)), overwrite_(overwrite) {}
+
 SessionRecorder::~SessionRecorder() {
     if (glow::inputTap() == this) {
         glow::setInputTap(nullptr);
     }
 }
 
-bool SessionRecorder::start(const std::string& path, bool overwrite, ClothWindow& window,
-                            std::string& error) {
-    if (!writer_.open(path, overwrite, error)) {
+bool SessionRecorder::start(ClothWindow& window, std::string& error) {
+    if (!writer_.open(path_, overwrite_, error)) {
         return false;
     }
     window_ = &window;
     window.session = this;
     glow::setInputTap(this);
+    started_ = std::chrono::steady_clock::now();
 
     // The cloth's first texture, so that a replay elsewhere uses the same file.
     SessionEvent texture = event(SessionEventKind::DefaultTexture);
@@ -95,6 +98,10 @@ void SessionRecorder::afterFrame(ClothWindow& window) {
     frame.hasPicture = true;
     frame.picture = pictureHash(window, window.camera->viewportWidth, window.camera->viewportHeight,
                                 textureFiles_);
+    frame.hasTime = true;
+    frame.time = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - started_)
+                                                .count());
     write(frame);
     ++framesDone_;
 }

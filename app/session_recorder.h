@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -19,11 +20,12 @@ class ClothWindow;
 // a signal leaves a usable file.
 class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
   public:
-    SessionRecorder() = default;
+    // Records into FILE at `path`, an existing one only when `overwrite`.
+    SessionRecorder(std::string path, bool overwrite);
     ~SessionRecorder() override;
-    // Creates FILE (an existing one only when `overwrite`) and starts taking
-    // the window's input.
-    bool start(const std::string& path, bool overwrite, ClothWindow& window, std::string& error);
+    // Creates the file and starts taking the window's input.
+    bool start(ClothWindow& window, std::string& error) override;
+    LoadTextureWaits* loadTextureWaits() override { return nullptr; }
 
     void beforeFrame(ClothWindow& window) override;
     void afterFrame(ClothWindow& window) override;
@@ -48,9 +50,13 @@ class SessionRecorder : public SessionDriver, public glow::GlowInputTap {
                      int number);
     void write(const SessionEvent& event);
 
+    std::string path_;
+    bool overwrite_ = false;
     ClothWindow* window_ = nullptr;
     SessionWriter writer_;
     std::uint64_t framesDone_ = 0;
+    // When the session started: each frame line carries its time since.
+    std::chrono::steady_clock::time_point started_;
     bool reportedFailure_ = false;
     TextureFileHashes textureFiles_;
 };

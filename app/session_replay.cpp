@@ -9,6 +9,7 @@
 #include "app/session_dispatch.h"
 #include "app/session_frame_check.h"
 #include "app/session_widgets.h"
+#include "record/frame_pace.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
 
@@ -23,15 +24,20 @@ void noteStop(int signal) {
 
 } // namespace
 
-SessionReplay::SessionReplay(Session session, ReplayOutputs outputs,
+SessionReplay::SessionReplay(Session session, SessionOptions options,
                              std::function<void(const ReplayEnd&)> onEnd)
     : version_(session.version), lastFrame_(session.lastFrame), queue_(session.events),
-      outputs_(std::move(outputs)), onEnd_(std::move(onEnd)), capture_(outputs_),
-      progress_(stderr, outputs_.progress, [] {
+      options_(std::move(options)), onEnd_(std::move(onEnd)), capture_(options_),
+      progress_(stderr, options_.progress, [] {
           return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
               .count();
       }) {
+    const bool writes = !options_.framesDir.empty() || !options_.videoPath.empty();
+    const bool atPace = writes && session.version >= 3 && !options_.everyFrame;
     for (const SessionEvent& event : session.events) {
+        if (atPace && event.kind == SessionEventKind::Frame) {
+            frameTimes_.push_back(event.time);
+        }
         if (event.kind == SessionEventKind::DefaultTexture) {
             defaultTexture_ = event;
         }
@@ -71,35 +77,11 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
-    // "Load Texture" gets the recorded answer of the dialog instead of a
-    // dialog (the press itself is held until the frame the load ended before:
-    // ReplayQueue::holdLoadTexture), and its load runs in place, so that the
-    // whole of it falls between two frames. A load the user cancelled is not
-    // run. A failure is not shown: nobody is there to close its window, and
-    // the recording says how the load ended. Once the replay has ended, the
-    // dialog answers as cancelled and no load runs.
-    window.chooseFile = [this] {
-        const std::optional<SessionEvent> answer = takeAnswer(
-            SessionEventKind::Dialog,
-            "\"Load Texture\" was pressed, but the recording has no answer of the file dialog "
-            "after it");
-        return std::make_unique<glow::Ready<std::string>>(answer && answer->ok ? answer->text : "");
-    };
-    window.startLoad = [this](const std::string& path, const std::string& name) {
-        TextureLoadResult result;
-        if (end_ || queue_.nextAnswerIsCancelledLoad()) {
-            result.cancelled = true;
-        } else {
-            result = TextureLibrary::instance().loadInPlace(path, name);
-        }
-        return std::make_unique<glow::Ready<TextureLoadResult>>(result);
-    };
-    window.showError = [](const std::string&) { return std::make_unique<glow::Ready<bool>>(true); };
     windowOf_ = &window;
     if (!capture_.start(error)) {
         return false;
     }
-    if (!outputs_.check) {
+    if (options_.noCheck) {
         std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
                    "recording\n",
                    stderr);
@@ -108,6 +90,29 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     started_ = std::chrono::steady_clock::now();
     progress_.start();
     return true;
+}
+
+std::unique_ptr<glow::Pending<std::string>> SessionReplay::chooseFile(const std::string&) {
+    const std::optional<SessionEvent> answer =
+        takeAnswer(SessionEventKind::Dialog,
+                   "\"Load Texture\" was pressed, but the recording has no answer of the file "
+                   "dialog after it");
+    return std::make_unique<glow::Ready<std::string>>(answer && answer->ok ? answer->text : "");
+}
+
+std::unique_ptr<glow::Pending<TextureLoadResult>>
+SessionReplay::startLoad(const std::string& path, const std::string& name) {
+    TextureLoadResult result;
+    if (end_ || queue_.nextAnswerIsCancelledLoad()) {
+        result.cancelled = true;
+    } else {
+        result = TextureLibrary::instance().loadInPlace(path, name);
+    }
+    return std::make_unique<glow::Ready<TextureLoadResult>>(result);
+}
+
+std::unique_ptr<glow::Pending<bool>> SessionReplay::showError(const std::string&) {
+    return std::make_unique<glow::Ready<bool>>(true);
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
@@ -150,8 +155,8 @@ void SessionReplay::apply(ClothWindow& window, const SessionEvent& event) {
         width_ = event.width;
         height_ = event.height;
         // A render at its own size sees the camera as after a resize to it.
-        if (outputs_.renderWidth > 0) {
-            window.handleResize(outputs_.renderWidth, outputs_.renderHeight);
+        if (options_.renderWidth > 0) {
+            window.handleResize(options_.renderWidth, options_.renderHeight);
         } else {
             window.handleResize(width_, height_);
         }
@@ -220,14 +225,16 @@ void SessionReplay::checkAndCapture(ClothWindow& window) {
     const std::uint64_t frame = framesDone_ + 1;
     if (const std::optional<SessionEvent> recorded = queue_.takeFrameLine(frame)) {
         std::string what;
-        if (outputs_.check &&
+        if (!options_.noCheck &&
             !frameMatches(window, *recorded, width_, height_, textureFiles_, what)) {
             diverged(frame, what);
             return;
         }
     }
+    const std::uint64_t copies =
+        frameTimes_.empty() ? 1 : outputsAtPace(frameTimes_, frame - 1, options_.fps);
     std::string error;
-    if (!capture_.capture(frame, width_, height_, error)) {
+    if (!capture_.capture(copies, width_, height_, error)) {
         outputFailed(error);
         return;
     }
@@ -296,14 +303,18 @@ void SessionReplay::finish() {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    // A version 1 frame line holds the positions' hash alone: the line says
+    // that nothing else was compared.
+    const bool positionsOnly = !options_.noCheck && version_ == 1;
+    const char* what = options_.noCheck ? "rendered without checking all"
+                       : positionsOnly  ? "matched the positions of all"
+                                        : "matched all";
     // The line's length, then the line: printf's forms of the two decimals.
     const auto write = [&](char* to, std::size_t size) {
-        return std::snprintf(to, size,
-                             "veldrune: replay %s all %" PRIu64 " frames in %.2f s "
-                             "(%.1f frames/s)",
-                             outputs_.check ? "matched" : "rendered without checking", framesDone_,
-                             seconds,
-                             seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0);
+        return std::snprintf(
+            to, size, "veldrune: replay %s %" PRIu64 " frames in %.2f s (%.1f frames/s)%s", what,
+            framesDone_, seconds, seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0,
+            positionsOnly ? "; version 1 sessions hold no picture hash" : "");
     };
     std::string line(static_cast<std::size_t>(write(nullptr, 0)), '\0');
     write(line.data(), line.size() + 1);

@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
+#include "app/load_texture_waits.h"
 #include "app/session_capture.h"
 #include "app/session_driver.h"
 #include "app/session_paint_watch.h"
@@ -38,15 +40,16 @@ struct ReplayEnd {
 // the outputs when they are not all written. While it runs, a progress line
 // is shown when asked for. Once ended, every hook does nothing: no event is
 // applied and no frame captured or compared.
-class SessionReplay : public SessionDriver, public glow::GlowInputTap {
+class SessionReplay : public SessionDriver, public glow::GlowInputTap, public LoadTextureWaits {
   public:
     // `onEnd` is called once, as the hook whose work ended the replay
     // returns (beforeFrame, afterFrame or windowClosed): the program exits
     // there with the status, a test notes it and paints on.
-    SessionReplay(Session session, ReplayOutputs outputs,
+    SessionReplay(Session session, SessionOptions options,
                   std::function<void(const ReplayEnd&)> onEnd);
     ~SessionReplay() override;
-    bool start(ClothWindow& window, std::string& error);
+    bool start(ClothWindow& window, std::string& error) override;
+    LoadTextureWaits* loadTextureWaits() override { return this; }
     // Nothing while the replay runs.
     const std::optional<ReplayEnd>& end() const { return end_; }
     // Frames drawn and checked, from 0; the frame being drawn is one more.
@@ -58,6 +61,18 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     void afterFileChoice(ClothWindow& window, const std::string& path) override;
     void afterTextureLoad(ClothWindow& window, const TextureLoadResult& result) override;
     void windowClosed(glow::GlowWindow& w) override;
+
+    // "Load Texture" gets the recorded answer of the dialog instead of a
+    // dialog (the press itself is held until the frame the load ended
+    // before: ReplayQueue::holdLoadTexture), and its load runs in place, so
+    // that the whole of it falls between two frames. A load the user
+    // cancelled is not run. A failure is not shown: nobody is there to close
+    // its window, and the recording says how the load ended. Once the replay
+    // has ended, the dialog answers as cancelled and no load runs.
+    std::unique_ptr<glow::Pending<std::string>> chooseFile(const std::string& lastLoaded) override;
+    std::unique_ptr<glow::Pending<TextureLoadResult>> startLoad(const std::string& path,
+                                                                const std::string& name) override;
+    std::unique_ptr<glow::Pending<bool>> showError(const std::string& text) override;
 
   private:
     // One event taken from the queue before its frame; a "Load Texture"
@@ -85,12 +100,15 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap {
     const int version_;
     const std::uint64_t lastFrame_;
     ReplayQueue queue_;
-    ReplayOutputs outputs_;
+    SessionOptions options_;
     std::function<void(const ReplayEnd&)> onEnd_;
     std::optional<ReplayEnd> end_;
     bool endReported_ = false;
     ClothWindow* windowOf_ = nullptr;
     std::uint64_t framesDone_ = 0;
+    // Each frame's time, when the outputs keep the session's pace (version
+    // 3 on, without --every-frame); empty: every frame is an output frame.
+    std::vector<std::uint64_t> frameTimes_;
     // The main window's size as recorded, the size frames are read at.
     int width_ = 0;
     int height_ = 0;

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "app/command_line_options.h"
 #include "app/exit_status.h"
 #include "app/session_files.h"
 #include "app/session_offscreen.h"
@@ -24,142 +26,135 @@
 
 namespace {
 
+constexpr int kMsPerSecond = 1000;
+
 constexpr int kMaximumFps = 1000;
 
-bool takeValue(int& argc, char** argv, int i, std::string& value, std::string& error) {
-    if (i + 1 >= argc) {
-        error = std::string(argv[i]) + " needs a value";
-        return false;
+// Takes `count` arguments out from `i` on; the rest moves up (argv[argc]
+// stays null).
+void takeArguments(int& argc, char** argv, int i, int count) {
+    for (int j = i; j + count <= argc; ++j) {
+        argv[j] = argv[j + count];
     }
-    value = argv[i + 1];
-    if (value.empty()) {
-        error = std::string(argv[i]) + " needs a non-empty value";
-        return false;
+    argc -= count;
+}
+
+// The first option given whose needs the options do not meet; false with
+// the reason.
+bool checkNeeds(const SessionOptions& options, const std::vector<const ProgramOption*>& given,
+                std::string& error) {
+    const bool replay = !options.replayPath.empty();
+    const bool output = !options.framesDir.empty() || !options.videoPath.empty();
+    for (const ProgramOption* option : given) {
+        const std::string name = option->name;
+        switch (option->needs) {
+        case OptionNeeds::Nothing:
+            break;
+        case OptionNeeds::Replay:
+            if (!replay) {
+                error = name + " goes with --replay";
+                return false;
+            }
+            break;
+        case OptionNeeds::ReplayOutput:
+            if (!replay || !output) {
+                error = name + " goes with --replay and --video or --frames";
+                return false;
+            }
+            break;
+        case OptionNeeds::RecordOrOutput:
+            if (options.recordPath.empty() && !output) {
+                error = name + " goes with --record, --frames or --video";
+                return false;
+            }
+            break;
+        }
     }
-    // Both go, and the rest moves up (argv[argc] stays null).
-    for (int j = i; j + 2 <= argc; ++j) {
-        argv[j] = argv[j + 2];
-    }
-    argc -= 2;
     return true;
-}
-
-void takeFlag(int& argc, char** argv, int i) {
-    for (int j = i; j + 1 <= argc; ++j) {
-        argv[j] = argv[j + 1];
-    }
-    --argc;
-}
-
-bool parseRenderSize(const std::string& text, int& width, int& height) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [cross, widthStatus] = std::from_chars(first, last, width);
-    if (widthStatus != std::errc() || cross == last || *cross != 'x') {
-        return false;
-    }
-    const auto [end, heightStatus] = std::from_chars(cross + 1, last, height);
-    return heightStatus == std::errc() && end == last && width >= 1 && height >= 1 &&
-           width <= kMaximumSessionSide && height <= kMaximumSessionSide;
 }
 
 } // namespace
 
 bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) {
-    std::string fps;
-    std::string size;
+    SessionOptions& options = plan.options;
+    std::vector<const ProgramOption*> given;
     int i = 1;
     while (i < argc) {
-        const std::string option = argv[i];
-        if (option == "--overwrite" || option == "--no-check" || option == "--quiet") {
-            (option == "--overwrite" ? plan.overwrite
-             : option == "--quiet"   ? plan.quiet
-                                     : plan.noCheck) = true;
-            takeFlag(argc, argv, i);
+        const NamedOption named = findOption(argv[i]);
+        const ProgramOption* option = named.option;
+        if (option == nullptr || option->apply == nullptr) {
+            // GLUT's, or --help and --version: the value of one that takes
+            // one is no option.
+            i += option != nullptr && option->value != nullptr && !named.hasInlineValue ? 2 : 1;
             continue;
         }
-        std::string* target = option == "--record"        ? &plan.recordPath
-                              : option == "--replay"      ? &plan.replayPath
-                              : option == "--frames"      ? &plan.framesDir
-                              : option == "--video"       ? &plan.videoPath
-                              : option == "--fps"         ? &fps
-                              : option == "--texture-dir" ? &plan.textureDir
-                              : option == "--size"        ? &size
-                                                          : nullptr;
-        if (target == nullptr) {
-            ++i;
-            continue;
+        std::string value;
+        int taken = 1;
+        if (option->value != nullptr) {
+            if (!named.hasInlineValue && i + 1 >= argc) {
+                error = std::string(option->name) + " needs a value";
+                return false;
+            }
+            value = named.hasInlineValue ? std::string(named.inlineValue) : argv[i + 1];
+            taken = named.hasInlineValue ? 1 : 2;
+            if (value.empty()) {
+                error = std::string(option->name) + " needs a non-empty value";
+                return false;
+            }
         }
-        if (!takeValue(argc, argv, i, *target, error)) {
+        if (!option->apply(options, value, error)) {
             return false;
         }
+        given.push_back(option);
+        takeArguments(argc, argv, i, taken);
     }
-    if (!plan.recordPath.empty() && !plan.replayPath.empty()) {
+    if (!options.recordPath.empty() && !options.replayPath.empty()) {
         error = "--record and --replay cannot go together";
         return false;
     }
-    const bool outputs = !plan.framesDir.empty() || !plan.videoPath.empty() || !fps.empty() ||
-                         !size.empty() || !plan.textureDir.empty() || plan.noCheck || plan.quiet;
-    if (outputs && plan.replayPath.empty()) {
-        error = "--frames, --video, --fps, --size, --texture-dir, --no-check and --quiet go with "
-                "--replay";
+    if (!checkNeeds(options, given, error)) {
         return false;
     }
-    if (plan.overwrite && plan.recordPath.empty() && plan.framesDir.empty() &&
-        plan.videoPath.empty()) {
-        error = "--overwrite goes with --record, --frames or --video";
-        return false;
-    }
-    if (!size.empty() && plan.framesDir.empty() && plan.videoPath.empty()) {
-        error = "--size goes with --video or --frames";
-        return false;
-    }
-    if (!size.empty() && !parseRenderSize(size, plan.renderWidth, plan.renderHeight)) {
-        error = "--size takes WIDTHxHEIGHT in pixels, each from 1 to " +
-                std::to_string(kMaximumSessionSide) + ", not '" + size + "'";
-        return false;
-    }
-    if (!fps.empty()) {
-        const auto [end, status] = std::from_chars(fps.data(), fps.data() + fps.size(), plan.fps);
-        if (status != std::errc() || end != fps.data() + fps.size() || plan.fps < 1 ||
-            plan.fps > kMaximumFps) {
-            error = "--fps takes a whole number of frames a second from 1 to " +
-                    std::to_string(kMaximumFps) + ", not '" + fps + "'";
-            return false;
-        }
-    }
-    if (plan.replayPath.empty()) {
+    if (plan.options.replayPath.empty()) {
         return true;
     }
-    if (!readSessionFile(plan.replayPath, plan.replay, error)) {
+    const auto waiting = [&plan] {
+        std::fprintf(stderr,
+                     "veldrune: %s: nothing came for %d s; waiting for the session's end (the "
+                     "replay starts once the pipe's writer closes it)\n",
+                     printable(plan.options.replayPath).c_str(), kPipeQuietMs / kMsPerSecond);
+    };
+    if (!readSessionFile(plan.options.replayPath, plan.replay, error, waiting)) {
         return false;
     }
     if (!plan.replay.warning.empty()) {
-        std::fprintf(stderr, "veldrune: %s: %s\n", printable(plan.replayPath).c_str(),
+        std::fprintf(stderr, "veldrune: %s: %s\n", printable(plan.options.replayPath).c_str(),
                      plan.replay.warning.c_str());
     }
     if (!checkSessionWidgets(plan.replay, error) ||
-        !checkSessionFiles(plan.replay, plan.textureDir, error)) {
-        error = printable(plan.replayPath) + ": " + error;
+        !checkSessionFiles(plan.replay, plan.options.textureDir, error)) {
+        error = printable(plan.options.replayPath) + ": " + error;
         return false;
     }
-    if (!plan.videoPath.empty()) {
-        plan.ffmpeg = findFfmpeg();
-        if (plan.ffmpeg.empty()) {
+    if (!plan.options.videoPath.empty()) {
+        plan.options.ffmpeg = findFfmpeg();
+        if (plan.options.ffmpeg.empty()) {
             error = "--video needs the ffmpeg program, which is not installed (Debian package "
                     "ffmpeg); --frames DIR writes PNG files without it";
             return false;
         }
-        if (!checkVideoPath(plan.videoPath, plan.overwrite, error) ||
-            !checkVideoContainer(plan.ffmpeg, plan.videoPath, plan.fps, error)) {
+        if (!checkVideoPath(plan.options.videoPath, plan.options.overwrite, error) ||
+            !checkVideoContainer(plan.options.ffmpeg, plan.options.videoPath, plan.options.fps,
+                                 error)) {
             return false;
         }
     }
-    return plan.framesDir.empty() || prepareFramesFolder(plan.framesDir, plan.overwrite, error);
+    return plan.options.framesDir.empty() ||
+           prepareFramesFolder(plan.options.framesDir, plan.options.overwrite, error);
 }
 
 bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string& error) {
-    if (plan.replayPath.empty()) {
+    if (plan.options.replayPath.empty()) {
         return true;
     }
     // The window is made at each recorded size: no larger than the screen
@@ -173,27 +168,29 @@ bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string&
     for (const SessionEvent& event : plan.replay.events) {
         if (event.kind == SessionEventKind::Size &&
             (event.width > maxWidth || event.height > maxHeight)) {
-            error = printable(plan.replayPath) + ": line " + std::to_string(event.line) +
+            error = printable(plan.options.replayPath) + ": line " + std::to_string(event.line) +
                     ": a window of " + std::to_string(event.width) + " x " +
                     std::to_string(event.height) + " does not fit this display (at most " +
                     std::to_string(maxWidth) + " x " + std::to_string(maxHeight) + ")";
             return false;
         }
     }
-    if (plan.renderWidth > viewport[0] || plan.renderHeight > viewport[1]) {
-        error = "--size " + std::to_string(plan.renderWidth) + "x" +
-                std::to_string(plan.renderHeight) + " is beyond this GL's largest viewport, " +
-                std::to_string(viewport[0]) + "x" + std::to_string(viewport[1]);
+    if (plan.options.renderWidth > viewport[0] || plan.options.renderHeight > viewport[1]) {
+        error = "--size " + std::to_string(plan.options.renderWidth) + "x" +
+                std::to_string(plan.options.renderHeight) +
+                " is beyond this GL's largest viewport, " + std::to_string(viewport[0]) + "x" +
+                std::to_string(viewport[1]);
         return false;
     }
     // What the frames in flight may hold: the render's size or the largest
     // recorded window's.
-    RenderRequest request{plan.renderWidth,
-                          plan.renderHeight,
-                          plan.renderWidth > 0,
-                          plan.renderWidth > 0 ? offscreenSamples() : 0,
-                          !plan.framesDir.empty(),
-                          !plan.videoPath.empty(),
+    SessionOptions& options = plan.options;
+    RenderRequest request{options.renderWidth,
+                          options.renderHeight,
+                          options.renderWidth > 0,
+                          options.renderWidth > 0 ? offscreenSamples() : 0,
+                          !options.framesDir.empty(),
+                          !options.videoPath.empty(),
                           frameWorkersFor(std::thread::hardware_concurrency()),
                           kDefaultFramesAhead};
     for (const SessionEvent& event : plan.replay.events) {
@@ -204,10 +201,13 @@ bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string&
             request.height = event.height;
         }
     }
-    if ((request.png || request.video) &&
-        !planRender(request, kRenderMemoryBytes, plan.render, error)) {
+    RenderPlan render;
+    if ((request.png || request.video) && !planRender(request, kRenderMemoryBytes, render, error)) {
         return false;
     }
+    options.framesAhead = render.framesAhead;
+    options.workers = render.workers;
+    options.progress = progressWanted(options.quiet, STDERR_FILENO);
     int width = 0;
     int height = 0;
     if (firstWindowSize(plan.replay, width, height)) {
@@ -217,29 +217,14 @@ bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string&
     return true;
 }
 
-std::unique_ptr<SessionDriver> startSession(SessionPlan& plan, ClothWindow& window,
-                                            std::string& error) {
-    if (!plan.recordPath.empty()) {
-        auto recorder = std::make_unique<SessionRecorder>();
-        if (!recorder->start(plan.recordPath, plan.overwrite, window, error)) {
-            return nullptr;
-        }
-        return recorder;
+std::unique_ptr<SessionDriver> makeSession(SessionPlan& plan) {
+    if (!plan.options.recordPath.empty()) {
+        return std::make_unique<SessionRecorder>(plan.options.recordPath, plan.options.overwrite);
     }
-    if (!plan.replayPath.empty()) {
-        ReplayOutputs outputs{plan.framesDir,   plan.videoPath,    plan.ffmpeg,    plan.fps,
-                              plan.renderWidth, plan.renderHeight, plan.overwrite, !plan.noCheck};
-        outputs.framesAhead = plan.render.framesAhead;
-        outputs.workers = plan.render.workers;
-        outputs.progress = progressWanted(plan.quiet, STDERR_FILENO);
+    if (!plan.options.replayPath.empty()) {
         // The program ends as the replay does, with its status.
-        auto replay =
-            std::make_unique<SessionReplay>(std::move(plan.replay), std::move(outputs),
-                                            [](const ReplayEnd& end) { exitWith(end.status); });
-        if (!replay->start(window, error)) {
-            return nullptr;
-        }
-        return replay;
+        return std::make_unique<SessionReplay>(std::move(plan.replay), plan.options,
+                                               [](const ReplayEnd& end) { exitWith(end.status); });
     }
     return nullptr;
 }

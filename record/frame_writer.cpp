@@ -31,7 +31,7 @@ void bgraToRgb(FramePixels& pixels) {
     pixels.bgra = false;
 }
 
-FrameWriter::FrameWriter(FrameOutputs outputs) : outputs_(std::move(outputs)) {
+FrameWriter::FrameWriter(SessionOptions options) : outputs_(std::move(options)) {
     const unsigned workers = outputs_.workers > 0
                                  ? outputs_.workers
                                  : frameWorkersFor(std::thread::hardware_concurrency());
@@ -122,7 +122,7 @@ bool FrameWriter::write(Job& job, Scratch& scratch, std::string& error) {
         bgraToRgb(job.png);
         char name[40];
         std::snprintf(name, sizeof name, "/frame-%06" PRIu64 ".png", job.frame);
-        if (!writePng(outputs_.framesDir + name, outputs_.replace, job.png.width, job.png.height,
+        if (!writePng(outputs_.framesDir + name, outputs_.overwrite, job.png.width, job.png.height,
                       job.png.bytes.data(), scratch.png, error)) {
             return false;
         }
@@ -154,7 +154,7 @@ bool FrameWriter::writeVideo(const Job& job, const std::vector<std::uint8_t>& ro
     bool ok = true;
     if (!videoStarted_) {
         videoStarted_ = true;
-        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, outputs_.replace, job.video.width,
+        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, outputs_.overwrite, job.video.width,
                           job.video.height, outputs_.fps, error);
     }
     ok = ok && video_.write(rows, error);

@@ -14,25 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "record/session_options.h"
 #include "record/video_pipe.h"
 
-struct FrameOutputs {
-    // DIR/frame-NNNNNN.png for each frame; empty: none.
-    std::string framesDir;
-    // Frame files already in DIR may be replaced (never written through).
-    bool replace = false;
-    // A video through ffmpeg (the program at `ffmpeg`); empty: none.
-    std::string videoPath;
-    std::string ffmpeg;
-    int fps = 60;
-    // Threads writing the frames; 0: by the machine's cores.
-    unsigned workers = 0;
-    // Frames drawn ahead of those the workers write; 0: kDefaultFramesAhead.
-    std::size_t framesAhead = 0;
-};
-
-// Enough to ride out a slow frame, few enough that a 1920 x 1080 render to
-// PNG files and a video with 6 workers holds about 150 MB.
+// Frames drawn ahead of those the workers write (unless SessionOptions'
+// framesAhead says otherwise): enough to ride out a slow frame, few enough
+// that a 1920 x 1080 render to PNG files and a video with 6 workers holds
+// about 340 MB.
 constexpr std::size_t kDefaultFramesAhead = 3;
 // At most this many workers: past it the replay's own drawing is the limit.
 constexpr unsigned kMostFrameWorkers = 6;
@@ -55,7 +43,12 @@ void bgraToRgb(FramePixels& pixels);
 
 class FrameWriter {
   public:
-    explicit FrameWriter(FrameOutputs outputs);
+    // Writes to options.framesDir (replacing frame files there only with
+    // options.overwrite) and options.videoPath (through options.ffmpeg at
+    // options.fps, over a file there only with options.overwrite), on
+    // options.workers threads (0: by the machine's cores), with
+    // options.framesAhead frames drawn ahead (0: kDefaultFramesAhead).
+    explicit FrameWriter(SessionOptions options);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
@@ -94,7 +87,7 @@ class FrameWriter {
     bool failed();
     void stopWorkers();
 
-    FrameOutputs outputs_;
+    SessionOptions outputs_;
     // Used by one worker at a time, in frame order (videoTurn_).
     VideoPipe video_;
     bool videoStarted_ = false;

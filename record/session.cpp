@@ -11,7 +11,8 @@ bool SessionEvent::operator==(const SessionEvent& other) const {
            button == other.button && x == other.x && y == other.y && state == other.state &&
            item == other.item && std::memcmp(&value, &other.value, sizeof value) == 0 &&
            text == other.text && hash == other.hash && hasPicture == other.hasPicture &&
-           picture == other.picture && ok == other.ok;
+           picture == other.picture && hasTime == other.hasTime && time == other.time &&
+           ok == other.ok;
 }
 
 std::string sessionHeader(int version) {

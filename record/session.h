@@ -10,14 +10,18 @@
 #include <string_view>
 #include <vector>
 
-// The version this program writes; it reads this one and the one before
-// (whose frame lines hash the positions only).
-constexpr int kSessionFormatVersion = 2;
+// The version this program writes; it reads this one and those before
+// (version 2's frame lines carry no time, version 1's no picture hash
+// either).
+constexpr int kSessionFormatVersion = 3;
 constexpr int kOldestSessionFormatVersion = 1;
 // A window side a session may name, in pixels (X's limit).
 constexpr int kMaximumSessionSide = 32767;
 // The most force panels open at once, for a user and thus in a session.
 constexpr int kMaximumForcePanels = 100;
+// The latest time a frame may have, in microseconds (about 285 years): a
+// count of frames at any fps from it stays within 64 bits.
+constexpr std::uint64_t kMaximumSessionMicroseconds = std::uint64_t{1} << 53;
 // A session file is read whole: a file longer than this is damage (a session
 // at rest takes about 10 MB an hour).
 constexpr std::size_t kMaximumSessionBytes = std::size_t{64} << 20;
@@ -36,7 +40,7 @@ enum class SessionEventKind {
     Dialog,         // the open-file dialog's answer: text = path, hash; or cancelled
     Load,           // the texture load that followed: ok, or failed with text = reason
     DefaultTexture, // the cloth's first texture: text = path, hash (or none)
-    Frame,          // after the frame's step: hash of the positions, picture
+    Frame,          // after the frame's step: hash of the positions, picture, time
 };
 
 struct SessionEvent {
@@ -71,6 +75,10 @@ struct SessionEvent {
     // (window size, camera, ball, textures, force lines).
     bool hasPicture = false;
     std::uint64_t picture = 0;
+    // Frame, from version 3 on: when the frame was drawn, in microseconds
+    // since the session started, on a monotonic clock (never going back).
+    bool hasTime = false;
+    std::uint64_t time = 0;
     // Dialog: false when cancelled. Load: false when it failed.
     // DefaultTexture: false when the file could not be read.
     bool ok = true;

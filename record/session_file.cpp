@@ -1,6 +1,7 @@
 #include "record/session_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,33 @@
 
 namespace {
 
-// Reads what the descriptor holds up to the cap; false with the reason.
-bool readCapped(int fd, std::string& text, std::string& error) {
-    char buffer[1 << 16];
+// Waits until the descriptor has something to read (or its end); after
+// kPipeQuietMs of nothing, `waiting` is called once and the wait goes on.
+void awaitInput(int fd, bool& said, const std::function<void()>& waiting) {
+    pollfd input = {fd, POLLIN, 0};
     for (;;) {
+        const int ready = poll(&input, 1, said || !waiting ? -1 : kPipeQuietMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            said = true;
+            waiting();
+            continue;
+        }
+        return; // readable, ended, or an error that read reports
+    }
+}
+
+// Reads what the descriptor holds up to the cap; false with the reason.
+bool readCapped(int fd, bool pipe, std::string& text, std::string& error,
+                const std::function<void()>& waiting) {
+    char buffer[1 << 16];
+    bool said = false;
+    for (;;) {
+        if (pipe) {
+            awaitInput(fd, said, waiting);
+        }
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -73,14 +97,17 @@ int openSessionFile(const std::string& path, std::string& error) {
 
 } // namespace
 
-bool readSessionFile(const std::string& path, Session& session, std::string& error) {
+bool readSessionFile(const std::string& path, Session& session, std::string& error,
+                     const std::function<void()>& waiting) {
     const int fd = openSessionFile(path, error);
     if (fd < 0) {
         error = printable(path) + ": " + error;
         return false;
     }
+    struct stat info;
+    const bool pipe = fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
     std::string text;
-    const bool read = readCapped(fd, text, error);
+    const bool read = readCapped(fd, pipe, text, error, waiting);
     close(fd);
     if (!read) {
         error = printable(path) + ": " + error;

@@ -77,6 +77,9 @@ std::string formatSessionEvent(const SessionEvent& event) {
         if (event.hasPicture) {
             add(hexHash(event.picture));
         }
+        if (event.hasTime) {
+            add(std::to_string(event.time));
+        }
         break;
     }
     return line + "\n";

@@ -67,6 +67,16 @@ class Fields {
         }
         return value;
     }
+    // A count of microseconds up to `maximum`: decimal digits, no sign.
+    std::uint64_t microseconds(const char* what, std::uint64_t maximum) {
+        const std::string text = word(what);
+        std::uint64_t value = 0;
+        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status != std::errc() || end != text.data() + text.size() || value > maximum) {
+            throw LineError{std::string("bad ") + what + " '" + text + "'"};
+        }
+        return value;
+    }
     // A 64-bit float written in C's hexadecimal form (%a), exact to the bit.
     double hexFloat(const char* what) {
         const std::string text = word(what);
@@ -220,6 +230,10 @@ SessionEvent parseEvent(const std::vector<SessionToken>& tokens, int version) {
             event.hasPicture = true;
             event.picture = fields.hash();
         }
+        if (version >= 3) {
+            event.hasTime = true;
+            event.time = fields.microseconds("frame time", kMaximumSessionMicroseconds);
+        }
         break;
     }
     fields.end();
@@ -237,6 +251,7 @@ std::string lineError(int line, const std::string& message) {
 bool parseSession(std::string_view text, Session& session, std::string& error) {
     session = Session();
     int lineNumber = 0;
+    std::uint64_t lastTime = 0;
     std::vector<SessionToken> tokens;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -298,6 +313,15 @@ bool parseSession(std::string_view text, Session& session, std::string& error) {
                                 std::to_string(session.lastFrame + 1) + ")"};
             }
             if (event.kind == SessionEventKind::Frame) {
+                // The clock is monotonic: a frame drawn before the one before
+                // it is damage.
+                if (event.hasTime && event.time < lastTime) {
+                    throw LineError{"frame " + std::to_string(event.frame) + "'s time " +
+                                    std::to_string(event.time) + " us is before frame " +
+                                    std::to_string(session.lastFrame) + "'s, " +
+                                    std::to_string(lastTime) + " us"};
+                }
+                lastTime = event.time;
                 session.lastFrame = event.frame;
             }
             session.events.push_back(std::move(event));

@@ -19,9 +19,15 @@ bool SessionWriter::open(const std::string& path, bool overwrite, std::string& e
                       (overwrite ? O_TRUNC : O_EXCL);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
+        const int reason = errno;
+        // A folder is named so before anything is said of replacing it.
+        struct stat existing;
+        const bool folder = (reason == EEXIST || reason == EISDIR) &&
+                            lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode);
         error = printable(path) + ": " +
-                (errno == EEXIST ? std::string("exists; --overwrite replaces it")
-                                 : std::string(std::strerror(errno)));
+                (folder             ? std::string("a folder, not a file")
+                 : reason == EEXIST ? std::string("exists; --overwrite replaces it")
+                                    : std::string(std::strerror(reason)));
         return false;
     }
     struct stat info;

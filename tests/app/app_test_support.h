@@ -23,9 +23,10 @@ inline void initToolkitOnce() {
 
 // A fresh main window (with its palette and default cloth), its context
 // current and its camera reshaped to 640 x 480 as GLUT's first reshape would.
-inline std::unique_ptr<ClothWindow> makeMainWindow() {
+inline std::unique_ptr<ClothWindow>
+makeMainWindow(LoadTextureWaits& waits = desktopLoadTextureWaits()) {
     initToolkitOnce();
-    auto window = std::make_unique<ClothWindow>();
+    auto window = std::make_unique<ClothWindow>(WindowPlacement{}, waits);
     glutSetWindow(window->windowNumber());
     window->handleResize(640, 480);
     return window;

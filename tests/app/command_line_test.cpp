@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/session_start.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,23 @@ TEST(CommandLine, HelpVersionOrTheFirstFaultDecides) {
         {{"-display", ":0", "--version", "--help"}, CommandLineAction::PrintVersion, ""},
         {{"--help", "--version", "--bogus"}, CommandLineAction::PrintHelp, ""},
         {{"--record", "--help"}, CommandLineAction::Run, ""},
+        // An unknown option names the nearest known one within two edits
+        // (a swap of neighbours is one), of the name before any '='.
         {{"--reply", "x.vrec", "--help"},
          CommandLineAction::Refuse,
-         "unknown option '--reply' (veldrune --help lists the options)"},
-        {{"-help"},
-         CommandLineAction::Refuse,
-         "unknown option '-help' (veldrune --help lists the options)"},
+         "unknown option '--reply' (did you mean --replay?)"},
+        {{"-help"}, CommandLineAction::Refuse, "unknown option '-help' (did you mean --help?)"},
+        {{"--hepl"}, CommandLineAction::Refuse, "unknown option '--hepl' (did you mean --help?)"},
         {{"--helpme"},
          CommandLineAction::Refuse,
-         "unknown option '--helpme' (veldrune --help lists the options)"},
+         "unknown option '--helpme' (did you mean --help?)"},
+        {{"--vidoe=v.mkv"},
+         CommandLineAction::Refuse,
+         "unknown option '--vidoe=v.mkv' (did you mean --video?)"},
+        {{"help"}, CommandLineAction::Refuse, "unexpected argument 'help' (did you mean --help?)"},
+        {{"--helpmenow"},
+         CommandLineAction::Refuse,
+         "unknown option '--helpmenow' (veldrune --help lists the options)"},
         {{"-"},
          CommandLineAction::Refuse,
          "unknown option '-' (veldrune --help lists the options)"},
@@ -61,9 +70,15 @@ TEST(CommandLine, HelpVersionOrTheFirstFaultDecides) {
         {{""},
          CommandLineAction::Refuse,
          "unexpected argument '' (veldrune --help lists the options)"},
-        {{"--record=r.vrec"},
+        // GNU's --option=value for Veldrune's own options; GLUT reads its
+        // own whole, and a flag takes no value.
+        {{"--record=r.vrec", "--fps=60", "--size=64x48", "--frames=", "--replay=p.vrec"},
+         CommandLineAction::Run,
+         ""},
+        {{"--overwrite=yes"}, CommandLineAction::Refuse, "--overwrite takes no value, not 'yes'"},
+        {{"-geometry=800x600"},
          CommandLineAction::Refuse,
-         "unknown option '--record=r.vrec' (veldrune --help lists the options)"},
+         "unknown option '-geometry=800x600' (did you mean -geometry?)"},
         {{"-sync", "-display"}, CommandLineAction::Refuse, "-display needs a value"},
         {{"--fps"}, CommandLineAction::Refuse, "--fps needs a value"},
         {{"-geometry", "abc"}, CommandLineAction::Refuse, "-geometry 'abc" + geometryFault},
@@ -89,6 +104,62 @@ TEST(CommandLine, HelpVersionOrTheFirstFaultDecides) {
         EXPECT_EQ(commandLineAction(c.args.argc(), c.args.argv.data(), refusal), c.expected)
             << name;
         EXPECT_EQ(refusal, c.refusal) << name;
+    }
+}
+
+// planSession takes Veldrune's options out of the arguments, in either form,
+// each into its own field, and leaves GLUT's (with their values) for GLUT;
+// an option given without what it goes with is refused.
+TEST(SessionOptions, EachReachesItsFieldAndGlutKeepsItsOwn) {
+    struct Case {
+        Args args;
+        std::vector<std::string> left;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--record=r.vrec", "-display", ":0", "--overwrite"}, {"-display", ":0"}, ""},
+        {{"-display", "--record", "--record", "r.vrec", "-iconic"},
+         {"-display", "--record", "-iconic"},
+         ""},
+        {{"--frames", "f"}, {}, "--frames goes with --replay"},
+        {{"--record", "r.vrec", "--size=64x48"},
+         {},
+         "--size goes with --replay and --video or --frames"},
+        {{"--record", "r.vrec", "--every-frame"},
+         {},
+         "--every-frame goes with --replay and --video or --frames"},
+        {{"--overwrite"}, {}, "--overwrite goes with --record, --frames or --video"},
+        {{"--record="}, {}, "--record needs a non-empty value"},
+        {{"--record"}, {}, "--record needs a value"},
+        {{"--record", "r.vrec", "--replay", "p.vrec"},
+         {},
+         "--record and --replay cannot go together"},
+        {{"--fps=0"}, {}, "--fps takes a whole number of frames a second from 1 to 1000, not '0'"},
+        {{"--size", "64x"},
+         {},
+         "--size takes WIDTHxHEIGHT in pixels, each from 1 to 32767, not '64x'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        std::vector<std::string> words(c.args.argv.begin(), c.args.argv.end());
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(words.size());
+        SessionPlan plan;
+        std::string error;
+        const std::string name = words.size() > 1 ? words[1] : "(none)";
+        EXPECT_EQ(planSession(argc, argv.data(), plan, error), c.error.empty()) << name;
+        EXPECT_EQ(error, c.error) << name;
+        if (!c.error.empty()) {
+            continue;
+        }
+        EXPECT_EQ(plan.options.recordPath, "r.vrec") << name;
+        EXPECT_EQ(plan.options.overwrite, name == "--record=r.vrec") << name;
+        std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
+        EXPECT_EQ(left, c.left) << name;
+        EXPECT_EQ(argv[static_cast<std::size_t>(argc)], nullptr) << name;
     }
 }
 

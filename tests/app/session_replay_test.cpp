@@ -35,6 +35,9 @@ const std::string kNotAnImageReason = "Image not of any known type, or corrupt";
 const std::string kNoCheckLine =
     "veldrune: --no-check: the frames are rendered, not compared with the recording\n";
 
+// The time between two frames of a session written here.
+constexpr std::uint64_t kFrameMicroseconds = 2000;
+
 // More paints than any case has frames: a replay that never ends stops here.
 constexpr int kMostPaints = 40;
 // Paints after the end, which must change nothing.
@@ -74,7 +77,8 @@ std::string sessionText(std::uint64_t lastFrame, const std::vector<std::string>&
                 text += withFiles(event) + "\n";
             }
         }
-        text += "frame " + std::to_string(frame) + " 0000000000000000 0000000000000000\n";
+        text += "frame " + std::to_string(frame) + " 0000000000000000 0000000000000000 " +
+                std::to_string(frame * kFrameMicroseconds) + "\n";
     }
     return text;
 }
@@ -274,12 +278,12 @@ TEST_P(SessionReplayCases, EndsAsRecordedAndShowsWhatTheUserSaw) {
     std::string error;
     ASSERT_TRUE(parseSession(sessionText(c.lastFrame, c.events), session, error)) << error;
 
-    auto window = makeMainWindow();
     std::vector<ReplayEnd> ends;
-    ReplayOutputs outputs;
-    outputs.check = false;
+    SessionOptions outputs;
+    outputs.noCheck = true;
     auto replay = std::make_unique<SessionReplay>(
         std::move(session), outputs, [&ends](const ReplayEnd& end) { ends.push_back(end); });
+    auto window = makeMainWindow(*replay);
     // SOIL's line for a failed load goes to standard output (where a
     // failure's message goes too, once the capture has ended).
     auto soil = std::make_unique<StdoutCapture>();

@@ -9,7 +9,7 @@ namespace {
 // A session names only widgets its windows have, each with the kind of
 // event it sends: the program's own table decides, before any window opens.
 TEST(SessionWidgets, EachEventNamesAWidgetThatSendsIt) {
-    const std::string ok = "frame 1 00000000000000aa 00000000000000bb\n";
+    const std::string ok = "frame 1 00000000000000aa 00000000000000bb 0\n";
     struct Case {
         std::string line;
         std::string error; // empty: accepted

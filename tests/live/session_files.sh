@@ -66,19 +66,19 @@ b"
 # Odd sides are padded to even ones; --no-check renders a session edited by
 # hand (its picture hashes name another size) and says so once.
 sed 's/^size 1 640 480$/size 1 641 481/' s.vrec >odd.vrec
-"$veldrune" --replay odd.vrec --no-check --video odd.mp4 -geometry +0+0 2>odd.err ||
+"$veldrune" --replay odd.vrec --no-check --video odd.mp4 --every-frame -geometry +0+0 2>odd.err ||
   live_fail "the odd-size video failed: $(cat odd.err)"
 [ "$(grep -c -- '--no-check' odd.err)" -eq 1 ] || live_fail "--no-check not said once: $(cat odd.err)"
 probe() { ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames -of csv=p=0 "$1"; }
 [ "$(probe odd.mp4)" = "642,482,$frames" ] || live_fail "odd.mp4 is $(probe odd.mp4), not 642,482,$frames"
 
 # --size renders every frame at that size while the window keeps its own.
-"$veldrune" --replay s.vrec --size 1280x720 --video wide.mp4 -geometry +0+0 2>wide.err ||
+"$veldrune" --replay s.vrec --size 1280x720 --video wide.mp4 --every-frame -geometry +0+0 2>wide.err ||
   live_fail "the 1280x720 render failed: $(cat wide.err)"
 [ "$(probe wide.mp4)" = "1280,720,$frames" ] || live_fail "wide.mp4 is $(probe wide.mp4)"
 
 # "pipe:1.mkv" is a file name here, not ffmpeg's standard output.
-"$veldrune" --replay s.vrec --video pipe:1.mkv -geometry +0+0 >stdout.bin 2>named.err ||
+"$veldrune" --replay s.vrec --video pipe:1.mkv --every-frame -geometry +0+0 >stdout.bin 2>named.err ||
   live_fail "the video named pipe:1.mkv failed: $(cat named.err)"
 [ ! -s stdout.bin ] || live_fail "the video went to standard output"
 [ "$(probe file:pipe:1.mkv)" = "640,480,$frames" ] || live_fail "pipe:1.mkv is $(probe file:pipe:1.mkv)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A replay's outputs that cannot be written, through the real program: a
-# video or frames past a file-size limit or on a full disk end with status 4
+# video or frames past a file-size limit or on a full disk end with status 8
 # and one line that names only the frames written whole, leaving no video;
 # a recording past a file-size limit says so once and the program goes on,
 # and what it wrote replays; a render too large for memory is refused before
@@ -21,10 +21,10 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 frames=$(grep -c '^frame ' s.vrec)
 
-# Status 4 and one line holding TEXT; nothing of the video anywhere.
-failed() {  # NAME TEXT
+# Status 8 and one line holding TEXT; nothing of the video anywhere.
+failed() {  # STATUS NAME TEXT
   local status=$1 name=$2 text=$3
-  [ "$status" -eq 4 ] || live_fail "$name: status $status, not 4: $(cat "$name.err")"
+  [ "$status" -eq 8 ] || live_fail "$name: status $status, not 8: $(cat "$name.err")"
   [ "$(wc -l <"$name.err")" -eq 1 ] || live_fail "$name: not one line: $(cat "$name.err")"
   grep -qE -- "$text" "$name.err" || live_fail "$name: expected '$text', got: $(cat "$name.err")"
   [ -z "$(find . -name '*.mkv' -o -name '.veldrune-*')" ] || live_fail "$name: left $(find . -name '*.mkv' -o -name '.veldrune-*')"
@@ -33,7 +33,7 @@ failed() {  # NAME TEXT
 # Past a file-size limit (in KB): ffmpeg's write fails with EFBIG rather than
 # a signal ending either program.
 status=0
-(ulimit -f 8 && exec "$veldrune" --replay s.vrec --video limited.mkv -geometry +0+0) \
+(ulimit -f 8 && exec "$veldrune" --replay s.vrec --video limited.mkv --every-frame -geometry +0+0) \
   >/dev/null 2>limited.err || status=$?
 failed "$status" limited "^veldrune: replay stopped after [0-9]+ of $frames frames: ffmpeg: .*File too large.*; no video written to limited\.mkv$"
 
@@ -61,9 +61,8 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m tmpfs full 2>/dev/null; the
   umount full
   mount -t tmpfs -o size=64k tmpfs full
   status=0
-  "$veldrune" --replay s.vrec --video full/v.mkv --size 1280x720 -geometry +0+0 >/dev/null \
-    2>diskvideo.err ||
-    status=$?
+  "$veldrune" --replay s.vrec --video full/v.mkv --size 1280x720 --every-frame -geometry +0+0 \
+    >/dev/null 2>diskvideo.err || status=$?
   failed "$status" diskvideo "ffmpeg: .*No space left on device.*; no video written to full/v\.mkv$"
   [ -z "$(ls -A full)" ] || live_fail "the full disk holds $(ls -A full)"
   umount full

@@ -62,7 +62,8 @@ echo "recorded $frames frames, $(wc -c <"$session") bytes"
 replay() {  # FRAMES_DIR [ENV...]: a replay that must match every frame
   local dir=$1 status=0
   shift
-  (cd "$tmp" && exec env "$@" "$veldrune" --replay "$session" --frames "$dir" -geometry +0+0) \
+  (cd "$tmp" && exec env "$@" "$veldrune" --replay "$session" --frames "$dir" --every-frame \
+    -geometry +0+0) \
     >"$tmp/replay.out" 2>"$tmp/replay.err" || status=$?
   [ "$status" -eq 0 ] || live_fail "replay into $dir: status $status: $(cat "$tmp/replay.err")"
   [ "$(find "$dir" -name 'frame-*.png' | wc -l)" -eq "$frames" ] ||
@@ -102,6 +103,22 @@ wait $! || true
 diff -rq "$tmp/first" "$tmp/second" >/dev/null || live_fail "two replays gave different PNGs"
 replay "$tmp/plain" VELDRUNE_SIMD=plain
 diff -rq "$tmp/first" "$tmp/plain" >/dev/null || live_fail "the plain path's replay gave different PNGs"
+
+# The same session relabelled as the versions before: version 2 (no frame
+# times) checks every frame and writes every frame; version 1 (no picture
+# hashes either) says it compared the positions only.
+sed -E '1s/.*/veldrune-session 2/; s/^(frame [0-9]+ [0-9a-f]{16} [0-9a-f]{16}) [0-9]+$/\1/' \
+  "$session" >"$tmp/v2.vrec"
+sed -E '1s/.*/veldrune-session 1/; s/^(frame [0-9]+ [0-9a-f]{16}) .*/\1/' "$session" >"$tmp/v1.vrec"
+(cd "$tmp" && exec "$veldrune" --replay v2.vrec --frames v2 -geometry +0+0) 2>"$tmp/v2.err" ||
+  live_fail "the version 2 replay failed: $(cat "$tmp/v2.err")"
+grep -qE "^veldrune: replay matched all $frames frames in [0-9.]+ s \([0-9.]+ frames/s\)$" "$tmp/v2.err" ||
+  live_fail "version 2: $(cat "$tmp/v2.err")"
+diff -rq "$tmp/first" "$tmp/v2" >/dev/null || live_fail "version 2 did not write every frame as before"
+"$veldrune" --replay "$tmp/v1.vrec" -geometry +0+0 2>"$tmp/v1.err" ||
+  live_fail "the version 1 replay failed: $(cat "$tmp/v1.err")"
+grep -qE "^veldrune: replay matched the positions of all $frames frames in .*; version 1 sessions hold no picture hash$" \
+  "$tmp/v1.err" || live_fail "version 1: $(cat "$tmp/v1.err")"
 
 # --- Faults -----------------------------------------------------------------
 # Each: a status that is neither 0 nor a signal, and one line on stderr

@@ -81,7 +81,10 @@ TEST_F(FrameFiles, WrittenCountsOnlyFramesWholeUpToTheFirstFailure) {
     constexpr int kFrames = 12;
     constexpr int kPlanted = 5;
     std::ofstream(dir / "frame-000005.png") << "planted";
-    FrameWriter writer(FrameOutputs{dir.string(), false, "", "", 60, 4});
+    SessionOptions options;
+    options.framesDir = dir.string();
+    options.workers = 4;
+    FrameWriter writer(options);
     std::string error;
     for (int frame = 1; frame <= kFrames; ++frame) {
         FramePixels png;

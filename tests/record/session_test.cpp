@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -40,6 +41,8 @@ std::vector<SessionEvent> everyKind() {
             line.hash = done * 0x9e3779b97f4a7c15ull;
             line.hasPicture = true;
             line.picture = ~line.hash;
+            line.hasTime = true;
+            line.time = done * done * 1001;
             events.push_back(line);
         }
         SessionEvent event;
@@ -91,6 +94,8 @@ std::vector<SessionEvent> everyKind() {
     add(SessionEventKind::Close, 5).window = 2;
     add(SessionEventKind::Frame, 5).hash = 42;
     events.back().hasPicture = true;
+    events.back().hasTime = true;
+    events.back().time = kMaximumSessionMicroseconds;
     return events;
 }
 
@@ -123,22 +128,35 @@ TEST(SessionFormat, SliderValuesAreWrittenInHexadecimal) {
 
 // Every bad input is refused with the number of the line at fault.
 TEST(SessionFormat, BadInputNamesTheLine) {
-    const std::string ok = "frame 1 00000000000000aa 00000000000000bb\n";
+    const std::string ok = "frame 1 00000000000000aa 00000000000000bb 0\n";
     struct Case {
         std::string text;
         std::string error;
     };
     const Case cases[] = {
         {"", "line 1: the file is empty"},
-        {"veldrune-session 3\n" + ok, "line 1: session format version '3' is not supported"},
+        {"veldrune-session 4\n" + ok, "line 1: session format version '4' is not supported"},
         {"veldrune-session 2", "line 1: the session ends before its first frame"},
         {"PNG\r\n" + ok, "line 1: not a Veldrune session"},
         {header(), "line 1: the session ends before its first frame"},
         {header() + "size 1 640 480\n", "line 2: the session ends before its first frame"},
         {header() + "frame 1 00000000000000aa", "line 2: the session ends before its first frame"},
-        {header() + "frame 1 00000000000000a 00000000000000bb\n", "line 2: bad hash"},
+        {header() + "frame 1 00000000000000a 00000000000000bb 0\n", "line 2: bad hash"},
         {header() + "frame 1 00000000000000aa\n", "line 2: missing hash"},
-        {header() + "frame 0 00000000000000aa 00000000000000bb\n", "line 2: bad frame number '0'"},
+        {header() + "frame 0 00000000000000aa 00000000000000bb 0\n",
+         "line 2: bad frame number '0'"},
+        // From version 3 on, each frame's time in microseconds, never going
+        // back; version 2's frame line is no longer whole.
+        {header() + "frame 1 00000000000000aa 00000000000000bb\n", "line 2: missing frame time"},
+        {header() + "frame 1 00000000000000aa 00000000000000bb -1\n",
+         "line 2: bad frame time '-1'"},
+        {header() + "frame 1 00000000000000aa 00000000000000bb 1.5\n",
+         "line 2: bad frame time '1.5'"},
+        {header() + "frame 1 00000000000000aa 00000000000000bb 9007199254740993\n",
+         "line 2: bad frame time '9007199254740993'"},
+        {header() + "frame 1 00000000000000aa 00000000000000bb 500\n" +
+             "frame 2 00000000000000aa 00000000000000bb 499\n",
+         "line 3: frame 2's time 499 us is before frame 1's, 500 us"},
         {header() + "jump 1 3\n" + ok, "line 2: unknown event 'jump'"},
         {header() + "size 1 640\n" + ok, "line 2: missing height"},
         {header() + "size 1 640 480 1\n" + ok, "line 2: unexpected '1'"},
@@ -165,9 +183,9 @@ TEST(SessionFormat, BadInputNamesTheLine) {
          "line 3: frame 1 is out of order (the next frame is 2)"},
         {header() + "size 2 640 480\n" + ok,
          "line 2: frame 2 is out of order (the next frame is 1)"},
-        {header() + "frame 1000000000000 00000000000000aa 00000000000000bb\n",
+        {header() + "frame 1000000000000 00000000000000aa 00000000000000bb 0\n",
          "line 2: frame 1000000000000 is out of order"},
-        {header() + ok + "frame 3 00000000000000aa 00000000000000bb\n",
+        {header() + ok + "frame 3 00000000000000aa 00000000000000bb 0\n",
          "line 3: frame 3 is out of order"},
     };
     for (const Case& c : cases) {
@@ -183,7 +201,7 @@ TEST(SessionFormat, BadInputNamesTheLine) {
 // it are the session, and one warning line says what was dropped.
 TEST(SessionFormat, TornLastLineIsDroppedWithAWarning) {
     const std::string whole =
-        header() + "size 1 640 480\nframe 1 00000000000000aa 00000000000000bb\n";
+        header() + "size 1 640 480\nframe 1 00000000000000aa 00000000000000bb 0\n";
     for (const std::string& torn : {std::string("size 2 64"), std::string("frame 2 00000000"),
                                     std::string("dialog 2 \"/tmp/a")}) {
         Session session;
@@ -200,26 +218,32 @@ TEST(SessionFormat, TornLastLineIsDroppedWithAWarning) {
     EXPECT_TRUE(session.warning.empty());
 }
 
-// The version before this one hashed the positions only; its files still
-// read, and are written back in their own version.
-TEST(SessionFormat, VersionOneFramesHaveNoPictureHash) {
-    const std::string text = "veldrune-session 1\nsize 1 640 480\nframe 1 00000000000000aa\n";
-    Session session;
-    std::string error;
-    ASSERT_TRUE(parseSession(text, session, error)) << error;
-    EXPECT_EQ(session.version, 1);
-    ASSERT_EQ(session.events.size(), 2u);
-    EXPECT_FALSE(session.events[1].hasPicture);
-    EXPECT_EQ(sessionHeader(session.version) + formatSessionEvent(session.events[0]) +
-                  formatSessionEvent(session.events[1]),
-              text);
+// The versions before this one: version 2's frame lines carry no time,
+// version 1's no picture hash either. Their files still read, and are
+// written back in their own version.
+TEST(SessionFormat, OlderVersionsReadAndWriteTheirOwnFrameLines) {
+    for (const std::string& text :
+         {std::string("veldrune-session 1\nsize 1 640 480\nframe 1 00000000000000aa\n"),
+          std::string("veldrune-session 2\nsize 1 640 480\n"
+                      "frame 1 00000000000000aa 00000000000000bb\n")}) {
+        Session session;
+        std::string error;
+        ASSERT_TRUE(parseSession(text, session, error)) << error;
+        ASSERT_EQ(session.events.size(), 2u);
+        EXPECT_EQ(session.events[1].hasPicture, session.version == 2);
+        EXPECT_FALSE(session.events[1].hasTime);
+        EXPECT_EQ(sessionHeader(session.version) + formatSessionEvent(session.events[0]) +
+                      formatSessionEvent(session.events[1]),
+                  text);
+    }
 }
 
 TEST(SessionFormat, CommentsAndBlankLinesAreSkipped) {
     Session session;
     std::string error;
-    ASSERT_TRUE(parseSession(
-        header() + "# made by hand\n\nframe 1 00000000000000aa 00000000000000bb\n", session, error))
+    ASSERT_TRUE(
+        parseSession(header() + "# made by hand\n\nframe 1 00000000000000aa 00000000000000bb 0\n",
+                     session, error))
         << error;
     ASSERT_EQ(session.events.size(), 1u);
     EXPECT_EQ(session.events[0].line, 4);
@@ -235,6 +259,7 @@ TEST(SessionWriter, EachLineIsInTheFileAsSoonAsItIsWritten) {
     SessionEvent frame;
     frame.hash = 0xabc;
     frame.hasPicture = true;
+    frame.hasTime = true;
     writer.write(frame);
     // Read while the writer is still open: nothing may wait in a buffer.
     Session session;
@@ -262,6 +287,15 @@ TEST(SessionWriter, RefusesAPathThatExistsUnlessOverwriting) {
         EXPECT_FALSE(writer.open(path, false, error));
         EXPECT_EQ(error, path + ": exists; --overwrite replaces it");
     }
+    // A folder is a folder whether or not the user would overwrite.
+    const std::string folder = ::testing::TempDir() + "folder-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const bool overwrite : {false, true}) {
+        SessionWriter writer;
+        EXPECT_FALSE(writer.open(folder, overwrite, error));
+        EXPECT_EQ(error, folder + ": a folder, not a file") << overwrite;
+    }
+    rmdir(folder.c_str());
     file = std::fopen(target.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
@@ -317,10 +351,18 @@ TEST(SessionFile, AnythingButAFileOrAPipeIsRefusedBeforeItIsRead) {
 }
 
 // `veldrune --replay <(zcat s.vrec.gz)`: a pipe is read to its end, and one
-// that runs on past the cap is cut there.
+// that runs on past the cap is cut there. One whose writer goes quiet for
+// longer than kPipeQuietMs says so once and is read on to its end.
 TEST(SessionFile, APipeIsReadToItsEndAndNoFurtherThanTheCap) {
-    const auto readFrom = [](const std::string& content, std::size_t repeat, Session& session,
-                             std::string& error) {
+    const std::string frame = "frame 1 00000000000000aa 00000000000000bb 0\n";
+    struct Reading {
+        bool read = false;
+        int waits = 0;
+    };
+    // `content` written `repeat` times, then after `pause` `more`.
+    const auto readFrom = [](const std::string& content, std::size_t repeat,
+                             std::chrono::milliseconds pause, const std::string& more,
+                             Session& session, std::string& error) {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         std::thread writer([&] {
@@ -329,22 +371,36 @@ TEST(SessionFile, APipeIsReadToItsEndAndNoFurtherThanTheCap) {
                     break; // the reader has stopped
                 }
             }
+            std::this_thread::sleep_for(pause);
+            if (!more.empty() && write(fds[1], more.data(), more.size()) < 0) {
+                ADD_FAILURE() << "the reader stopped before the end";
+            }
             close(fds[1]);
         });
-        const bool read =
-            readSessionFile("/proc/self/fd/" + std::to_string(fds[0]), session, error);
+        Reading reading;
+        reading.read = readSessionFile("/proc/self/fd/" + std::to_string(fds[0]), session, error,
+                                       [&reading] { ++reading.waits; });
         close(fds[0]);
         writer.join();
-        return read;
+        return reading;
     };
+    const std::chrono::milliseconds none{0};
+    const std::chrono::milliseconds quiet{kPipeQuietMs * 3 / 2};
     Session session;
     std::string error;
-    ASSERT_TRUE(
-        readFrom(header() + "frame 1 00000000000000aa 00000000000000bb\n", 1, session, error))
-        << error;
+    Reading reading = readFrom(header() + frame, 1, none, "", session, error);
+    ASSERT_TRUE(reading.read) << error;
     EXPECT_EQ(session.lastFrame, 1u);
+    EXPECT_EQ(reading.waits, 0);
+
+    reading = readFrom(header(), 1, quiet, frame, session, error);
+    ASSERT_TRUE(reading.read) << error;
+    EXPECT_EQ(session.lastFrame, 1u);
+    EXPECT_EQ(reading.waits, 1);
+
     const std::string comments(1 << 16, '#');
-    EXPECT_FALSE(readFrom(comments, (kMaximumSessionBytes >> 16) + 2, session, error));
+    reading = readFrom(comments, (kMaximumSessionBytes >> 16) + 2, none, "", session, error);
+    EXPECT_FALSE(reading.read);
     EXPECT_NE(error.find("longer than 64 MB"), std::string::npos) << error;
 }
 
@@ -468,7 +524,10 @@ TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
     mkdir(dir.c_str(), 0777);
     constexpr int kFrames = 9;
     {
-        FrameWriter writer(FrameOutputs{dir, true, "", "", 60});
+        SessionOptions options;
+        options.framesDir = dir;
+        options.overwrite = true;
+        FrameWriter writer(options);
         for (int frame = 1; frame <= kFrames; ++frame) {
             FramePixels png;
             FramePixels video;
@@ -508,7 +567,9 @@ TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
     }
     // A folder that is gone: the failure comes back, at the latest at the end.
     rmdir(dir.c_str());
-    FrameWriter writer(FrameOutputs{dir, false, "", "", 60});
+    SessionOptions options;
+    options.framesDir = dir;
+    FrameWriter writer(options);
     std::string error;
     bool failed = false;
     for (int frame = 1; frame <= kFrames && !failed; ++frame) {

@@ -108,7 +108,13 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         const std::string plain = dir + "video-plain-" + label + ".mkv";
         const std::string raw = dir + "video-" + label + ".rgb";
 
-        FrameWriter writer(FrameOutputs{"", true, ours, ffmpeg, kFps, kWorkers});
+        SessionOptions options;
+        options.videoPath = ours;
+        options.fps = kFps;
+        options.ffmpeg = ffmpeg;
+        options.workers = kWorkers;
+        options.overwrite = true;
+        FrameWriter writer(options);
         std::ofstream rgb(raw, std::ios::binary);
         for (int n = 0; n < kFrames; ++n) {
             FramePixels png;

@@ -307,12 +307,12 @@ class LoadTexture : public UiWindow {
         UiWindow::SetUp();
         dir = fs::temp_directory_path() / ("veldrune-load-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        window->chooseFile = [this] {
+        waits.choose = [this] {
             const std::string answer = answers.front();
             answers.erase(answers.begin());
             return std::make_unique<glow::Ready<std::string>>(answer);
         };
-        window->showError = [this](const std::string& text) {
+        waits.error = [this](const std::string& text) {
             errors.push_back(text);
             return std::make_unique<glow::Ready<bool>>(true);
         };
@@ -529,7 +529,7 @@ struct OpenDialog : glow::Pending<std::string> {
 // nothing.
 TEST_F(LoadTexture, JobEndedDuringTheDialogClosesItAndChangesNothing) {
     bool closed = false;
-    window->chooseFile = [&closed] { return std::make_unique<OpenDialog>(closed); };
+    waits.choose = [&closed] { return std::make_unique<OpenDialog>(closed); };
     const std::string name = cloth().textureName;
     const int items = window->texturePopup->numItems();
     testing::internal::CaptureStdout();
@@ -556,14 +556,14 @@ TEST_F(LoadTexture, CancelledLoadChangesNothing) {
     writeTga(red, 255, 0, 0);
     const std::string name = cloth().textureName;
     const int items = window->texturePopup->numItems();
-    window->startLoad = [](const std::string&, const std::string&) {
+    waits.load = [](const std::string&, const std::string&) {
         TextureLoadResult cancelled;
         cancelled.cancelled = true;
         return std::make_unique<glow::Ready<TextureLoadResult>>(cancelled);
     };
     EXPECT_EQ(load(red.string()), "");
 
-    window->startLoad = startTextureLoad;
+    waits.load = nullptr;
     answers.push_back(red.string());
     testing::internal::CaptureStdout();
     click(window->loadTextureButton);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/cloth_window.h"
@@ -38,11 +41,32 @@ inline int trackRightEnd(const glow::GlowLabeledSliderWidget* s) {
     return s->trackRect().right();
 }
 
+// "Load Texture"'s waits, each the desktop's until a test puts a stand-in
+// in its place.
+struct StandInWaits final : LoadTextureWaits {
+    std::function<std::unique_ptr<glow::Pending<std::string>>()> choose;
+    std::function<std::unique_ptr<glow::Pending<TextureLoadResult>>(const std::string&,
+                                                                    const std::string&)>
+        load;
+    std::function<std::unique_ptr<glow::Pending<bool>>(const std::string&)> error;
+
+    std::unique_ptr<glow::Pending<std::string>> chooseFile(const std::string& last) override {
+        return choose ? choose() : desktopLoadTextureWaits().chooseFile(last);
+    }
+    std::unique_ptr<glow::Pending<TextureLoadResult>> startLoad(const std::string& path,
+                                                                const std::string& name) override {
+        return load ? load(path, name) : desktopLoadTextureWaits().startLoad(path, name);
+    }
+    std::unique_ptr<glow::Pending<bool>> showError(const std::string& text) override {
+        return error ? error(text) : desktopLoadTextureWaits().showError(text);
+    }
+};
+
 class UiWindow : public ::testing::Test {
   public:
     void SetUp() override {
         initToolkitOnce();
-        window = new ClothWindow();
+        window = new ClothWindow({}, waits);
         // What GLUT's first reshape event does, without running any frame.
         const glow::ScopedCurrentWindow current(*window);
         window->handleResize(window->width(), window->height());
@@ -93,5 +117,6 @@ class UiWindow : public ::testing::Test {
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
 
+    StandInWaits waits;
     ClothWindow* window = nullptr;
 };
