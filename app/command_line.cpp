@@ -30,7 +30,7 @@ constexpr const char* kHelpEnd =
     "\n"
     "Exit status: 0 done; 1 a replay differed from its recording, or the X server\n"
     "was lost; 2 a refused command line, environment or file; 3 a replay ended\n"
-    "before its last frame.\n"
+    "before its last frame; 8 a replay's frames or video could not be written.\n"
     "See veldrune(1) for the windows and their controls.\n";
 
 // Where an option's help begins on its line.

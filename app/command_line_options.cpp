@@ -66,8 +66,11 @@ constexpr ProgramOption kOptions[] = {
      "is refused unless --overwrite is given",
      false, [](O& o, const std::string& v, std::string&) { return setText(o.recordPath, v); },
      N::Nothing},
-    {"--overwrite", nullptr, "let --record and --frames replace files already there", false,
-     [](O& o, const std::string&, std::string&) { return o.overwrite = true; }, N::RecordOrFrames},
+    {"--overwrite", nullptr,
+     "let --record, --frames and --video replace files already\n"
+     "there",
+     false, [](O& o, const std::string&, std::string&) { return o.overwrite = true; },
+     N::RecordOrOutput},
     {"--replay", "FILE",
      "play a recorded session again, frame for frame; exits 0\n"
      "when every frame matched, 1 at the first difference",
@@ -81,8 +84,11 @@ constexpr ProgramOption kOptions[] = {
      N::Replay},
     {"--frames", "DIR", "with --replay: the frames as DIR/frame-NNNNNN.png", false,
      [](O& o, const std::string& v, std::string&) { return setText(o.framesDir, v); }, N::Replay},
-    {"--video", "FILE", "with --replay: the frames into a video through ffmpeg", false,
-     [](O& o, const std::string& v, std::string&) { return setText(o.videoPath, v); }, N::Replay},
+    {"--video", "FILE",
+     "with --replay: the frames into a video through ffmpeg;\n"
+     "an existing FILE is refused unless --overwrite is given",
+     false, [](O& o, const std::string& v, std::string&) { return setText(o.videoPath, v); },
+     N::Replay},
     {"--fps", "N",
      "frames a second of --frames and --video (default 60):\n"
      "one for each 1/N s of the session's own time, the last\n"
@@ -99,6 +105,8 @@ constexpr ProgramOption kOptions[] = {
      "with --replay: draw the frames without comparing them\n"
      "with the recording",
      false, [](O& o, const std::string&, std::string&) { return o.noCheck = true; }, N::Replay},
+    {"--quiet", nullptr, "with --replay: no progress line on a terminal", false,
+     [](O& o, const std::string&, std::string&) { return o.quiet = true; }, N::Replay},
     {"-display", "DISPLAY", "the X display to open (default: $DISPLAY)", true, nullptr, N::Nothing},
     {"-geometry", "WxH+X+Y",
      "size and position of the main window; either part may\n"

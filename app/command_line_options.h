@@ -16,7 +16,8 @@ enum class OptionNeeds {
     Replay,
     // --replay, and --frames or --video.
     ReplayOutput,
-    RecordOrFrames,
+    // --record, --frames or --video.
+    RecordOrOutput,
 };
 
 struct ProgramOption {

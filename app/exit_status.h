@@ -13,8 +13,11 @@ enum class ExitStatus : int {
     // a session file, an output path, a missing program.
     Refused = 2,
     // A replay (or its render) ended before its last frame: a window was
-    // closed, a signal came, or writing the frames failed.
+    // closed or a signal came.
     Interrupted = 3,
+    // A replay's frames or video could not be written (a full disk, a file
+    // size limit, ffmpeg's error); nothing is left at the video's path.
+    OutputFailed = 8,
 };
 
 [[noreturn]] inline void exitWith(ExitStatus status) {

@@ -1,5 +1,6 @@
 #include <GL/freeglut.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,10 @@
 // takes its own options when the toolkit starts. The window lives until the
 // process ends inside the event loop.
 int main(int argc, char** argv) {
+    // A write past a file-size limit fails with EFBIG, as on a full disk,
+    // instead of ending the program (and a recording's last lines with it);
+    // ffmpeg inherits it.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string refusal;
     switch (commandLineAction(argc, argv, refusal)) {
     case CommandLineAction::PrintHelp:

@@ -2,9 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "app/session_readback.h"
 #include "record/session.h"
 
@@ -73,16 +70,20 @@ bool ReplayCapture::finish(std::string& error) {
     return !writer_ || writer_->finish(error);
 }
 
-void ReplayCapture::abandon() {
-    if (writer_) {
-        writer_->abandon();
+std::string ReplayCapture::abandon() {
+    if (!writer_) {
+        return "";
     }
+    writer_->abandon();
+    std::string left;
     if (!options_.videoPath.empty()) {
-        std::fprintf(stderr, "veldrune: no video written to %s\n",
-                     printable(options_.videoPath).c_str());
+        left += "; no video written to " + printable(options_.videoPath);
     }
     if (!options_.framesDir.empty()) {
-        std::fprintf(stderr, "veldrune: %s holds frames 1 to %" PRIu64 " only\n",
-                     printable(options_.framesDir).c_str(), written_);
+        const std::uint64_t written = writer_->framesWritten();
+        left += "; " + printable(options_.framesDir) +
+                (written == 0 ? " holds no frames"
+                              : " holds frames 1 to " + std::to_string(written) + " only");
     }
+    return left;
 }

@@ -27,9 +27,10 @@ class ReplayCapture {
     bool capture(std::uint64_t copies, int windowWidth, int windowHeight, std::string& error);
     // Writes what is waiting and puts the video at its path.
     bool finish(std::string& error);
-    // A replay that does not finish: the video is removed, and a line says
-    // what is left of the frames.
-    void abandon();
+    // A replay that does not finish: the video is removed. What is left, to
+    // end its line ("; no video written to FILE; DIR holds frames 1 to N
+    // only", N the last of the frames written whole); empty without outputs.
+    std::string abandon();
 
   private:
     const SessionOptions& options_;

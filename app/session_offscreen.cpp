@@ -20,6 +20,12 @@ bool framebuffersOffered() {
 }
 } // namespace
 
+int offscreenSamples() {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    return std::min(kWantedSamples, maxSamples);
+}
+
 OffscreenTarget::~OffscreenTarget() {
     if (drawn_ != 0) {
         glDeleteFramebuffers(1, &drawn_);
@@ -37,9 +43,7 @@ bool OffscreenTarget::create(int width, int height, std::string& error) {
     }
     width_ = width;
     height_ = height;
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::min(kWantedSamples, maxSamples);
+    samples_ = offscreenSamples();
     glGenRenderbuffers(3, renderbuffers_);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);

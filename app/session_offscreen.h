@@ -8,6 +8,10 @@
 
 #include <string>
 
+// The samples a target's colour and depth get in the current context: four
+// where the GL offers them, fewer where it offers fewer.
+int offscreenSamples();
+
 class OffscreenTarget {
   public:
     OffscreenTarget() = default;

@@ -26,7 +26,11 @@ void noteStop(int signal) {
 SessionReplay::SessionReplay(Session session, SessionOptions options,
                              std::function<void(const ReplayEnd&)> onEnd)
     : version_(session.version), lastFrame_(session.lastFrame), queue_(session.events),
-      options_(std::move(options)), onEnd_(std::move(onEnd)), capture_(options_) {
+      options_(std::move(options)), onEnd_(std::move(onEnd)), capture_(options_),
+      progress_(stderr, options_.progress, [] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }) {
     const bool writes = !options_.framesDir.empty() || !options_.videoPath.empty();
     const bool atPace = writes && session.version >= 3 && !options_.everyFrame;
     for (const SessionEvent& event : session.events) {
@@ -83,6 +87,7 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
     }
     watch_.start(window);
     started_ = std::chrono::steady_clock::now();
+    progress_.start();
     return true;
 }
 
@@ -237,10 +242,11 @@ void SessionReplay::checkAndCapture(ClothWindow& window) {
         frameTimes_.empty() ? 1 : outputsAtPace(frameTimes_, frame - 1, options_.fps);
     std::string error;
     if (!capture_.capture(copies, width_, height_, error)) {
-        interrupted(error);
+        outputFailed(error);
         return;
     }
     framesDone_ = frame;
+    progress_.frameDone(framesDone_, lastFrame_);
     if (frame >= lastFrame_) {
         finish();
     }
@@ -250,23 +256,30 @@ void SessionReplay::diverged(std::uint64_t frame, const std::string& what) {
     if (end_) {
         return;
     }
-    endWith(ExitStatus::Diverged,
-            "replay diverged at frame " + std::to_string(frame) + ": " + printable(what));
-    capture_.abandon();
+    endWith(ExitStatus::Diverged, "replay diverged at frame " + std::to_string(frame) + ": " +
+                                      printable(what) + capture_.abandon());
 }
 
 void SessionReplay::interrupted(const std::string& why) {
+    stopEarly(ExitStatus::Interrupted, why);
+}
+
+void SessionReplay::outputFailed(const std::string& why) {
+    stopEarly(ExitStatus::OutputFailed, why);
+}
+
+void SessionReplay::stopEarly(ExitStatus status, const std::string& why) {
     if (end_) {
         return;
     }
-    endWith(ExitStatus::Interrupted, "veldrune: replay stopped after " +
-                                         std::to_string(framesDone_) + " of " +
-                                         std::to_string(lastFrame_) + " frames: " + printable(why));
-    capture_.abandon();
+    endWith(status, "veldrune: replay stopped after " + std::to_string(framesDone_) + " of " +
+                        std::to_string(lastFrame_) + " frames: " + printable(why) +
+                        capture_.abandon());
 }
 
 void SessionReplay::endWith(ExitStatus status, std::string line) {
     watch_.stop();
+    progress_.clear();
     std::fprintf(stderr, "%s\n", line.c_str());
     end_ = ReplayEnd{status, std::move(line)};
 }
@@ -292,7 +305,7 @@ void SessionReplay::windowClosed(glow::GlowWindow& w) {
 void SessionReplay::finish() {
     std::string error;
     if (!capture_.finish(error)) {
-        interrupted(error);
+        outputFailed(error);
         return;
     }
     const double seconds =

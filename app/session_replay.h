@@ -15,6 +15,7 @@
 #include "app/session_picture.h"
 #include "app/session_replay_queue.h"
 #include "glow/input_tap.h"
+#include "record/progress_line.h"
 #include "record/session.h"
 
 class ClothWindow;
@@ -34,7 +35,10 @@ struct ReplayEnd {
 // difference it prints "replay diverged at frame N" with what differed and
 // ends with ExitStatus::Diverged; after the last recorded frame, with
 // ExitStatus::Ok. A window closed or a signal before then ends it with
-// ExitStatus::Interrupted. Once ended, every hook does nothing: no event is
+// ExitStatus::Interrupted; frames or a video that cannot be written, with
+// ExitStatus::OutputFailed. Each end is one line, which says what is left of
+// the outputs when they are not all written. While it runs, a progress line
+// is shown when asked for. Once ended, every hook does nothing: no event is
 // applied and no frame captured or compared.
 class SessionReplay : public SessionDriver, public glow::GlowInputTap, public LoadTextureWaits {
   public:
@@ -86,6 +90,8 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     // keeps it.
     void diverged(std::uint64_t frame, const std::string& what);
     void interrupted(const std::string& why);
+    void outputFailed(const std::string& why);
+    void stopEarly(ExitStatus status, const std::string& why);
     void finish();
     void endWith(ExitStatus status, std::string line);
     // At the return of a hook: onEnd, once the replay has ended.
@@ -108,6 +114,7 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     int height_ = 0;
     ReplayCapture capture_;
     PaintWatch watch_;
+    ProgressLine progress_;
     std::chrono::steady_clock::time_point started_;
     // The cloth's first texture as recorded, and the content hash of every
     // texture file the session names, by path.

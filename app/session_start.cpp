@@ -1,23 +1,28 @@
 #include "app/session_start.h"
 
 #include <GL/freeglut.h>
-#include <dirent.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "app/command_line_options.h"
 #include "app/exit_status.h"
 #include "app/session_files.h"
+#include "app/session_offscreen.h"
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
 #include "app/session_widgets.h"
+#include "record/output_checks.h"
+#include "record/progress_line.h"
+#include "record/render_memory.h"
 #include "record/session_file.h"
+#include "record/video_pipe.h"
 
 namespace {
 
@@ -32,44 +37,6 @@ void takeArguments(int& argc, char** argv, int i, int count) {
         argv[j] = argv[j + count];
     }
     argc -= count;
-}
-
-bool holdsFrameFiles(const std::string& path) {
-    DIR* folder = opendir(path.c_str());
-    if (folder == nullptr) {
-        return false;
-    }
-    bool found = false;
-    while (const dirent* entry = readdir(folder)) {
-        if (std::strncmp(entry->d_name, "frame-", 6) == 0) {
-            found = true;
-            break;
-        }
-    }
-    closedir(folder);
-    return found;
-}
-
-// The frames' folder: made if missing; one that holds frame files already
-// (another render, or files planted there) is left alone unless overwriting.
-bool makeFolder(const std::string& path, bool overwrite, std::string& error) {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) {
-            error = "--frames " + path + ": not a folder";
-            return false;
-        }
-        if (!overwrite && holdsFrameFiles(path)) {
-            error = "--frames " + path + ": holds frame files already; --overwrite replaces them";
-            return false;
-        }
-        return true;
-    }
-    if (mkdir(path.c_str(), 0777) != 0) {
-        error = "--frames " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 // The first option given whose needs the options do not meet; false with
@@ -95,9 +62,9 @@ bool checkNeeds(const SessionOptions& options, const std::vector<const ProgramOp
                 return false;
             }
             break;
-        case OptionNeeds::RecordOrFrames:
-            if (options.recordPath.empty() && options.framesDir.empty()) {
-                error = name + " goes with --record or --frames";
+        case OptionNeeds::RecordOrOutput:
+            if (options.recordPath.empty() && !output) {
+                error = name + " goes with --record, --frames or --video";
                 return false;
             }
             break;
@@ -176,12 +143,17 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
                     "ffmpeg); --frames DIR writes PNG files without it";
             return false;
         }
+        if (!checkVideoPath(plan.options.videoPath, plan.options.overwrite, error) ||
+            !checkVideoContainer(plan.options.ffmpeg, plan.options.videoPath, plan.options.fps,
+                                 error)) {
+            return false;
+        }
     }
     return plan.options.framesDir.empty() ||
-           makeFolder(plan.options.framesDir, plan.options.overwrite, error);
+           prepareFramesFolder(plan.options.framesDir, plan.options.overwrite, error);
 }
 
-bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::string& error) {
+bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string& error) {
     if (plan.options.replayPath.empty()) {
         return true;
     }
@@ -210,6 +182,32 @@ bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::s
                 std::to_string(viewport[1]);
         return false;
     }
+    // What the frames in flight may hold: the render's size or the largest
+    // recorded window's.
+    SessionOptions& options = plan.options;
+    RenderRequest request{options.renderWidth,
+                          options.renderHeight,
+                          options.renderWidth > 0,
+                          options.renderWidth > 0 ? offscreenSamples() : 0,
+                          !options.framesDir.empty(),
+                          !options.videoPath.empty(),
+                          frameWorkersFor(std::thread::hardware_concurrency()),
+                          kDefaultFramesAhead};
+    for (const SessionEvent& event : plan.replay.events) {
+        if (!request.offscreen && event.kind == SessionEventKind::Size &&
+            static_cast<long long>(event.width) * event.height >
+                static_cast<long long>(request.width) * request.height) {
+            request.width = event.width;
+            request.height = event.height;
+        }
+    }
+    RenderPlan render;
+    if ((request.png || request.video) && !planRender(request, kRenderMemoryBytes, render, error)) {
+        return false;
+    }
+    options.framesAhead = render.framesAhead;
+    options.workers = render.workers;
+    options.progress = progressWanted(options.quiet, STDERR_FILENO);
     int width = 0;
     int height = 0;
     if (firstWindowSize(plan.replay, width, height)) {

@@ -25,8 +25,10 @@ struct SessionPlan {
 bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error);
 // Once the toolkit has started: a replay opens the main window at the
 // recorded size, and every size it records must fit the screen and the GL's
-// viewport. False with a one-line message when one does not.
-bool placeForSession(const SessionPlan& plan, WindowPlacement& placement, std::string& error);
+// viewport, and the frames it writes fit in memory (the options' workers
+// and frames ahead are set, and whether progress is shown). False with a
+// one-line message when one does not.
+bool placeForSession(SessionPlan& plan, WindowPlacement& placement, std::string& error);
 // The recorder or the replay the plan asks for, not yet started (the main
 // window is made with its loadTextureWaits, then started); null when the
 // plan has neither. A replay takes the plan's session.

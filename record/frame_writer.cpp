@@ -7,20 +7,9 @@
 
 #include "record/png_file.h"
 
-namespace {
-// At most this many workers: past it the replay's own drawing is the limit.
-constexpr unsigned kMostWorkers = 6;
-// Frames drawn ahead of those the workers are writing: enough to ride out a
-// slow frame, few enough that a 1920 x 1080 render to PNG files and a video
-// with 6 workers holds about 150 MB.
-constexpr std::size_t kFramesAhead = 3;
-
-// Workers for a machine of `cores`: half of them, as the replay's drawing
-// and ffmpeg take the rest.
-unsigned workersFor(unsigned cores) {
-    return std::clamp(cores / 2, 1u, kMostWorkers);
+unsigned frameWorkersFor(unsigned cores) {
+    return std::clamp(cores / 2, 1u, kMostFrameWorkers);
 }
-} // namespace
 
 void bgraToRgb(FramePixels& pixels) {
     if (!pixels.bgra) {
@@ -43,8 +32,12 @@ void bgraToRgb(FramePixels& pixels) {
 }
 
 FrameWriter::FrameWriter(SessionOptions options) : outputs_(std::move(options)) {
-    const unsigned workers =
-        outputs_.workers > 0 ? outputs_.workers : workersFor(std::thread::hardware_concurrency());
+    const unsigned workers = outputs_.workers > 0
+                                 ? outputs_.workers
+                                 : frameWorkersFor(std::thread::hardware_concurrency());
+    if (outputs_.framesAhead > 0) {
+        framesAhead_ = outputs_.framesAhead;
+    }
     for (unsigned i = 0; i < workers; ++i) {
         workers_.emplace_back([this] { run(); });
     }
@@ -56,7 +49,7 @@ FrameWriter::~FrameWriter() {
 
 void FrameWriter::take(FramePixels& png, FramePixels& video) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() + inHand_ < kFramesAhead || stopping_; });
+    changed_.wait(lock, [this] { return queue_.size() + inHand_ < framesAhead_ || stopping_; });
     ++inHand_;
     const auto reuse = [this](FramePixels& pixels) {
         if (!spare_.empty()) {
@@ -99,6 +92,13 @@ void FrameWriter::run() {
         std::string error;
         const bool ok = write(job, scratch, error);
         std::unique_lock<std::mutex> lock(mutex_);
+        if (ok && !outputs_.framesDir.empty()) {
+            writtenAhead_.insert(job.frame);
+            while (!writtenAhead_.empty() && *writtenAhead_.begin() == writtenThrough_ + 1) {
+                writtenAhead_.erase(writtenAhead_.begin());
+                ++writtenThrough_;
+            }
+        }
         spare_.push_back(std::move(job.png));
         spare_.push_back(std::move(job.video));
         if (!ok && error_.empty()) {
@@ -154,8 +154,8 @@ bool FrameWriter::writeVideo(const Job& job, const std::vector<std::uint8_t>& ro
     bool ok = true;
     if (!videoStarted_) {
         videoStarted_ = true;
-        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, job.video.width, job.video.height,
-                          outputs_.fps, error);
+        ok = video_.start(outputs_.ffmpeg, outputs_.videoPath, outputs_.overwrite, job.video.width,
+                          job.video.height, outputs_.fps, error);
     }
     ok = ok && video_.write(rows, error);
     std::unique_lock<std::mutex> lock(mutex_);
@@ -195,4 +195,9 @@ void FrameWriter::abandon() {
     }
     stopWorkers();
     video_.abandon();
+}
+
+std::uint64_t FrameWriter::framesWritten() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return writtenThrough_;
 }

@@ -9,12 +9,24 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "record/session_options.h"
 #include "record/video_pipe.h"
+
+// Frames drawn ahead of those the workers write (unless SessionOptions'
+// framesAhead says otherwise): enough to ride out a slow frame, few enough
+// that a 1920 x 1080 render to PNG files and a video with 6 workers holds
+// about 340 MB.
+constexpr std::size_t kDefaultFramesAhead = 3;
+// At most this many workers: past it the replay's own drawing is the limit.
+constexpr unsigned kMostFrameWorkers = 6;
+// Workers for a machine of `cores`: half of them, as the replay's drawing
+// and ffmpeg take the rest.
+unsigned frameWorkersFor(unsigned cores);
 
 // One frame's pixels, rows bottom first (as OpenGL reads them): RGB, or
 // BGRA (what GL drivers keep, read back without converting), which the
@@ -33,7 +45,9 @@ class FrameWriter {
   public:
     // Writes to options.framesDir (replacing frame files there only with
     // options.overwrite) and options.videoPath (through options.ffmpeg at
-    // options.fps), on options.workers threads (0: by the machine's cores).
+    // options.fps, over a file there only with options.overwrite), on
+    // options.workers threads (0: by the machine's cores), with
+    // options.framesAhead frames drawn ahead (0: kDefaultFramesAhead).
     explicit FrameWriter(SessionOptions options);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
@@ -51,6 +65,9 @@ class FrameWriter {
     // Writes the PNG files of what is waiting (every frame handed over has
     // its file, unless writing failed), stops ffmpeg and removes the video.
     void abandon();
+    // N where frames 1 to N all have their PNG files, each written whole (a
+    // frame whose file failed leaves none).
+    std::uint64_t framesWritten();
 
   private:
     struct Job {
@@ -86,6 +103,11 @@ class FrameWriter {
     // The frame whose turn at the video it is, and the last handed over.
     std::uint64_t videoTurn_ = 1;
     std::uint64_t lastSubmitted_ = 0;
+    // The frames whose files are written: all up to writtenThrough_, and
+    // those past it in writtenAhead_ (workers finish out of order).
+    std::uint64_t writtenThrough_ = 0;
+    std::set<std::uint64_t> writtenAhead_;
+    std::size_t framesAhead_ = kDefaultFramesAhead;
     std::string error_;
     std::vector<std::thread> workers_;
 };

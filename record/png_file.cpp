@@ -87,9 +87,12 @@ bool writePng(const std::string& path, bool replace, int width, int height, cons
               writeChunk(file, "IHDR", header.data(), header.size()) &&
               writeChunk(file, "IDAT", raw + rawSize, packedSize) &&
               writeChunk(file, "IEND", nullptr, 0);
+    const int writeError = ok ? 0 : errno;
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        error = path + ": cannot write";
+        // What was cut short goes: no file is taken for a whole frame.
+        unlink(path.c_str());
+        error = path + ": " + std::strerror(writeError != 0 ? writeError : errno);
     }
     return ok;
 }

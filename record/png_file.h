@@ -10,6 +10,7 @@
 // `rgb` holds height rows of width * 3 bytes, the bottom row first (as
 // OpenGL reads them); the file has the top row first. `scratch` keeps its
 // memory from one call to the next. The file is created new: a path that
-// exists is refused, unless `replace`, which removes it first.
+// exists is refused, unless `replace`, which removes it first. A file that
+// cannot be written whole is removed.
 bool writePng(const std::string& path, bool replace, int width, int height, const std::uint8_t* rgb,
               std::vector<std::uint8_t>& scratch, std::string& error);

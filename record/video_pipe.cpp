@@ -1,12 +1,12 @@
 #include "record/video_pipe.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <csignal>
@@ -14,17 +14,32 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "record/child_program.h"
+#include "record/session.h"
 
 namespace {
 constexpr int kChannels = 3;
 constexpr int kBgraChannels = 4;
-// ffmpeg takes frames in bursts as its encoder's threads free up: a pipe
-// holding about a frame lets the replay draw on meanwhile. At most what the
-// system allows without privileges.
-constexpr int kPipeBytes = 1 << 20;
 // Frames so small that more than this many fit the pipe are written by copy.
 constexpr std::size_t kMostRingFrames = 8;
+// ffmpeg's messages are read in chunks of this size and kept up to the
+// other (one line of them is shown).
+constexpr std::size_t kMessageChunk = 4096;
+constexpr std::size_t kKeptMessageBytes = 4096;
+
+// The encoder's frame threads: one a core up to kMostEncoderThreads. Each
+// holds frames of its own; at 1920 x 1080 past 8 of them x264 went no faster
+// here and took nearly twice the memory (22 by its own choice on 15 cores:
+// 736 MB, 8: 413 MB, both with the shorter look-ahead).
+constexpr unsigned kMostEncoderThreads = 8;
+// Frames x264 looks ahead to share out its bits: 10 for its default of 40
+// took a quarter less time and a quarter less memory at 1920 x 1080, the
+// video 4 % smaller.
+constexpr int kLookaheadFrames = 10;
+
+unsigned encoderThreads(unsigned cores) {
+    return std::clamp(cores, 1u, kMostEncoderThreads);
+}
 
 int evenUp(int side) {
     return side + (side & 1);
@@ -86,82 +101,81 @@ std::string findFfmpeg() {
     return "";
 }
 
-std::string partialVideoPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return (slash == std::string::npos ? folder + "/" : folder) + ".partial-" +
-           std::to_string(getpid()) + "-" + name;
+std::vector<std::string> videoArguments(const std::string& ffmpeg, int width, int height, int fps,
+                                        const std::string& output) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string threads = std::to_string(encoderThreads(std::thread::hardware_concurrency()));
+    // clang-format off
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+            "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size,
+            "-framerate", std::to_string(fps), "-i", "pipe:0",
+            "-filter_threads", "1", "-pix_fmt", "yuv420p",
+            "-threads", threads, "-rc-lookahead", std::to_string(kLookaheadFrames),
+            output};
+    // clang-format on
+}
+
+std::size_t videoRingFrames(std::size_t frameBytes, std::size_t pipeBytes) {
+    const std::size_t spanned = (pipeBytes + frameBytes - 1) / frameBytes;
+    return spanned + 2 <= kMostRingFrames ? spanned + 2 : 0;
 }
 
 VideoPipe::~VideoPipe() {
     abandon();
 }
 
-bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int width, int height,
-                      int fps, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) {
+bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool replace, int width,
+                      int height, int fps, std::string& error) {
+    if (!file_.create(path, error)) {
+        return false;
+    }
+    replace_ = replace;
+    int frames[2];
+    int messages[2];
+    if (pipe2(frames, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    finalPath_ = path;
-    partPath_ = partialVideoPath(path);
-    // A link or file left at the hidden name goes (the link, not its target).
-    unlink(partPath_.c_str());
-    // "file:" keeps a name such as "pipe:1.mkv" a file; the path starts with
-    // '/' or '.', so it cannot read as an option either.
-    const std::string output = "file:" + partPath_;
-    const std::string size = std::to_string(evenUp(width)) + "x" + std::to_string(evenUp(height));
-    const std::string rate = std::to_string(fps);
-    std::vector<std::string> args = {ffmpeg,
-                                     "-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-nostdin",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pixel_format",
-                                     "rgb24",
-                                     "-video_size",
-                                     size,
-                                     "-framerate",
-                                     rate,
-                                     "-i",
-                                     "pipe:0",
-                                     "-filter_threads",
-                                     "1",
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     output};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
+    if (pipe2(messages, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        close(frames[0]);
+        close(frames[1]);
+        return false;
     }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int status =
-        posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-    // The write end stays ours alone: a later child holding it would keep
-    // ffmpeg waiting for more frames.
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    // Best effort: a pipe of the default size only slows the replay.
-    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
-    const long pipeBytes = fcntl(fds[1], F_GETPIPE_SZ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
+    // "file:" keeps a name such as "pipe:1.mkv" a file; the private path
+    // starts with its folder, so it cannot read as an option either.
+    const int status = startChildProgram(
+        videoArguments(ffmpeg, evenUp(width), evenUp(height), fps, "file:" + file_.path()),
+        ChildStreams{frames[0], -1, messages[1]}, nullptr, false, child_);
+    close(frames[0]);
+    close(messages[1]);
     if (status != 0) {
-        close(fds[1]);
-        child_ = -1;
+        close(frames[1]);
+        close(messages[0]);
         error = "cannot run " + ffmpeg + ": " + std::strerror(status);
         return false;
     }
-    input_ = fds[1];
+    // Best effort: a pipe of the default size only slows the replay.
+    fcntl(frames[1], F_SETPIPE_SZ, static_cast<int>(kVideoPipeBytes));
+    const long pipeBytes = fcntl(frames[1], F_GETPIPE_SZ);
+    input_ = frames[1];
+    messages_.clear();
+    messageReader_ = std::thread([this, fd = messages[0]] {
+        char buffer[kMessageChunk];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            const std::size_t room =
+                kKeptMessageBytes - std::min(kKeptMessageBytes, messages_.size());
+            messages_.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        }
+        close(fd);
+    });
     frameBytes_ = static_cast<std::size_t>(evenUp(width)) *
                   static_cast<std::size_t>(evenUp(height)) * kChannels;
     // Frames are handed to the pipe by reference (vmsplice), so that ffmpeg
@@ -169,15 +183,10 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
     // one. Once a frame is wholly in the pipe, at most the pipe's size of
     // bytes before its end are unread: a buffer of the ring is written again
     // only after as many frames as that size spans, and two more.
-    ring_.clear();
+    ring_.assign(pipeBytes > 0 ? videoRingFrames(frameBytes_, static_cast<std::size_t>(pipeBytes))
+                               : 0,
+                 std::vector<std::uint8_t>(frameBytes_));
     next_ = 0;
-    if (pipeBytes > 0) {
-        const std::size_t spanned =
-            (static_cast<std::size_t>(pipeBytes) + frameBytes_ - 1) / frameBytes_;
-        if (spanned + 2 <= kMostRingFrames) {
-            ring_.assign(spanned + 2, std::vector<std::uint8_t>(frameBytes_));
-        }
-    }
     // A write to an ffmpeg that has ended is reported as an error, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     return true;
@@ -185,6 +194,10 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
 
 bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error) {
     assert(rows.size() == frameBytes_);
+    if (input_ < 0) {
+        error = ffmpegSaid("ffmpeg stopped taking frames");
+        return false;
+    }
     const std::uint8_t* bytes = rows.data();
     bool spliced = false;
     if (!ring_.empty()) {
@@ -209,7 +222,9 @@ bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error)
             continue;
         }
         if (n <= 0) {
-            error = "ffmpeg stopped taking frames";
+            // ffmpeg has ended (or closed its input): what it said says why.
+            endChild(false);
+            error = ffmpegSaid("ffmpeg stopped taking frames");
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -217,48 +232,61 @@ bool VideoPipe::write(const std::vector<std::uint8_t>& rows, std::string& error)
     return true;
 }
 
-void VideoPipe::endChild(bool stop, int& status) {
+int VideoPipe::endChild(bool stop) {
     if (input_ >= 0) {
         close(input_);
         input_ = -1;
     }
-    status = 0;
-    if (child_ < 0) {
-        return;
+    int status = -1;
+    if (child_ >= 0) {
+        if (stop) {
+            kill(child_, SIGTERM);
+        }
+        while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
     }
-    if (stop) {
-        kill(child_, SIGTERM);
+    if (messageReader_.joinable()) {
+        messageReader_.join();
     }
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    return status;
+}
+
+std::string ffmpegMessageLine(const std::string& said, const std::string& privatePath,
+                              const std::string& userPath) {
+    std::string line = said.substr(0, said.find('\n'));
+    // ffmpeg names the file by its private path; the user knows the other.
+    const std::string privateName = "file:" + privatePath;
+    for (std::size_t at = line.find(privateName); at != std::string::npos;
+         at = line.find(privateName, at + userPath.size())) {
+        line.replace(at, privateName.size(), userPath);
     }
-    child_ = -1;
+    return line.empty() ? line : "ffmpeg: " + printable(line);
+}
+
+std::string VideoPipe::ffmpegSaid(const std::string& otherwise) const {
+    const std::string line = ffmpegMessageLine(messages_, file_.path(), file_.destination());
+    return line.empty() ? otherwise : line;
 }
 
 bool VideoPipe::finish(std::string& error) {
     const bool started = child_ >= 0;
-    int status = 0;
-    endChild(false, status);
+    const int status = endChild(false);
     if (!started) {
         return true;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        unlink(partPath_.c_str());
-        error = "ffmpeg failed (see its message above)";
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exited || !messages_.empty()) {
+        error = ffmpegSaid(WIFEXITED(status)
+                               ? "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status))
+                               : std::string("ffmpeg was killed"));
+        file_.remove();
         return false;
     }
-    if (rename(partPath_.c_str(), finalPath_.c_str()) != 0) {
-        error = "cannot put the video at " + finalPath_ + ": " + std::strerror(errno);
-        unlink(partPath_.c_str());
-        return false;
-    }
-    return true;
+    return file_.putInPlace(replace_, error);
 }
 
 void VideoPipe::abandon() {
-    const bool started = child_ >= 0;
-    int status = 0;
-    endChild(true, status);
-    if (started) {
-        unlink(partPath_.c_str());
-    }
+    endChild(true);
+    file_.remove();
 }

@@ -3,13 +3,17 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <string_view>
+
+#include "record/child_program.h"
+#include "record/session.h"
 
 extern char** environ;
 
@@ -44,6 +48,13 @@ std::vector<char*> childEnvironment() {
 // any other status but 0, or a signal, is a failure.
 constexpr int cancelStatus = 1;
 
+// The answer is a path: with its newline, at most PATH_MAX bytes. Warnings
+// are kept up to the other bound for a failure's report, the rest dropped.
+constexpr std::size_t kMostAnswerBytes = PATH_MAX;
+constexpr std::size_t kMostWarningBytes = 4096;
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kMostReadAPoll = 1 << 16;
+
 // How often to look for the dialog's window until it is found (milliseconds).
 constexpr long attachIntervalMs = 50;
 
@@ -69,29 +80,34 @@ void closeIfOpen(int& fd) {
     }
 }
 
-// Appends whatever can be read now.
-void drainInto(int fd, std::string& text) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            return;
+// Appends what can be read now, up to `most` bytes of `text` in all: past
+// them what is read is dropped. At most kMostReadAPoll bytes a call, so that
+// a program that writes without end cannot hold the event loop. True when
+// more came than `most` allows.
+bool drainInto(int fd, std::string& text, std::size_t most) {
+    char buffer[kReadChunk];
+    bool over = false;
+    for (std::size_t read = 0; read < kMostReadAPoll;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
+        if (n <= 0) {
+            break;
+        }
+        const std::size_t got = static_cast<std::size_t>(n);
+        const std::size_t room = most - std::min(most, text.size());
+        text.append(buffer, std::min(room, got));
+        over = over || got > room;
+        read += got;
     }
+    return over;
 }
 
 } // namespace
 
 DialogProcess::DialogProcess(const std::vector<std::string>& arguments) {
     std::vector<char*> env = childEnvironment();
-    std::vector<char*> args;
-    for (const std::string& argument : arguments) {
-        args.push_back(const_cast<char*>(argument.c_str()));
-    }
-    args.push_back(nullptr);
-
     // Standard output carries the answer; standard error collects the dialog
     // program's warnings, shown only when it fails. Our ends never block.
     int in[2] = {-1, -1};
@@ -105,13 +121,8 @@ DialogProcess::DialogProcess(const std::vector<std::string>& arguments) {
         result_ = DialogRun::Cancelled;
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    const int spawnError = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawnError =
+        startChildProgram(arguments, ChildStreams{in[0], out[1], err[1]}, env.data(), true, pid_);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -119,10 +130,10 @@ DialogProcess::DialogProcess(const std::vector<std::string>& arguments) {
     out_ = out[0];
     err_ = err[0];
     if (spawnError != 0) {
-        pid_ = -1;
         result_ = DialogRun::NotFound;
         return;
     }
+    program_ = arguments.empty() ? std::string() : arguments.front();
     glow::registerChildProgram(pid_);
     owner_ = glow::dialogOwnerWindow();
     attached_ = owner_ == 0;
@@ -130,23 +141,32 @@ DialogProcess::DialogProcess(const std::vector<std::string>& arguments) {
 }
 
 DialogProcess::~DialogProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        glow::forgetChildProgram(pid_);
-    }
+    endProgram();
     closeIfOpen(input_);
     closeIfOpen(out_);
     closeIfOpen(err_);
 }
 
-void DialogProcess::drain() {
-    if (out_ >= 0) {
-        drainInto(out_, output_);
+void DialogProcess::endProgram() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        glow::forgetChildProgram(pid_);
+        pid_ = -1;
     }
+}
+
+void DialogProcess::drain() {
     if (err_ >= 0) {
-        drainInto(err_, warnings_);
+        drainInto(err_, warnings_, kMostWarningBytes);
+    }
+    if (out_ >= 0 && drainInto(out_, output_, kMostAnswerBytes) && !refused_) {
+        refused_ = true;
+        std::fprintf(stderr,
+                     "veldrune: %s printed more than a path can hold (%zu bytes); it was ended "
+                     "and its answer refused\n",
+                     printable(program_).c_str(), kMostAnswerBytes);
     }
 }
 
@@ -159,6 +179,12 @@ std::optional<DialogRun> DialogProcess::poll() {
         nextLookMs_ += attachIntervalMs;
     }
     drain();
+    if (refused_) {
+        endProgram();
+        output_.clear();
+        result_ = DialogRun::Cancelled;
+        return result_;
+    }
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == 0 || (done < 0 && errno == EINTR)) {
@@ -174,6 +200,11 @@ std::optional<DialogRun> DialogProcess::poll() {
     }
     // What it wrote just before it exited.
     drain();
+    if (refused_) {
+        output_.clear();
+        result_ = DialogRun::Cancelled;
+        return result_;
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         result_ = DialogRun::Chosen;
     } else {

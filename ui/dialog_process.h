@@ -15,7 +15,9 @@ enum class DialogRun { NotFound, Cancelled, Chosen };
 // in its environment. Polled by the event loop: Chosen once it exits with
 // status 0, Cancelled with any other status, NotFound when the program cannot
 // be started. What it prints on standard error reaches ours only when it
-// fails (neither chosen nor cancelled). Its standard input is a pipe kept
+// fails (neither chosen nor cancelled), its first few KB; the rest is read
+// and dropped. An answer longer than a path can be ends the program, is
+// refused with one line and counts as Cancelled. Its standard input is a pipe kept
 // open and never written (a progress window pulses until it is closed).
 // Destroyed while it runs, the program is killed; a signal that ends ours
 // kills it too.
@@ -32,6 +34,8 @@ class DialogProcess final : public glow::Pending<DialogRun> {
 
   private:
     void drain();
+    // Kills and reaps the program, if it still runs.
+    void endProgram();
 
     pid_t pid_ = -1;
     int input_ = -1; // our end of its standard input
@@ -40,6 +44,8 @@ class DialogProcess final : public glow::Pending<DialogRun> {
     std::optional<DialogRun> result_;
     std::string output_;
     std::string warnings_;
+    std::string program_;
+    bool refused_ = false;
     // Until its window is on screen, now and then the dialog is made a
     // transient of the window the user clicked in (0: none).
     unsigned long owner_ = 0;

@@ -128,7 +128,7 @@ TEST(SessionOptions, EachReachesItsFieldAndGlutKeepsItsOwn) {
         {{"--record", "r.vrec", "--every-frame"},
          {},
          "--every-frame goes with --replay and --video or --frames"},
-        {{"--overwrite"}, {}, "--overwrite goes with --record or --frames"},
+        {{"--overwrite"}, {}, "--overwrite goes with --record, --frames or --video"},
         {{"--record="}, {}, "--record needs a non-empty value"},
         {{"--record"}, {}, "--record needs a value"},
         {{"--record", "r.vrec", "--replay", "p.vrec"},

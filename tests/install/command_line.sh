@@ -31,7 +31,7 @@ for args in "--help" "-geometry 800x600+50+620 --help" "-display :99 --help --ve
   [ -z "$err" ] || fail "$args wrote on standard error: $err"
   [ "$(head -n1 <<<"$out")" = "Usage: veldrune [OPTION]..." ] || fail "$args: first line '$(head -n1 <<<"$out")'"
   for option in --help --version --record --overwrite --replay --texture-dir --frames --video \
-    --fps --every-frame --size --no-check -display -geometry -iconic -direct -indirect -sync -gldebug; do
+    --fps --every-frame --size --no-check --quiet -display -geometry -iconic -direct -indirect -sync -gldebug; do
     grep -q -- "^  $option " <<<"$out" || fail "$args: help does not list $option"
   done
 done
@@ -55,6 +55,14 @@ done <<EOF_CASES
 --replay=$tmp/ok.vrec --fps=0|--fps takes a whole number
 --overwrite=yes|--overwrite takes no value
 --hepl|unknown option '--hepl' (did you mean --help?)
+--replay $tmp/ok.vrec --video $tmp|--video $tmp: a folder, not a file
+--replay $tmp/ok.vrec --video /dev/full|--video /dev/full: a device, not a file
+--replay $tmp/ok.vrec --video $tmp/none/v.mp4|--video $tmp/none/v.mp4: there is no folder $tmp/none
+--replay $tmp/ok.vrec --video $tmp/v.xyz|--video $tmp/v.xyz: ffmpeg cannot write a video of that name
+--replay $tmp/ok.vrec --video /proc/v.mp4|--video /proc/v.mp4: cannot write in /proc
+--replay $tmp/ok.vrec --video $tmp/ok.vrec|ok.vrec: exists; --overwrite replaces it
+--replay $tmp/ok.vrec --frames /proc|--frames /proc: cannot write in it
+--quiet|--quiet goes with --replay
 --record $tmp/r.vrec --replay $tmp/ok.vrec|--record and --replay cannot go together
 --replay $tmp/ok.vrec --fps 0|--fps takes a whole number
 --replay|--replay needs a value

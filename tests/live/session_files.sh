@@ -121,7 +121,7 @@ stopped() {  # HOW EXPECTED_TEXT
   grep -qE "replay stopped after [0-9]+ of 100000 frames: $2" stopped.err ||
     live_fail "$1: got $(cat stopped.err)"
   [ -z "$(find . -maxdepth 1 -name '*stopped.mp4')" ] || live_fail "$1: a video was left"
-  ! pgrep -f "partial-$pid-stopped.mp4" >/dev/null || live_fail "$1: ffmpeg outlived the program"
+  ! pgrep -f "veldrune-part-.*/stopped.mp4" >/dev/null || live_fail "$1: ffmpeg outlived the program"
   return 0
 }
 # A window covered whole by another is painted by nobody but the replay:

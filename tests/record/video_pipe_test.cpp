@@ -113,6 +113,7 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         options.fps = kFps;
         options.ffmpeg = ffmpeg;
         options.workers = kWorkers;
+        options.overwrite = true;
         FrameWriter writer(options);
         std::ofstream rgb(raw, std::ios::binary);
         for (int n = 0; n < kFrames; ++n) {
@@ -139,30 +140,13 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         ASSERT_TRUE(writer.finish(error)) << error;
 
         // The plain way, as videos were made before: bottom-first rows of the
-        // frame's own size, flipped and padded by ffmpeg's filters.
-        ASSERT_EQ(run({ffmpeg,
-                       "-hide_banner",
-                       "-loglevel",
-                       "error",
-                       "-nostdin",
-                       "-y",
-                       "-f",
-                       "rawvideo",
-                       "-pixel_format",
-                       "rgb24",
-                       "-video_size",
-                       label,
-                       "-framerate",
-                       std::to_string(kFps),
-                       "-i",
-                       raw,
-                       "-vf",
-                       "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2",
-                       "-pix_fmt",
-                       "yuv420p",
-                       plain}),
-                  0)
-            << label;
+        // frame's own size, flipped and padded by ffmpeg's filters, with the
+        // encoder's own arguments otherwise.
+        std::vector<std::string> args =
+            videoArguments(ffmpeg, size.width, size.height, kFps, plain);
+        std::replace(args.begin(), args.end(), std::string("pipe:0"), raw);
+        args.insert(args.end() - 1, {"-vf", "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+        ASSERT_EQ(run(args), 0) << label;
         const std::string expected = decodedFrames(ffmpeg, plain);
         EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), kFrames) << label;
         EXPECT_EQ(decodedFrames(ffmpeg, ours), expected) << label;

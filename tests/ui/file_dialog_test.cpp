@@ -210,6 +210,37 @@ TEST_F(FileDialog, PassesOnTheDialogsWarningsOnlyWhenItFails) {
     }
 }
 
+// A dialog program that writes without end costs a bounded amount: past a
+// path's length its answer is refused with one line and the program ended;
+// its standard error is read on and only its first 4 KB are kept (and shown,
+// as it fails).
+TEST_F(FileDialog, EndlessOutputIsBounded) {
+    const fs::path image = dir / "e.png";
+    writeFile(image, "x");
+    struct Case {
+        std::string body;
+        std::string expected;
+        std::string expectedStderr;
+    };
+    const Case cases[] = {
+        {"exec /usr/bin/yes '" + image.string() + "'", "",
+         "veldrune: zenity printed more than a path can hold (4096 bytes); it was ended and its "
+         "answer refused\n"},
+        {"/usr/bin/head -c 50000000 /dev/zero | /usr/bin/tr '\\0' w >&2; exit 3", "",
+         std::string(4096, 'w')},
+        {"/usr/bin/head -c 50000000 /dev/zero >&2; echo '" + image.string() + "'", image.string(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path script = dir / "zenity";
+        writeFile(script, "#!/bin/sh\n" + c.body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(chooseAndWait(), c.expected) << c.body;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expectedStderr) << c.body;
+    }
+}
+
 TEST_F(FileDialog, FallsBackToKdialog) {
     const fs::path image = dir / "k.png";
     writeFile(image, "x");
