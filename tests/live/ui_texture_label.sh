@@ -35,11 +35,15 @@ same_picture() {  # NAME NAME
   [ "$(compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1 || true)" = 0 ]
 }
 
-load() {  # PATH
+# The cloth then shows the image's colour (CONDITION), however long the
+# dialog and the load take on a busy machine.
+load() {  # PATH CONDITION
   ui_click "$pal" "${UI_LOAD_TEXTURE[@]}"
   ui_choose_file "$1"
-  sleep 0.5
+  live_until 20 shows "$2" || live_fail "$1: the cloth never showed it"
 }
+
+shows() { [ "$(count "$1")" -gt 20000 ]; }  # CONDITION
 
 # Opens the menu and clicks its entry INDEX of COUNT (entries are of equal
 # height, the first at the top).
@@ -66,10 +70,10 @@ button_shot carpet
 convert "$tmp/carpet.png" -format '%[fx:minima.intensity < 0.3]' info: | grep -qx 1 ||
   live_fail "no text on the button at start"
 
-load "$tmp/a/cloth.png"
+load "$tmp/a/cloth.png" "$UI_PURE_RED"
 button_shot red
 ! same_picture red carpet || live_fail "a/cloth.png: the button still shows the carpet"
-load "$tmp/b/cloth.png"
+load "$tmp/b/cloth.png" "$UI_PURE_BLUE"
 button_shot blue
 ! same_picture blue red || live_fail "b/cloth.png: the button still shows 'cloth'"
 [ "$(count "$UI_PURE_BLUE")" -gt 20000 ] || live_fail "b/cloth.png: the cloth is not blue"
@@ -79,7 +83,7 @@ button_shot now
 same_picture now red || live_fail "the red item chosen: the button does not show it"
 [ "$(count "$UI_PURE_RED")" -gt 20000 ] || live_fail "the red item chosen: the cloth is not red"
 
-load "$tmp/b/cloth.png"
+load "$tmp/b/cloth.png" "$UI_PURE_BLUE"
 button_shot now
 same_picture now blue || live_fail "b/cloth.png again: the button does not show 'cloth (2)'"
 [ "$(count "$UI_PURE_BLUE")" -gt 20000 ] || live_fail "b/cloth.png again: the cloth is not blue"
@@ -90,10 +94,11 @@ same_picture now carpet || live_fail "the carpet chosen: the button does not sho
 [ "$(count "$UI_PURE_BLUE")" -lt 100 ] || live_fail "the carpet chosen: the cloth is still blue"
 mkdir "$tmp/c" "$tmp/d"
 convert -size 64x64 xc:'#00ff00' "PNG24:$tmp/c/布料.png"
-convert -size 64x64 xc:'#00ff00' "PNG24:$tmp/d/??.png"
-load "$tmp/c/布料.png"
+convert -size 64x64 xc:'#0000ff' "PNG24:$tmp/d/??.png"
+green='g > 0.06 && r < 0.2 * g && b < 0.2 * g'
+load "$tmp/c/布料.png" "$green"
 button_shot cjk
-load "$tmp/d/??.png"
+load "$tmp/d/??.png" "$UI_PURE_BLUE"
 button_shot marks
 ! same_picture cjk marks || live_fail "布料.png and ??.png look alike on the button"
 ! same_picture cjk carpet || live_fail "布料.png: the button still shows the carpet"
