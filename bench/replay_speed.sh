@@ -4,7 +4,8 @@
 # at its start, then replays it ROUNDS times (default 3) each way, alternating
 # so that a change of machine load hits all alike: a plain replay (the
 # hashes checked, nothing written), a replay writing every frame as a PNG
-# (--frames) and one writing a video (--video, when ffmpeg is there). Prints
+# (--every-frame --frames) and one writing every frame into a video
+# (--every-frame --video, when ffmpeg is there). Prints
 # the recording's frame rate and size, the median of each kind of replay and
 # each output's pace as a share of the plain replay's.
 #   bench/replay_speed.sh VELDRUNE [SECONDS] [ROUNDS]
@@ -15,16 +16,10 @@ seconds=${2:-10}
 rounds=${3:-3}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/live/lib.sh"
+source "$here/record_lib.sh"
 live_begin
 
-"$veldrune" --record "$tmp/bench.vrec" -geometry 640x480+0+0 >/dev/null 2>&1 &
-pid=$!
-LIVE_PIDS+=("$pid")
-win=$(live_wait_window Veldrune)
-xdotool mousemove --window "$win" 200 100 mousedown 1 mousemove --window "$win" 420 180 mouseup 1
-sleep "$seconds"
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+bench_record_session "$veldrune" "$tmp/bench.vrec" "$seconds"
 frames=$(grep -c '^frame ' "$tmp/bench.vrec")
 bytes=$(wc -c <"$tmp/bench.vrec")
 echo "recorded: $frames frames in about $seconds s ($((frames / seconds)) frames/s), $bytes bytes" \
@@ -41,10 +36,10 @@ video=()
 for ((round = 1; round <= rounds; round++)); do
   plain+=("$(speed)")
   rm -rf "$tmp/frames"
-  png+=("$(speed --frames "$tmp/frames")")
+  png+=("$(speed --every-frame --frames "$tmp/frames")")
   if command -v ffmpeg >/dev/null; then
     rm -f "$tmp/bench.mp4"
-    video+=("$(speed --video "$tmp/bench.mp4")")
+    video+=("$(speed --every-frame --video "$tmp/bench.mp4")")
   fi
 done
 plain_median=$(printf '%s\n' "${plain[@]}" | median)

@@ -19,16 +19,10 @@ rounds=${4:-3}
 size=${5:-1920x1080}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/live/lib.sh"
+source "$here/record_lib.sh"
 live_begin
 
-"$veldrune" --record "$tmp/bench.vrec" -geometry 640x480+0+0 >/dev/null 2>&1 &
-pid=$!
-LIVE_PIDS+=("$pid")
-win=$(live_wait_window Veldrune)
-xdotool mousemove --window "$win" 200 100 mousedown 1 mousemove --window "$win" 420 180 mouseup 1
-sleep "$seconds"
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+bench_record_session "$veldrune" "$tmp/bench.vrec" "$seconds"
 frames=$(grep -c '^frame ' "$tmp/bench.vrec")
 echo "recorded: $frames frames; rendered at $size"
 
