@@ -12,6 +12,7 @@
 #include "app/cloth_window.h"
 #include "app/exit_status.h"
 #include "app/session_widgets.h"
+#include "glow/endings.h"
 #include "record/session_hash.h"
 #include "render/texture_library.h"
 #include "ui/force_panel.h"
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr int kBgra = 4;
-
-// Set by SIGINT, SIGTERM or SIGHUP; the next frame ends the replay.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void noteStop(int signal) {
-    stopSignal = signal;
-}
 
 // GLUT paints no window that is covered or minimised: a replay would stop
 // there. Every kWatchMs the replay looks whether its window was painted, and
@@ -137,12 +131,6 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
             textureFiles_[event.text] = event.hash;
         }
     }
-    struct sigaction action = {};
-    action.sa_handler = noteStop;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
     // "Load Texture" gets the recorded answer of the dialog instead of a
     // dialog (the press itself is held until the frame the load ended before:
     // holdLoadTexture), and its load runs in place, so that the whole of it
@@ -211,8 +199,9 @@ void SessionReplay::paintIfUnseen() {
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
-    if (stopSignal != 0 && !end_) {
-        interrupted(std::string("a signal came (") + strsignal(stopSignal) + ")");
+    // SIGINT, SIGTERM or SIGHUP (glow/endings.h): the next frame ends the replay.
+    if (glow::endingSignal() != 0 && !end_) {
+        interrupted(std::string("a signal came (") + strsignal(glow::endingSignal()) + ")");
     }
     const std::uint64_t frame = framesDone_ + 1;
     if (heldPress_ && frame >= heldUntil_ && !end_) {

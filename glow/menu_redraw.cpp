@@ -1,5 +1,7 @@
 #include "glow/menu_redraw.h"
 
+#include "glow/x_errors.h"
+
 namespace glow {
 
 namespace {
@@ -11,22 +13,12 @@ struct MenuDrawable {
 };
 MenuDrawable lastMenu;
 
-int trappedErrors = 0;
-int countError(Display*, XErrorEvent*) {
-    ++trappedErrors;
-    return 0;
-}
-
 // The attributes of `drawable` if it is an X window; an X error (a pbuffer, a
 // GLX window, a window gone) is caught here instead of ending the process.
 bool windowAttributes(Display* display, GLXDrawable drawable, XWindowAttributes& attributes) {
-    XSync(display, False);
-    trappedErrors = 0;
-    const auto previous = XSetErrorHandler(countError);
+    XErrorTrap trap(display);
     const Status ok = XGetWindowAttributes(display, drawable, &attributes);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return ok != 0 && trappedErrors == 0;
+    return ok != 0 && !trap.failed();
 }
 
 } // namespace

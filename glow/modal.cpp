@@ -4,15 +4,14 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <signal.h>
 
-#include <array>
-#include <atomic>
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/endings.h"
 #include "glow/toolkit.h"
 #include "glow/window.h"
+#include "glow/x_errors.h"
 
 namespace glow {
 
@@ -21,8 +20,6 @@ namespace {
 // How often the loop advances its jobs (milliseconds): a dialog's answer or a
 // worker's end is seen this late at most.
 constexpr unsigned jobTurnMs = 4;
-// How often the loop looks for a signal that asked the program to end.
-constexpr unsigned signalTurnMs = 50;
 
 // Owned; leaked on purpose, so that an exit from inside a job's step never
 // destroys the job under its own feet.
@@ -32,9 +29,6 @@ std::vector<std::unique_ptr<GlowJob>>& jobs() {
 }
 
 bool timerArmed = false;
-
-// The signal that asked the program to end, or 0.
-volatile sig_atomic_t pendingSignal = 0;
 
 struct SavedCursor {
     int windowNumber;
@@ -81,7 +75,7 @@ void advanceJobs(int) {
     timerArmed = false;
     // A signal is ending the program: its jobs learn nothing more (a dialog
     // the handler killed must not read as the user's answer).
-    if (pendingSignal != 0)
+    if (endingSignal() != 0)
         return;
     GlowEventScope scope;
     std::vector<std::unique_ptr<GlowJob>>& running = jobs();
@@ -96,40 +90,6 @@ void advanceJobs(int) {
         timerArmed = true;
         glutTimerFunc(jobTurnMs, advanceJobs, 0);
     }
-}
-
-// Programs of ours, by process id (0: a free place). Lock-free atomics, so
-// that the signal handler may read them.
-std::array<std::atomic<long>, 8> childPrograms{};
-static_assert(std::atomic<long>::is_always_lock_free);
-
-void killChildPrograms() {
-    for (std::atomic<long>& child : childPrograms) {
-        const long pid = child.load();
-        if (pid > 0)
-            kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-}
-
-// Only async-signal-safe calls: the programs are killed at once; the
-// process itself ends at the loop's next turn (or now, at a second signal).
-void onEndingSignal(int signalNumber) {
-    killChildPrograms();
-    if (pendingSignal != 0) {
-        signal(signalNumber, SIG_DFL);
-        raise(signalNumber);
-    }
-    pendingSignal = signalNumber;
-}
-
-void checkSignal(int) {
-    if (pendingSignal != 0) {
-        const int signalNumber = pendingSignal;
-        endJobs();
-        signal(signalNumber, SIG_DFL);
-        raise(signalNumber);
-    }
-    glutTimerFunc(signalTurnMs, checkSignal, 0);
 }
 
 } // namespace
@@ -159,30 +119,6 @@ void endJobs() {
     ending.swap(jobs());
     ending.clear();
     showBusyCursor(false);
-}
-
-void registerChildProgram(long processId) {
-    for (std::atomic<long>& child : childPrograms) {
-        long free = 0;
-        if (child.compare_exchange_strong(free, processId))
-            return;
-    }
-}
-
-void forgetChildProgram(long processId) {
-    for (std::atomic<long>& child : childPrograms) {
-        long known = processId;
-        child.compare_exchange_strong(known, 0);
-    }
-}
-
-void endChildProgramsOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signalNumber, &action, nullptr);
-    glutTimerFunc(signalTurnMs, checkSignal, 0);
 }
 
 namespace {
@@ -216,10 +152,6 @@ long windowProcess(Display* display, Window window, Atom pidAtom) {
     if (data != nullptr)
         XFree(data);
     return pid;
-}
-
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
 }
 
 // Top-level windows: the root's children (no window manager) and the
@@ -260,8 +192,7 @@ bool keepAboveOwner(long processId, unsigned long owner) {
         return false;
     // A window may go between the listing and the questions about it; the
     // errors that leaves are expected, and GLUT's handler must not see them.
-    XSync(display, False);
-    const auto previousHandler = XSetErrorHandler(ignoreXError);
+    XErrorTrap trap(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     bool shown = false;
     for (const Window window : topLevelWindows(display)) {
@@ -274,8 +205,6 @@ bool keepAboveOwner(long processId, unsigned long owner) {
         shown = shown || (XGetWindowAttributes(display, window, &attributes) != 0 &&
                           attributes.map_state == IsViewable);
     }
-    XSync(display, False);
-    XSetErrorHandler(previousHandler);
     return shown;
 }
 

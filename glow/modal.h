@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "glow/endings.h"
+
 namespace glow {
 
 // Something the program waits for without stopping its event loop: a dialog
@@ -54,17 +56,6 @@ bool jobRunning();
 // Destroys every running job, so that their programs and workers stop, and
 // gives the windows their cursors back. For a program about to end.
 void endJobs();
-
-// A program started for a job (a dialog), so that it ends with ours: ended
-// jobs kill it, and so does a SIGTERM, SIGINT or SIGHUP of ours (see
-// endChildProgramsOnSignals). At most a few at a time.
-void registerChildProgram(long processId);
-void forgetChildProgram(long processId);
-// Installs handlers for SIGTERM, SIGINT and SIGHUP that kill the registered
-// programs and then end ours by the same signal. The ending waits for the
-// event loop's next turn (so that no file line is left half written), or
-// comes at once on a second signal.
-void endChildProgramsOnSignals();
 
 // The X window id of our window whose event is being handled, so that a
 // dialog program can be kept above it (a transient of it); 0 when there is

@@ -40,12 +40,13 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
+#include <string>
 
+#include "glow/endings.h"
 #include "glow/menu_redraw.h"
 #include "glow/window_identity.h"
+#include "glow/x_errors.h"
 
 #define GLOW_EXPORTED __attribute__((visibility("default")))
 
@@ -83,12 +84,10 @@ StandIn (&standIns())[kStandIns] {
 }
 
 [[noreturn]] void refuse(const StandIn& f) {
-    std::fprintf(stderr,
-                 "glow: cannot start: %s resolves to %s's definition, not this program's "
-                 "(hidden from the dynamic symbol table?), and the toolkit's windows depend "
-                 "on it\n",
-                 f.name, f.library);
-    std::exit(EXIT_FAILURE);
+    reportFailure(GlowFailure::StandInsMissing,
+                  std::string("cannot start: ") + f.name + " resolves to " + f.library +
+                      "'s definition, not this program's (hidden from the dynamic symbol "
+                      "table?), and the toolkit's windows depend on it");
 }
 
 // The one lookup: the library's definition behind ours, found once; without
@@ -178,6 +177,7 @@ bool keepDrawable(Display* display, GLXContext context, GLXDrawable xWindow) {
         return false;
     k.display = display;
     k.glxWindows[xWindow] = glxWindow;
+    watchToolkitDrawable(glxWindow, xWindow);
     // Current by its X window, the context moves to the GLX window now.
     if (glXGetCurrentDrawable() == xWindow)
         libGlMakeCurrent()(display, glxWindow, glxWindow, glXGetCurrentContext());

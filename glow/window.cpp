@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "base/message.h"
 #include "glow/dispatch.h"
+#include "glow/endings.h"
 #include "glow/input_tap.h"
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
 #include "glow/window_identity.h"
+#include "glow/x_errors.h"
 
 namespace glow {
 
@@ -89,6 +91,7 @@ void forget(int windowNumber) {
     iconicAtStart().erase(windowNumber);
     const auto it = xWindows().find(windowNumber);
     if (it != xWindows().end()) {
+        unwatchToolkitWindow(it->second);
         dropDrawable(it->second);
         xWindows().erase(it);
     }
@@ -278,6 +281,19 @@ struct GlowDispatch {
         if (w && (w->eventMask_ & Glow::menuEvents))
             w->onMenuStatus(menusOpen, x, y);
     }
+    // Another client destroyed the window: as the window manager's close,
+    // with a line that says so. GLUT does not know; it destroys the window
+    // when the object goes, and the errors of that are expected.
+    static void destroyedFromOutside(GlowWindow& w) {
+        GlowEventScope scope;
+        if (exiting)
+            return;
+        tellUser("the window \"" + w.title_ + "\" was destroyed by another program");
+        forget(w.number_);
+        if (GlowInputTap* tap = inputTap())
+            tap->windowClosed(w);
+        w.onClose();
+    }
     // GLUT destroys the window itself after this returns: the object forgets
     // its window first, so that neither it nor a later deletion touches it.
     static void close() {
@@ -314,15 +330,38 @@ bool takeIconic(int& argc, char** argv) {
 // The smallest window GLUT makes; it is hidden before it is ever painted.
 constexpr int ownerSize = 1;
 
-// The X server has gone (killed, the session ended): Xlib's own handler
-// calls exit, whose handlers tear GLUT's windows down through a GL driver
-// that may still hold its lock from the call the connection broke in, and
-// the program then waits on itself for good. It ends at once instead, with
-// the status Xlib gives.
-int serverLost(Display* display) {
-    std::fprintf(stderr, "%s: the connection to the X server %s was lost\n",
-                 program_invocation_short_name, DisplayString(display));
-    std::_Exit(EXIT_FAILURE);
+// How often the toolkit looks for its windows destroyed by another client.
+constexpr unsigned kGoneTurnMs = 50;
+
+// GLUT's own -display option, or the environment's DISPLAY (null).
+const char* displayName(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+// GLUT ends the process itself when it cannot open the display; the toolkit
+// tries first, so that the program decides.
+void requireDisplay(int argc, char** argv) {
+    const char* name = displayName(argc, argv);
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr)
+        reportFailure(GlowFailure::NoDisplay,
+                      std::string("cannot open the X display ") + XDisplayName(name));
+    XCloseDisplay(display);
+}
+
+void closeGoneWindows(int) {
+    for (const unsigned long xWindow : takeGoneWindows()) {
+        for (const auto& [number, window] : registry()) {
+            if (glowNativeWindow(number) == xWindow) {
+                GlowDispatch::destroyedFromOutside(*window);
+                break;
+            }
+        }
+    }
+    glutTimerFunc(kGoneTurnMs, closeGoneWindows, 0);
 }
 
 } // namespace
@@ -338,9 +377,9 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
         throw std::logic_error("glow: Glow::init called twice");
     // Before GLUT starts, so that no window is made with the context at risk.
     requireStandIns();
+    requireDisplay(argc, argv);
     startIconic = takeIconic(argc, argv);
     glutInit(&argc, argv);
-    XSetIOErrorHandler(serverLost);
     // Registered after glutInit, so it runs before GLUT's own exit handling.
     std::atexit(markExiting);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -358,14 +397,20 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     shared.display = glXGetCurrentDisplay();
     shared.context = glXGetCurrentContext();
     holdSharedContext(shared.context);
+    installXErrorHandlers(shared.display);
+    glutTimerFunc(kGoneTurnMs, closeGoneWindows, 0);
 }
 
 void Glow::mainLoop() {
     inMainLoop = true;
     if (!registry().empty())
         glutMainLoop();
-    // GLUT returns once the last window has gone.
-    std::exit(0);
+}
+
+void Glow::quit() {
+    // GLUT closes the windows left as its loop ends: no hook runs any more.
+    exiting = true;
+    glutLeaveMainLoop();
 }
 
 bool Glow::menusInUse() {
@@ -388,7 +433,7 @@ ScopedCurrentWindow::~ScopedCurrentWindow() {
 GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
                        unsigned eventMask, GlowGravity gravity)
     : width_(width), height_(height), eventMask_(eventMask),
-      doubleBuffered_((displayMode & GLUT_DOUBLE) != 0) {
+      doubleBuffered_((displayMode & GLUT_DOUBLE) != 0), title_(title) {
     if (shared.ownerWindow == 0)
         throw std::logic_error("glow: a window made before Glow::init");
     const unsigned unserved = displayMode & ~shared.displayMode;
@@ -412,6 +457,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         // Just made, the window is current by its own X window.
         xWindow_ = glXGetCurrentDrawable();
         xWindows()[number_] = xWindow_;
+        watchToolkitWindow(xWindow_);
     }
     doubleBuffered_ = (shared.displayMode & GLUT_DOUBLE) != 0;
     // GLUT leaves a new window current; the guard above restored the lender.
@@ -472,6 +518,7 @@ int GlowWindow::screenY() const {
 }
 
 void GlowWindow::setTitle(const char* title) {
+    title_ = title;
     ScopedCurrentWindow guard(number_);
     glutSetWindowTitle(latin1FromUtf8(title).c_str());
 }
@@ -518,7 +565,7 @@ void GlowWindow::onMenuStatus(bool, int, int) {}
 
 void GlowWindow::onClose() {
     endJobs();
-    std::exit(0);
+    Glow::quit();
 }
 
 } // namespace glow

@@ -30,6 +30,8 @@
 // itself). GlowPainter restores everything it changes, so drawing widgets
 // disturbs nothing.
 
+#include <string>
+
 #include "glow/toolkit.h"
 
 namespace glow {
@@ -110,7 +112,7 @@ class GlowWindow {
     virtual void onMenuStatus(bool inUse, int x, int y);
     // The window manager closed the window; GLUT has already destroyed it.
     // Default: the running jobs end (their programs killed, their workers
-    // joined), then the program, with status 0. An override may `delete this`
+    // joined), then the event loop (Glow::quit). An override may `delete this`
     // (nothing touches the object after it returns) or call deleteLater().
     virtual void onClose();
 
@@ -126,6 +128,7 @@ class GlowWindow {
     bool doubleBuffered_ = false;
     bool glutAlive_ = true; // false once GLUT destroyed the window itself
     bool deletePending_ = false;
+    std::string title_; // UTF-8, for the messages that name the window
 };
 
 } // namespace glow

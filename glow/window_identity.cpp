@@ -13,6 +13,7 @@
 #include "glow/window_identity.h"
 
 #include "glow/stand_ins.h"
+#include "glow/x_errors.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -75,10 +76,6 @@ void setIdentity(Display* display, Window window) {
     }
 }
 
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 } // namespace
 
 void setWindowIdentity(GlowWindowIdentity newIdentity) {
@@ -104,11 +101,8 @@ void identifyNewWindow() {
     if (display == nullptr || window == 0) {
         return;
     }
-    XSync(display, False);
-    const XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const XErrorTrap trap(display);
     setIdentity(display, window);
-    XSync(display, False);
-    XSetErrorHandler(previous);
 }
 
 void identifyMappedWindow(Display* display, Window window) {

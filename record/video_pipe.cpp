@@ -9,7 +9,6 @@
 
 #include <cassert>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -178,8 +177,6 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, int wi
             ring_.assign(spanned + 2, std::vector<std::uint8_t>(frameBytes_));
         }
     }
-    // A write to an ffmpeg that has ended is reported as an error, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 

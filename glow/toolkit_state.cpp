@@ -1,0 +1,10 @@
+#include "glow/toolkit_state.h"
+
+namespace glow {
+
+GlowToolkitState& toolkit() {
+    static auto* state = new GlowToolkitState;
+    return *state;
+}
+
+} // namespace glow
