@@ -19,7 +19,7 @@ namespace {
 constexpr unsigned kSignalTurnMs = 50;
 // How long the program has to end in its own words after a signal before the
 // signal ends it.
-constexpr long kGraceNs = 1'000'000'000;
+constexpr time_t kGraceSeconds = 1;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -51,7 +51,7 @@ void onEndingSignal(int signalNumber) {
 void watchdog() {
     while (sem_wait(&signals().wake) != 0 && errno == EINTR) {
     }
-    timespec grace{0, kGraceNs};
+    timespec grace{kGraceSeconds, 0};
     while (nanosleep(&grace, &grace) != 0 && errno == EINTR) {
     }
     endBySignal(signals().pending.load());

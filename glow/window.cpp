@@ -346,9 +346,12 @@ const char* displayName(int argc, char** argv) {
 void requireDisplay(int argc, char** argv) {
     const char* name = displayName(argc, argv);
     Display* display = XOpenDisplay(name);
-    if (display == nullptr)
-        reportFailure(GlowFailure::NoDisplay,
-                      std::string("cannot open the X display ") + XDisplayName(name));
+    if (display == nullptr) {
+        const std::string shown = XDisplayName(name);
+        reportFailure(GlowFailure::NoDisplay, shown.empty()
+                                                  ? "cannot open an X display: DISPLAY is not set"
+                                                  : "cannot open the X display " + shown);
+    }
     XCloseDisplay(display);
 }
 
