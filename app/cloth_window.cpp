@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/session_driver.h"
+#include "base/message.h"
 #include "glow/swap_interval.h"
 #include "physics/constants.h"
 #include "render/scene_draw.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr const char* kTitle = "Veldrune";
-constexpr unsigned kDisplayMode = GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH;
 // No keyboard, visibility or entry callbacks: the window takes no keys.
 constexpr unsigned kEventMask = glow::Glow::mouseEvents | glow::Glow::dragEvents |
                                 glow::Glow::motionEvents | glow::Glow::menuEvents;
@@ -32,7 +32,7 @@ constexpr float kClothTotalMass = 625.0f;
 
 ClothWindow::ClothWindow(const WindowPlacement& placement)
     : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
-                       kDisplayMode, kEventMask, placement.gravity),
+                       glow::Glow::defaultDisplayMode, kEventMask, placement.gravity),
       startPlacement(placement), camera(new Camera()) {
     // Painted all the time: its buffers are worth keeping.
     keepBuffers(true);
@@ -119,8 +119,9 @@ void ClothWindow::drawCloths() {
                 std::error_code error;
                 const std::filesystem::path file =
                     std::filesystem::absolute(cloth->texturePath, error);
-                std::fprintf(stderr, "veldrune: no texture could be loaded from the file\n%s\n",
-                             (error ? cloth->texturePath : file.string()).c_str());
+                // The name on a line of its own, whatever it holds.
+                tellUser("no texture could be loaded from the file\n" +
+                         (error ? cloth->texturePath : file.string()));
             } else if (cloth == cloths[static_cast<std::size_t>(selectedCloth)]) {
                 listTexture(cloth->texturePath, {cloth->textureName, false});
                 defaultTextureListed = true;

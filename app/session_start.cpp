@@ -14,6 +14,7 @@
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
 #include "app/session_widgets.h"
+#include "base/message.h"
 
 namespace {
 
@@ -162,8 +163,7 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
         return false;
     }
     if (!plan.replay.warning.empty()) {
-        std::fprintf(stderr, "veldrune: %s: %s\n", printable(plan.replayPath).c_str(),
-                     plan.replay.warning.c_str());
+        tellUser(printable(plan.replayPath) + ": " + plan.replay.warning);
     }
     if (!checkSessionWidgets(plan.replay, error) ||
         !checkSessionFiles(plan.replay, plan.textureDir, error)) {

@@ -1,5 +1,6 @@
 #include "ui/file_dialog.h"
 
+#include "base/message.h"
 #include "ui/dialog_process.h"
 #include "ui/image_formats.h"
 
@@ -100,7 +101,7 @@ class FileChoice final : public glow::Pending<std::string> {
     std::optional<std::string> poll() override {
         for (;;) {
             if (!process_) {
-                std::fputs("Veldrune: no file dialog found; install the zenity package\n", stderr);
+                tellUser("no file dialog found; install the zenity package");
                 return std::string();
             }
             const std::optional<DialogRun> run = process_->poll();

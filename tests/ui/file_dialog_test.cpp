@@ -225,7 +225,7 @@ TEST_F(FileDialog, NoDialogProgramNamesThePackage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(chooseAndWait(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Veldrune: no file dialog found; install the zenity package\n");
+              "veldrune: no file dialog found; install the zenity package\n");
 }
 
 // A dialog closed early (its job ended) takes its program with it: the
