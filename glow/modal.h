@@ -4,8 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "glow/endings.h"
-
 namespace glow {
 
 // Something the program waits for without stopping its event loop: a dialog
@@ -56,17 +54,5 @@ bool jobRunning();
 // Destroys every running job, so that their programs and workers stop, and
 // gives the windows their cursors back. For a program about to end.
 void endJobs();
-
-// The X window id of our window whose event is being handled, so that a
-// dialog program can be kept above it (a transient of it); 0 when there is
-// none.
-unsigned long dialogOwnerWindow();
-
-// Makes the mapped top-level windows of a child process (found by the
-// _NET_WM_PID they carry) transients of `owner`, for dialog programs that
-// take no parent window themselves: a window manager then keeps them above
-// it. True once at least one was found and marked; false while the process
-// has none on screen yet, or when there is no owner or no display.
-bool keepAboveOwner(long processId, unsigned long owner);
 
 } // namespace glow

@@ -4,19 +4,76 @@
 // callback, hook and job runs), except the fields marked for signal handlers,
 // which are lock-free atomics.
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <semaphore.h>
 
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "glow/endings.h"
+#include "glow/modal.h"
 
 namespace glow {
+
+class GlowWindow;
+class GlowInputTap;
+
+struct GlowWindows {
+    // Window number -> live object.
+    std::map<int, GlowWindow*> registry;
+    // Queued by deleteLater, deleted when the outermost event scope ends.
+    std::vector<GlowWindow*> pendingDeletes;
+    int eventDepth = 0; // GLUT callbacks being handled, one inside another
+    bool menusOpen = false;
+    // Set once the program is ending (Glow::quit, exit): GLUT then fires the
+    // close callback of every open window, and no hook may run any more.
+    bool exiting = false;
+    // Set while Glow::mainLoop runs: the loop ends once no toolkit window is
+    // left (the owner window never goes, so GLUT would not end it by itself).
+    bool inMainLoop = false;
+};
+
+// The one GL context every window draws with, and its owner: a GLUT window
+// made by Glow::init, hidden at once and never closed, so the context, its
+// display mode and the textures made in it last as long as the process,
+// whichever windows come and go.
+struct GlowSharedContext {
+    int ownerWindow = 0;
+    unsigned displayMode = 0;
+    Display* display = nullptr;
+    GLXContext context = nullptr;
+};
+
+struct GlowIconicStart {
+    bool asked = false; // -iconic was on the command line
+    // Windows iconified at their creation that have not been shown since.
+    std::set<int> windows;
+};
+
+struct GlowSavedCursor {
+    int windowNumber;
+    int cursor;
+};
+
+struct GlowJobs {
+    std::vector<std::unique_ptr<GlowJob>> running;
+    bool timerArmed = false;
+    // The cursors the windows had before the busy cursor, while it shows.
+    std::vector<GlowSavedCursor> savedCursors;
+    bool busyShown = false;
+};
+
+struct GlowInput {
+    GlowInputTap* tap = nullptr;
+    // Held by a playback (holdUserInput); a running job holds input too.
+    bool heldByPlayback = false;
+};
 
 struct GlowSignals {
     // Signal handlers and the watchdog thread: the signal that asked the
@@ -47,6 +104,11 @@ struct GlowXErrors {
 };
 
 struct GlowToolkitState {
+    GlowWindows windows;
+    GlowSharedContext shared;
+    GlowIconicStart iconic;
+    GlowJobs jobs;
+    GlowInput input;
     GlowFailureHandler failureHandler = nullptr;
     GlowSignals signals;
     GlowXErrors xErrors;

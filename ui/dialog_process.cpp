@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "glow/endings.h"
+#include "glow/transients.h"
+
 extern char** environ;
 
 namespace {

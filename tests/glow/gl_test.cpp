@@ -18,6 +18,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/endings.h"
+#include "glow/input_tap.h"
 #include "glow/modal.h"
 #include "glow/painter.h"
 #include "glow/palette.h"
@@ -220,13 +221,13 @@ TEST(Jobs, RunBetweenPaintsOfTheLoop) {
     glow::startJob(std::move(owned));
     EXPECT_EQ(job.advances, 1);
     EXPECT_TRUE(glow::jobRunning());
-    EXPECT_TRUE(glow::glowInputHeld());
+    EXPECT_TRUE(glow::inputHeld());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!destroyed && std::chrono::steady_clock::now() < limit)
         glutMainLoopEvent();
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(glow::jobRunning());
-    EXPECT_FALSE(glow::glowInputHeld());
+    EXPECT_FALSE(glow::inputHeld());
 
     destroyed = false;
     glow::startJob(std::make_unique<Counting>(window, 0, destroyed));
