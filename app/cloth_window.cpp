@@ -40,6 +40,8 @@ ClothWindow::ClothWindow(const WindowPlacement& placement)
     // the cloth's one brake (a physics step a frame, no clock). Current since
     // its creation, by the drawable its swaps go through.
     glow::requestSyncedSwaps();
+    // The palette and the force panels belong to this window.
+    ownLaterWindows();
     buildPalette();
     cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));
     cloths.front()->distributeMass(kClothTotalMass);

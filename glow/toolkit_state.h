@@ -6,10 +6,12 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <semaphore.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,7 +19,9 @@
 #include <vector>
 
 #include "glow/endings.h"
+#include "glow/geometry.h"
 #include "glow/modal.h"
+#include "glow/window_identity.h"
 
 namespace glow {
 
@@ -103,12 +107,31 @@ struct GlowXErrors {
     int trapped = 0; // errors counted inside an XErrorTrap
 };
 
+struct GlowIdentityState {
+    GlowWindowIdentity identity;
+    // Between identifyNextWindow and identifyNewWindow: the next map is the
+    // new window's, and its identity has not been set yet.
+    bool pending = false;
+    int pendingGravity = NorthWestGravity;
+    // The X window the later windows are utility windows of; 0: none.
+    unsigned long utilityOwner = 0;
+};
+
+struct GlowFrameWait {
+    int windowNumber;
+    std::function<void(const GlowFrame&)> placed;
+    int turnsLeft;
+};
+
 struct GlowToolkitState {
     GlowWindows windows;
     GlowSharedContext shared;
     GlowIconicStart iconic;
     GlowJobs jobs;
     GlowInput input;
+    GlowIdentityState identity;
+    // Windows whose frame someone waits for (whenFramed).
+    std::vector<GlowFrameWait> frameWaits;
     GlowFailureHandler failureHandler = nullptr;
     GlowSignals signals;
     GlowXErrors xErrors;

@@ -138,6 +138,10 @@ void GlowWindow::resize(int width, int height) {
     glutReshapeWindow(width, height);
 }
 
+void GlowWindow::ownLaterWindows() const {
+    makeLaterWindowsUtilitiesOf(xWindow_);
+}
+
 void GlowWindow::deleteLater() {
     if (deletePending_)
         return;

@@ -32,6 +32,10 @@
 
 #include <string>
 
+#include <functional>
+#include <optional>
+
+#include "glow/geometry.h"
 #include "glow/toolkit.h"
 
 namespace glow {
@@ -86,6 +90,20 @@ class GlowWindow {
     // it for a window painted all the time or one the user is working in;
     // a window seldom painted saves the memory. keepBuffers(false) frees them.
     void keepBuffers(bool keep);
+
+    // The window's frame on the screen once it is mapped and, under a window
+    // manager, framed (its _NET_FRAME_EXTENTS known); nothing before.
+    std::optional<GlowFrame> frame() const;
+    // Calls `placed` with the frame as soon as frame() knows it, at a turn of
+    // the event loop (at once if it knows it now); never, should the window
+    // go first or no frame come within a few seconds.
+    void whenFramed(std::function<void(const GlowFrame&)> placed) const;
+
+    // The toolkit's windows made from now on are utility windows of this
+    // one: transient for it, kept above it by a window manager, with no
+    // taskbar entry of their own (palettes, panels, message windows of a
+    // program's main window).
+    void ownLaterWindows() const;
 
     // Deletes this object once the event being handled has finished; safe
     // from inside any of its hooks or of a message handler of its widgets.

@@ -13,6 +13,7 @@
 #include "glow/window_identity.h"
 
 #include "glow/stand_ins.h"
+#include "glow/toolkit_state.h"
 #include "glow/x_errors.h"
 
 #include <GL/glx.h>
@@ -26,17 +27,9 @@ namespace glow {
 
 namespace {
 
-// Process-wide, as GLUT's own settings are; allocated once and never freed,
-// like the window registry.
-GlowWindowIdentity& identity() {
-    static auto* current = new GlowWindowIdentity;
-    return *current;
+GlowIdentityState& state() {
+    return toolkit().identity;
 }
-
-// Between identifyNextWindow and identifyNewWindow: the next map is the new
-// window's, and its identity has not been set yet.
-bool pending = false;
-int pendingGravity = NorthWestGravity;
 
 // X property items of format 32 (Xlib passes them as long).
 constexpr int kFormat32 = 32;
@@ -57,10 +50,22 @@ void setGravity(Display* display, Window window, int gravity) {
     XSetWMNormalHints(display, window, &hints);
 }
 
+// A utility window of the owner: a window manager keeps it above the owner
+// and gives it no taskbar entry of its own. Read when the window is taken on.
+void setUtility(Display* display, Window window, Window owner) {
+    XSetTransientForHint(display, window, owner);
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom utility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    XChangeProperty(display, window, type, XA_ATOM, kFormat32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&utility), 1);
+}
+
 void setIdentity(Display* display, Window window) {
-    pending = false;
-    setGravity(display, window, pendingGravity);
-    const GlowWindowIdentity& id = identity();
+    state().pending = false;
+    setGravity(display, window, state().pendingGravity);
+    if (state().utilityOwner != 0 && state().utilityOwner != window)
+        setUtility(display, window, state().utilityOwner);
+    const GlowWindowIdentity& id = state().identity;
     if (!id.className.empty()) {
         // XClassHint's fields are char*, though XSetClassHint only reads them.
         std::string instanceName = id.instanceName;
@@ -79,19 +84,23 @@ void setIdentity(Display* display, Window window) {
 } // namespace
 
 void setWindowIdentity(GlowWindowIdentity newIdentity) {
-    identity() = std::move(newIdentity);
+    state().identity = std::move(newIdentity);
+}
+
+void makeLaterWindowsUtilitiesOf(unsigned long ownerXWindow) {
+    state().utilityOwner = ownerXWindow;
 }
 
 void identifyNextWindow(int xGravity) {
-    pending = true;
-    pendingGravity = xGravity;
+    state().pending = true;
+    state().pendingGravity = xGravity;
 }
 
 void identifyNewWindow() {
-    if (!pending) {
+    if (!state().pending) {
         return;
     }
-    pending = false;
+    state().pending = false;
     // The map went past the stand-in. GLUT leaves the new window current by
     // its X window; should the current drawable be another kind (a GLX
     // window), X refuses the properties, and that error, fatal under Xlib's
@@ -106,7 +115,7 @@ void identifyNewWindow() {
 }
 
 void identifyMappedWindow(Display* display, Window window) {
-    if (pending) {
+    if (state().pending) {
         setIdentity(display, window);
     }
 }
