@@ -123,6 +123,17 @@ struct GlowFrameWait {
     int turnsLeft;
 };
 
+// The program's own GLX and Xlib definitions (stand_ins.cpp).
+struct GlowStandIns {
+    // The library's definition behind each of ours, once looked up.
+    std::array<void*, 4> next{};
+    // Context -> GLUT windows holding it that GLUT has not destroyed yet.
+    std::map<GLXContext, int> holders;
+    // X window -> the GLX window standing in for it, on this display.
+    Display* keptDisplay = nullptr;
+    std::map<GLXDrawable, GLXWindow> kept;
+};
+
 struct GlowToolkitState {
     GlowWindows windows;
     GlowSharedContext shared;
@@ -132,6 +143,7 @@ struct GlowToolkitState {
     GlowIdentityState identity;
     // Windows whose frame someone waits for (whenFramed).
     std::vector<GlowFrameWait> frameWaits;
+    GlowStandIns standIns;
     GlowFailureHandler failureHandler = nullptr;
     GlowSignals signals;
     GlowXErrors xErrors;
