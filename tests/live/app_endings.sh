@@ -8,8 +8,9 @@
 #   on the driver's lock for good.
 # - SIGTERM, SIGINT and SIGHUP end it within 2 s in every state: idle, the
 #   dialog, a load, a replay (in its own words, status 3) and a replay whose
-#   ffmpeg takes nothing (a stand-in that never reads); a second signal ends
-#   that one at once.
+#   ffmpeg takes nothing (a stand-in that never reads), and while a close
+#   waits for a load's worker to finish its stage; a second signal ends the
+#   stalled replay at once.
 #   app_endings.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -157,6 +158,18 @@ for c in "${signal_cases[@]}"; do
   expect_no_x_error "$what"
   expect_children_gone "$what"
 done
+
+# Inside an ending: the main window closed during a load waits for the
+# worker to finish its stage (seconds); a signal then ends it all the same.
+start_in load
+xdotool windowclose "$win"
+sleep 0.3
+live_ended "$APP_PID" && live_fail "the close during a load ended before the signal came"
+START_NS=$(date +%s%N)
+kill -TERM "$APP_PID"
+expect_end_within 2 "SIGTERM (closing during a load)"
+[ "$STATUS" -eq 143 ] || live_fail "SIGTERM (closing during a load): status $STATUS"
+expect_children_gone "SIGTERM (closing during a load)"
 
 # A second signal at once: the stalled replay, which the first alone ends
 # only after its grace.
