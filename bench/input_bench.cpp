@@ -41,9 +41,9 @@ using Clock = std::chrono::steady_clock;
 
 // Palette widgets in window pixels, as the toolkit lays the palette out
 // (the same figures as tests/live/ui_lib.sh).
-constexpr int kPaletteWidth = 315;
-constexpr int kDampingY = 119;
-constexpr int kDampingThumbX = 252;
+constexpr int kPaletteWidth = 327;
+constexpr int kDampingY = 115;
+constexpr int kDampingThumbX = 264;
 // The drag sweeps this part of the damping track, kDragStep pixels a motion.
 constexpr int kDragLeft = 180;
 constexpr int kDragRight = 295;
@@ -51,7 +51,7 @@ constexpr int kDragStep = 5;
 // A motion every 4 ms: 250 a second, what a mouse sends while moving.
 constexpr std::chrono::milliseconds kMotionInterval{4};
 constexpr int kCreateForceX = 61;
-constexpr int kCreateForceY = 559;
+constexpr int kCreateForceY = 542;
 
 // Where the windows are put: the main window at the origin, the palette to
 // its right, panels in a staggered row below the main window.

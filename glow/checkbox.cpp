@@ -22,8 +22,8 @@ void GlowCheckBoxWidget::setState(State s) {
 }
 
 GlowSize GlowCheckBoxWidget::measure(const GlowTextMetrics& metrics) const {
-    return {boxSize + labelGap + metrics.textWidth(label_),
-            std::max(boxSize, metrics.lineHeight())};
+    return {metrics.px(boxSize) + metrics.px(labelGap) + metrics.textWidth(label_),
+            std::max(metrics.px(boxSize), metrics.lineHeight())};
 }
 
 void GlowCheckBoxWidget::clicked() {
@@ -38,20 +38,24 @@ void GlowCheckBoxWidget::deliver(State s) {
 }
 
 void GlowCheckBoxWidget::paint(GlowPainter& painter) const {
+    const GlowFontMetrics& m = painter.metrics();
     const GlowRect& r = rect();
-    GlowRect box{r.x, r.y + (r.height - boxSize) / 2, boxSize, boxSize};
+    const int side = m.px(boxSize);
+    GlowRect box{r.x, r.y + (r.height - side) / 2, side, side};
     painter.fillRect(box, isPressed() ? colours::face : colours::field);
     painter.bevel(box, false);
     if (state_ == on) {
-        // A check mark of three short diagonal strokes, two pixels thick.
-        int x0 = box.x + markInset, yb = box.bottom() - markInset - 1;
+        // A check mark: a short stroke down to the right, then a long one up,
+        // each two (scaled) pixels thick.
+        const int unit = m.px(1);
+        int x0 = box.x + m.px(markInset), yb = box.bottom() - m.px(markInset) - unit;
         for (int i = 0; i < 3; ++i)
-            painter.vline(x0 + i, yb - 4 + i, yb - 2 + i, colours::text);
+            painter.fillRect({x0 + i * unit, yb + (i - 4) * unit, unit, 2 * unit}, colours::text);
         for (int i = 0; i < 5; ++i)
-            painter.vline(x0 + 3 + i, yb - i, yb + 2 - i, colours::text);
+            painter.fillRect({x0 + (3 + i) * unit, yb - i * unit, unit, 2 * unit}, colours::text);
     }
-    int textTop = r.y + (r.height - painter.metrics().lineHeight()) / 2;
-    painter.text(box.right() + labelGap, textTop, label_, colours::text);
+    int textTop = r.y + (r.height - m.lineHeight()) / 2;
+    painter.text(box.right() + m.px(labelGap), textTop, label_, colours::text);
 }
 
 } // namespace glow

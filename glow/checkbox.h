@@ -26,7 +26,7 @@ class GlowCheckBoxWidget : public GlowClickWidget {
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;
 
-    // Side of the square box, in pixels.
+    // Side of the square box, in pixels at scale 1.
     static constexpr int boxSize = 13;
 
   private:

@@ -3,6 +3,7 @@
 // pixels with the origin at the top left and y growing downwards, as GLUT
 // reports the pointer.
 
+#include <cmath>
 #include <string_view>
 
 namespace glow {
@@ -38,8 +39,9 @@ struct GlowFrame {
     int bottomExtent = 0;
 };
 
-// Measures single lines of text in pixels. The toolkit's windows use the GLUT
-// bitmap font; layout code and its tests may use any other.
+// Measures single lines of text in pixels, and carries the scale that the
+// widgets' own sizes (margins, boxes, tracks) follow. The toolkit's windows
+// use its font (glow/font.h); layout code and its tests may use any other.
 class GlowTextMetrics {
   public:
     virtual ~GlowTextMetrics() = default;
@@ -48,6 +50,14 @@ class GlowTextMetrics {
     virtual int lineHeight() const = 0;
     // Distance from the top of a line to its baseline.
     virtual int ascent() const = 0;
+    // Device pixels per layout pixel (1 on a 96 dpi screen).
+    virtual double scale() const { return 1.0; }
+    // A size given in pixels at scale 1, at this scale: rounded, and at
+    // least 1 when it was (a one-pixel line stays visible).
+    int px(int basePixels) const {
+        const int scaled = static_cast<int>(std::lround(basePixels * scale()));
+        return basePixels > 0 && scaled < 1 ? 1 : scaled;
+    }
 };
 
 } // namespace glow

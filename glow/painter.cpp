@@ -1,36 +1,16 @@
 #include "glow/painter.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
-#include "glow/text.h"
+#include "glow/glyph_atlas.h"
 
 namespace glow {
 
 namespace {
-void* const font = GLUT_BITMAP_HELVETICA_12;
-// Pixels below the baseline that the font's line height includes.
-constexpr int descent = 4;
-
 void colour(GlowColour c) {
     glColor3ub(c.r, c.g, c.b);
 }
 } // namespace
-
-// Lines arrive in UTF-8 and are drawn in the font's Latin-1.
-int GlowBitmapMetrics::textWidth(std::string_view line) const {
-    int w = 0;
-    for (char c : latin1FromUtf8(line))
-        w += glutBitmapWidth(font, static_cast<unsigned char>(c));
-    return w;
-}
-
-int GlowBitmapMetrics::lineHeight() const {
-    return glutBitmapHeight(font);
-}
-
-int GlowBitmapMetrics::ascent() const {
-    return lineHeight() - descent;
-}
 
 void GlowPainter::begin(int width, int height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -74,53 +54,52 @@ void GlowPainter::fillRect(const GlowRect& r, GlowColour c) {
 }
 
 void GlowPainter::hline(int x0, int x1, int y, GlowColour c) {
-    fillRect({x0, y, x1 - x0, 1}, c);
+    fillRect({x0, y, x1 - x0, line()}, c);
 }
 
 void GlowPainter::vline(int x, int y0, int y1, GlowColour c) {
-    fillRect({x, y0, 1, y1 - y0}, c);
+    fillRect({x, y0, line(), y1 - y0}, c);
 }
 
 void GlowPainter::strokeRect(const GlowRect& r, GlowColour c) {
+    const int t = line();
     hline(r.x, r.right(), r.y, c);
-    hline(r.x, r.right(), r.bottom() - 1, c);
+    hline(r.x, r.right(), r.bottom() - t, c);
     vline(r.x, r.y, r.bottom(), c);
-    vline(r.right() - 1, r.y, r.bottom(), c);
+    vline(r.right() - t, r.y, r.bottom(), c);
 }
 
 void GlowPainter::bevel(const GlowRect& r, bool raised) {
+    const int t = line();
     GlowColour light = raised ? colours::highlight : colours::shadow;
     GlowColour dark = raised ? colours::darkShadow : colours::highlight;
     hline(r.x, r.right(), r.y, light);
     vline(r.x, r.y, r.bottom(), light);
-    hline(r.x, r.right(), r.bottom() - 1, dark);
-    vline(r.right() - 1, r.y, r.bottom(), dark);
+    hline(r.x, r.right(), r.bottom() - t, dark);
+    vline(r.right() - t, r.y, r.bottom(), dark);
     if (raised) {
-        hline(r.x + 1, r.right() - 1, r.bottom() - 2, colours::shadow);
-        vline(r.right() - 2, r.y + 1, r.bottom() - 1, colours::shadow);
+        hline(r.x + t, r.right() - t, r.bottom() - 2 * t, colours::shadow);
+        vline(r.right() - 2 * t, r.y + t, r.bottom() - t, colours::shadow);
     }
 }
 
 void GlowPainter::etchedRect(const GlowRect& r) {
-    strokeRect({r.x + 1, r.y + 1, r.width - 1, r.height - 1}, colours::highlight);
-    strokeRect({r.x, r.y, r.width - 1, r.height - 1}, colours::shadow);
+    const int t = line();
+    strokeRect({r.x + t, r.y + t, r.width - t, r.height - t}, colours::highlight);
+    strokeRect({r.x, r.y, r.width - t, r.height - t}, colours::shadow);
 }
 
 void GlowPainter::arrowDown(const GlowRect& box, GlowColour c) {
     // Row by row, so that the edges fall on whole pixels.
     int half = box.width / 2;
     for (int row = 0; row < box.height && row <= half; ++row)
-        hline(box.x + row, box.right() - row, box.y + row, c);
+        fillRect({box.x + row, box.y + row, box.width - 2 * row, 1}, c);
 }
 
 void GlowPainter::text(int x, int top, std::string_view line, GlowColour c) {
     if (line.empty())
         return;
-    // The colour is latched by glRasterPos, so it is set first.
-    colour(c);
-    glRasterPos2i(x, top + metrics_.ascent());
-    for (char ch : latin1FromUtf8(line))
-        glutBitmapCharacter(font, static_cast<unsigned char>(ch));
+    drawTextLine(metrics_, x, top + metrics_.ascent(), line, c.r, c.g, c.b);
 }
 
 } // namespace glow

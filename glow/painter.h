@@ -1,10 +1,12 @@
 #pragma once
 // The one drawing layer of the widgets: immediate-mode GL 1.x in window pixel
-// coordinates and the GLUT bitmap font. begin() saves every piece of GL state
-// it changes and end() restores it, so a window's own drawing sees none of it.
+// coordinates and the toolkit's font (glow/font.h). begin() saves every piece
+// of GL state it changes and end() restores it, so a window's own drawing
+// sees none of it.
 
 #include <string_view>
 
+#include "glow/font.h"
 #include "glow/geometry.h"
 
 namespace glow {
@@ -24,14 +26,6 @@ inline constexpr GlowColour field{255, 255, 255}; // inside of boxes
 inline constexpr GlowColour thumb{80, 110, 170};  // slider thumb face
 } // namespace colours
 
-// Text measured with the GLUT bitmap font the painter draws with. Needs glutInit.
-class GlowBitmapMetrics final : public GlowTextMetrics {
-  public:
-    int textWidth(std::string_view line) const override;
-    int lineHeight() const override;
-    int ascent() const override;
-};
-
 class GlowPainter {
   public:
     // Saves GL state and sets a pixel projection for a window of this size.
@@ -40,7 +34,10 @@ class GlowPainter {
 
     void clear(GlowColour c);
     void fillRect(const GlowRect& r, GlowColour c);
-    // One-pixel outline just inside r.
+    // Lines are one pixel thick at scale 1, line() pixels at the font's
+    // scale, from the coordinate given towards the bottom or the right.
+    int line() const { return metrics_.px(1); }
+    // Outline just inside r.
     void strokeRect(const GlowRect& r, GlowColour c);
     void hline(int x0, int x1, int y, GlowColour c); // pixels x0..x1-1
     void vline(int x, int y0, int y1, GlowColour c); // pixels y0..y1-1
@@ -50,13 +47,15 @@ class GlowPainter {
     void etchedRect(const GlowRect& r);
     // Downward triangle filling the given box (popup arrow).
     void arrowDown(const GlowRect& box, GlowColour c);
-    // One line of text with its top-left corner at (x, top).
+    // One line of UTF-8 text with its top-left corner at (x, top); as wide
+    // as metrics().textWidth says.
     void text(int x, int top, std::string_view line, GlowColour c);
 
-    const GlowTextMetrics& metrics() const { return metrics_; }
+    // The font drawn with, at the toolkit's scale; its px() scales the rest.
+    const GlowFontMetrics& metrics() const { return metrics_; }
 
   private:
-    GlowBitmapMetrics metrics_;
+    GlowFontMetrics metrics_;
 };
 
 } // namespace glow

@@ -5,6 +5,7 @@
 #include "glow/dispatch.h"
 #include "glow/painter.h"
 #include "glow/text.h"
+#include "glow/window_hints.h"
 
 namespace glow {
 
@@ -46,10 +47,13 @@ GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
 }
 
 GlowSize GlowQuickPaletteWindow::pack() {
-    GlowBitmapMetrics metrics;
+    const GlowFontMetrics metrics;
     GlowSize s = root_.pack(metrics);
     packed_ = true;
+    packedSize_ = s;
     relayoutPending_ = false;
+    if (paintCount() > 0)
+        fixSize();
     if (s.width != width() || s.height != height())
         resize(s.width, s.height);
     refresh();
@@ -87,15 +91,34 @@ void GlowQuickPaletteWindow::requestRelayout() {
     refresh();
 }
 
+// Told once the window is on the screen: a window manager that maps a
+// window iconic (openbox, for one) keeps a fixed-size window where it was
+// put, where it would move a resizable one inside the screen.
+void GlowQuickPaletteWindow::fixSize() {
+    if (hintedSize_ == packedSize_)
+        return;
+    hintedSize_ = packedSize_;
+    fixWindowSize(glowNativeWindow(windowNumber()), packedSize_.width, packedSize_.height);
+}
+
 void GlowQuickPaletteWindow::onBeginPaint() {
     lastPaint_ = std::chrono::steady_clock::now();
     if (relayoutPending_)
         pack();
+    if (packed_)
+        fixSize();
     GlowPainter painter;
     painter.begin(width(), height());
     painter.clear(colours::face);
     root_.paint(painter);
     painter.end();
+}
+
+// A size forced from outside (a window manager that ignores the hints, a
+// tool) is answered with the packed size again.
+void GlowQuickPaletteWindow::onReshape(int width, int height) {
+    if (packed_ && (width != packedSize_.width || height != packedSize_.height))
+        resize(packedSize_.width, packedSize_.height);
 }
 
 void GlowQuickPaletteWindow::onMouseDown(int button, int x, int y, int) {

@@ -1,6 +1,8 @@
 #pragma once
 // A fixed-size top-level window holding a stack of widgets. It is created
-// hidden: add widgets, pack, then show.
+// hidden: add widgets, pack, then show. Once shown and packed, the window's
+// size hints say the packed size (minimum and maximum alike), and the window
+// takes that size back whenever it is resized to another.
 //
 // A widget's change is painted at most minRepaintInterval after the last
 // paint: a dragged slider changes with every motion the mouse sends, far more
@@ -58,6 +60,7 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
 
   protected:
     void onBeginPaint() override;
+    void onReshape(int width, int height) override;
     void onMouseDown(int button, int x, int y, int modifiers) override;
     void onMouseUp(int button, int x, int y, int modifiers) override;
     void onMouseMotion(int x, int y) override;
@@ -72,11 +75,15 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
     // and detaches it elsewhere, so only a popup's button opens a menu.
     void trackMenu(int x, int y);
     void syncMenu(GlowLabeledPopupMenuWidget* popup);
+    // Size hints at the packed size, unless they already say it.
+    void fixSize();
     static void menuChosen(int value);
     static void repaintDue(int windowNumber);
 
     GlowWidgetRoot root_;
     bool packed_ = false;
+    GlowSize packedSize_;
+    GlowSize hintedSize_; // what the size hints say, {0, 0} before any
     bool relayoutPending_ = false;
     bool repaintScheduled_ = false;
     std::chrono::steady_clock::time_point lastPaint_{};

@@ -8,6 +8,7 @@ namespace glow {
 
 namespace {
 constexpr int frameLine = 2; // an etched groove is two pixels wide
+constexpr int titleGap = 2;  // face colour each side of a frame's title
 } // namespace
 
 GlowQuickPanelWidget::GlowQuickPanelWidget(Style style, const char* title)
@@ -56,14 +57,14 @@ GlowQuickPanelWidget* GlowQuickPanelWidget::addPanel(Style style, const char* ti
     return adopt(std::make_unique<GlowQuickPanelWidget>(style, title));
 }
 
-int GlowQuickPanelWidget::insetLeft() const {
-    return style_ == etchedStyle ? frameLine + framePadding : 0;
+int GlowQuickPanelWidget::insetLeft(const GlowTextMetrics& metrics) const {
+    return style_ == etchedStyle ? metrics.px(frameLine) + metrics.px(framePadding) : 0;
 }
 int GlowQuickPanelWidget::insetTop(const GlowTextMetrics& metrics) const {
-    return style_ == etchedStyle ? metrics.lineHeight() + framePadding / 2 : 0;
+    return style_ == etchedStyle ? metrics.lineHeight() + metrics.px(framePadding) / 2 : 0;
 }
-int GlowQuickPanelWidget::insetBottom() const {
-    return style_ == etchedStyle ? frameLine + framePadding : 0;
+int GlowQuickPanelWidget::insetBottom(const GlowTextMetrics& metrics) const {
+    return style_ == etchedStyle ? metrics.px(frameLine) + metrics.px(framePadding) : 0;
 }
 
 void GlowQuickPanelWidget::alignSliders(const GlowTextMetrics& metrics) const {
@@ -85,24 +86,25 @@ GlowSize GlowQuickPanelWidget::measure(const GlowTextMetrics& metrics) const {
     for (size_t i = 0; i < children_.size(); ++i) {
         GlowSize s = children_[i]->measure(metrics);
         content.width = std::max(content.width, s.width);
-        content.height += s.height + (i > 0 ? spacing : 0);
+        content.height += s.height + (i > 0 ? metrics.px(spacing) : 0);
     }
-    GlowSize s{content.width + 2 * insetLeft(), content.height + insetTop(metrics) + insetBottom()};
+    GlowSize s{content.width + 2 * insetLeft(metrics),
+               content.height + insetTop(metrics) + insetBottom(metrics)};
     if (style_ == etchedStyle && !title_.empty())
-        s.width = std::max(s.width, metrics.textWidth(title_) + 4 * titleIndent);
+        s.width = std::max(s.width, metrics.textWidth(title_) + 4 * metrics.px(titleIndent));
     return s;
 }
 
 void GlowQuickPanelWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    int x = r.x + insetLeft();
-    int innerWidth = r.width - 2 * insetLeft();
+    int x = r.x + insetLeft(metrics);
+    int innerWidth = r.width - 2 * insetLeft(metrics);
     int y = r.y + insetTop(metrics);
     for (const auto& child : children_) {
         GlowSize s = child->measure(metrics);
         bool isPanel = dynamic_cast<GlowQuickPanelWidget*>(child.get()) != nullptr;
         child->place({x, y, isPanel ? innerWidth : s.width, s.height}, metrics);
-        y += s.height + spacing;
+        y += s.height + metrics.px(spacing);
     }
 }
 
@@ -116,8 +118,10 @@ void GlowQuickPanelWidget::paint(GlowPainter& painter) const {
         painter.etchedRect({r.x, lineY, r.width, r.bottom() - lineY});
         if (!title_.empty()) {
             int tw = m.textWidth(title_);
-            painter.fillRect({r.x + titleIndent - 2, r.y, tw + 4, m.lineHeight()}, colours::face);
-            painter.text(r.x + titleIndent, r.y, title_, colours::text);
+            const int gap = m.px(titleGap);
+            painter.fillRect({r.x + m.px(titleIndent) - gap, r.y, tw + 2 * gap, m.lineHeight()},
+                             colours::face);
+            painter.text(r.x + m.px(titleIndent), r.y, title_, colours::text);
         }
     }
     for (const auto& child : children_)
@@ -143,12 +147,13 @@ GlowWidgetRoot::GlowWidgetRoot(GlowWidgetHost* host) : GlowQuickPanelWidget(plai
 
 GlowSize GlowWidgetRoot::measure(const GlowTextMetrics& metrics) const {
     GlowSize s = GlowQuickPanelWidget::measure(metrics);
-    return {s.width + 2 * margin, s.height + 2 * margin};
+    const int m = metrics.px(margin);
+    return {s.width + 2 * m, s.height + 2 * m};
 }
 
 void GlowWidgetRoot::place(const GlowRect& r, const GlowTextMetrics& metrics) {
-    GlowQuickPanelWidget::place(
-        {r.x + margin, r.y + margin, r.width - 2 * margin, r.height - 2 * margin}, metrics);
+    const int m = metrics.px(margin);
+    GlowQuickPanelWidget::place({r.x + m, r.y + m, r.width - 2 * m, r.height - 2 * m}, metrics);
     GlowWidget::place(r, metrics);
 }
 

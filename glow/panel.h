@@ -18,7 +18,7 @@ class GlowQuickPanelWidget : public GlowWidget {
   public:
     enum Style { plainStyle, etchedStyle };
 
-    // Spacing, in pixels.
+    // Spacing, in pixels at scale 1.
     static constexpr int spacing = 6;      // between stacked widgets
     static constexpr int framePadding = 8; // inside an etched frame
     static constexpr int titleIndent = 8;  // title from the frame's left end
@@ -56,9 +56,9 @@ class GlowQuickPanelWidget : public GlowWidget {
     // Gives the sliders stacked here one label column, so their tracks line up.
     void alignSliders(const GlowTextMetrics& metrics) const;
     // Offsets of the content from the panel's edges.
-    int insetLeft() const;
+    int insetLeft(const GlowTextMetrics& metrics) const;
     int insetTop(const GlowTextMetrics& metrics) const;
-    int insetBottom() const;
+    int insetBottom(const GlowTextMetrics& metrics) const;
 
     Style style_;
     std::string title_;
@@ -69,7 +69,7 @@ class GlowQuickPanelWidget : public GlowWidget {
 // its content, packs itself, and routes left-button input to its widgets.
 class GlowWidgetRoot : public GlowQuickPanelWidget {
   public:
-    static constexpr int margin = 10;
+    static constexpr int margin = 10; // pixels at scale 1
 
     explicit GlowWidgetRoot(GlowWidgetHost* host = nullptr);
 

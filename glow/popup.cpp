@@ -9,10 +9,12 @@
 namespace glow {
 
 namespace {
+// Pixels at scale 1.
 constexpr int labelGap = 8; // between label and button
 constexpr int paddingX = 8; // text inside the button
 constexpr int paddingY = 5;
-constexpr int arrowSize = 9; // width of the arrow box on the right
+constexpr int arrowSize = 9;   // width of the arrow box on the right
+constexpr int arrowHeight = 5; // rows of the arrow
 // The button keeps one width whatever its items: a long name is cut with an
 // ellipsis rather than widening the window.
 constexpr int buttonWidth = 160;
@@ -62,13 +64,14 @@ void GlowLabeledPopupMenuWidget::chooseItem(int index) {
 }
 
 GlowSize GlowLabeledPopupMenuWidget::measure(const GlowTextMetrics& metrics) const {
-    return {metrics.textWidth(label_) + labelGap + buttonWidth,
-            metrics.lineHeight() + 2 * paddingY};
+    return {metrics.textWidth(label_) + metrics.px(labelGap) + metrics.px(buttonWidth),
+            metrics.lineHeight() + 2 * metrics.px(paddingY)};
 }
 
 void GlowLabeledPopupMenuWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    button_ = {r.x + metrics.textWidth(label_) + labelGap, r.y, buttonWidth, r.height};
+    button_ = {r.x + metrics.textWidth(label_) + metrics.px(labelGap), r.y, metrics.px(buttonWidth),
+               r.height};
 }
 
 GlowWidget* GlowLabeledPopupMenuWidget::hit(int x, int y) {
@@ -82,10 +85,11 @@ void GlowLabeledPopupMenuWidget::paint(GlowPainter& painter) const {
 
     painter.fillRect(button_, colours::face);
     painter.bevel(button_, true);
-    painter.text(button_.x + paddingX, textTop,
-                 elideToWidth(currentItemText(), textWidthInButton, m), colours::text);
-    GlowRect arrow{button_.right() - paddingX - arrowSize, button_.y + (button_.height - 5) / 2,
-                   arrowSize, 5};
+    painter.text(button_.x + m.px(paddingX), textTop,
+                 elideToWidth(currentItemText(), m.px(textWidthInButton), m), colours::text);
+    GlowRect arrow{button_.right() - m.px(paddingX) - m.px(arrowSize),
+                   button_.y + (button_.height - m.px(arrowHeight)) / 2, m.px(arrowSize),
+                   m.px(arrowHeight)};
     painter.arrowDown(arrow, colours::text);
 }
 

@@ -18,8 +18,9 @@ GlowPushButtonWidget::GlowPushButtonWidget(const char* label,
     : GlowClickWidget(label), sender_(receiver) {}
 
 GlowSize GlowPushButtonWidget::measure(const GlowTextMetrics& metrics) const {
-    return {std::max(minimumWidth, metrics.textWidth(label_) + 2 * paddingX),
-            metrics.lineHeight() + 2 * paddingY};
+    return {
+        std::max(metrics.px(minimumWidth), metrics.textWidth(label_) + 2 * metrics.px(paddingX)),
+        metrics.lineHeight() + 2 * metrics.px(paddingY)};
 }
 
 void GlowPushButtonWidget::paint(GlowPainter& painter) const {
@@ -28,8 +29,8 @@ void GlowPushButtonWidget::paint(GlowPainter& painter) const {
     painter.fillRect(r, down ? colours::faceDark : colours::face);
     painter.bevel(r, !down);
     // The label moves by a pixel while pressed, as if pushed in.
-    int shift = down ? 1 : 0;
     const GlowTextMetrics& m = painter.metrics();
+    int shift = down ? m.px(1) : 0;
     painter.text(r.x + (r.width - m.textWidth(label_)) / 2 + shift,
                  r.y + (r.height - m.lineHeight()) / 2 + shift, label_, colours::text);
 }

@@ -11,6 +11,7 @@
 
 #include "glow/dispatch.h"
 #include "glow/endings.h"
+#include "glow/font.h"
 #include "glow/iconic_start.h"
 #include "glow/stand_ins.h"
 #include "glow/toolkit.h"
@@ -65,6 +66,7 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     GlowSharedContext& shared = toolkit().shared;
     if (shared.ownerWindow != 0)
         throw std::logic_error("glow: Glow::init called twice");
+    loadFontsAhead();
     // Before GLUT starts, so that no window is made with the context at risk.
     requireStandIns();
     requireDisplay(argc, argv);

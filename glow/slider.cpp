@@ -12,7 +12,7 @@ namespace glow {
 
 namespace {
 
-// Pixel sizes of the slider's parts.
+// Pixel sizes of the slider's parts at scale 1.
 constexpr int trackLength = 160; // span of the thumb centre, t = 0 to 1
 constexpr int thumbWidth = 10;
 constexpr int thumbHeight = 18;
@@ -20,6 +20,7 @@ constexpr int grooveHeight = 4;
 constexpr int tickLength = 4;
 constexpr int tickGap = 2;   // between thumb row and ticks
 constexpr int labelGap = 10; // between label column and track
+constexpr int gripInset = 4; // ends of the thumb's grip line from its edges
 
 double clampToRange(double minimum, double maximum, double v) {
     double lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
@@ -94,26 +95,29 @@ int GlowLabeledSliderWidget::labelColumn(const GlowTextMetrics& metrics) const {
 GlowSize GlowLabeledSliderWidget::measure(const GlowTextMetrics& metrics) const {
     int labelLines = static_cast<int>(splitLines(labelText()).size());
     int ends = metrics.textWidth(minimumLabelText()) + metrics.textWidth(maximumLabelText());
-    int trackArea = std::max(trackLength + thumbWidth, ends + labelGap);
-    int width = labelColumn(metrics) + labelGap + trackArea;
+    int trackArea =
+        std::max(metrics.px(trackLength) + metrics.px(thumbWidth), ends + metrics.px(labelGap));
+    int width = labelColumn(metrics) + metrics.px(labelGap) + trackArea;
     int height = std::max(labelLines * metrics.lineHeight(),
-                          thumbHeight + tickGap + tickLength + metrics.lineHeight());
+                          metrics.px(thumbHeight) + metrics.px(tickGap) + metrics.px(tickLength) +
+                              metrics.lineHeight());
     return {width, height};
 }
 
 void GlowLabeledSliderWidget::place(const GlowRect& r, const GlowTextMetrics& metrics) {
     GlowWidget::place(r, metrics);
-    track_ = {r.x + labelColumn(metrics) + labelGap + thumbWidth / 2, r.y, trackLength,
-              thumbHeight};
+    thumbWidth_ = metrics.px(thumbWidth);
+    track_ = {r.x + labelColumn(metrics) + metrics.px(labelGap) + thumbWidth_ / 2, r.y,
+              metrics.px(trackLength), metrics.px(thumbHeight)};
 }
 
 GlowRect GlowLabeledSliderWidget::thumbRect() const {
     int centre = track_.x + static_cast<int>(std::lround(position() * track_.width));
-    return {centre - thumbWidth / 2, track_.y, thumbWidth, thumbHeight};
+    return {centre - thumbWidth_ / 2, track_.y, thumbWidth_, track_.height};
 }
 
 GlowWidget* GlowLabeledSliderWidget::hit(int x, int y) {
-    GlowRect grab{track_.x - thumbWidth / 2, track_.y, track_.width + thumbWidth, track_.height};
+    GlowRect grab{track_.x - thumbWidth_ / 2, track_.y, track_.width + thumbWidth_, track_.height};
     return grab.contains(x, y) ? this : nullptr;
 }
 
@@ -145,7 +149,7 @@ void GlowLabeledSliderWidget::mouseDown(int x, int y) {
     dragging_ = true;
     pressX_ = x;
     if (thumb.contains(x, y)) {
-        grabOffset_ = x - (thumb.x + thumbWidth / 2);
+        grabOffset_ = x - (thumb.x + thumbWidth_ / 2);
         following_ = false;
         requestRepaint();
         return;
@@ -193,20 +197,21 @@ void GlowLabeledSliderWidget::paint(GlowPainter& painter) const {
     }
 
     // Sunken groove the thumb runs in.
-    int grooveTop = track_.y + (thumbHeight - grooveHeight) / 2;
-    painter.bevel({track_.x - thumbWidth / 2, grooveTop, track_.width + thumbWidth, grooveHeight},
+    const int groove = m.px(grooveHeight);
+    int grooveTop = track_.y + (track_.height - groove) / 2;
+    painter.bevel({track_.x - thumbWidth_ / 2, grooveTop, track_.width + thumbWidth_, groove},
                   false);
 
-    int tickTop = track_.bottom() + tickGap;
+    int tickTop = track_.bottom() + m.px(tickGap);
     for (int i = 0; i < numTicks_; ++i) {
         double t = numTicks_ == 1 ? 0.5 : static_cast<double>(i) / (numTicks_ - 1);
         int x = track_.x + static_cast<int>(std::lround(t * track_.width));
-        painter.vline(x, tickTop, tickTop + tickLength, colours::darkShadow);
+        painter.vline(x, tickTop, tickTop + m.px(tickLength), colours::darkShadow);
     }
 
-    int endTop = tickTop + tickLength;
+    int endTop = tickTop + m.px(tickLength);
     std::string lo = minimumLabelText(), hi = maximumLabelText();
-    int areaLeft = track_.x - thumbWidth / 2;
+    int areaLeft = track_.x - thumbWidth_ / 2;
     int areaRight = r.right();
     painter.text(areaLeft, endTop, lo, colours::text);
     painter.text(areaRight - m.textWidth(hi), endTop, hi, colours::text);
@@ -214,7 +219,8 @@ void GlowLabeledSliderWidget::paint(GlowPainter& painter) const {
     GlowRect thumb = thumbRect();
     painter.fillRect(thumb, dragging_ ? colours::faceDark : colours::thumb);
     painter.bevel(thumb, true);
-    painter.vline(thumb.x + thumbWidth / 2, thumb.y + 4, thumb.bottom() - 4, colours::highlight);
+    painter.vline(thumb.x + thumbWidth_ / 2, thumb.y + m.px(gripInset),
+                  thumb.bottom() - m.px(gripInset), colours::highlight);
 }
 
 } // namespace glow

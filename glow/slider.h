@@ -91,6 +91,7 @@ class GlowLabeledSliderWidget : public GlowWidget {
     std::string endLabelTemplate_, labelTemplate_;
     TSender<const GlowSliderMessage&> sender_;
     GlowRect track_;
+    int thumbWidth_ = 0; // pixels, at the scale of the last place()
     int alignedLabelWidth_ = 0;
     int grabOffset_ = 0; // pointer x minus thumb centre when the drag began
     int pressX_ = 0;     // pointer x at the press

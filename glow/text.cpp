@@ -65,14 +65,10 @@ std::string formatValue(const char* templ, double value) {
     return buffer;
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `text` and its
-// code point; 0 when it starts with no such sequence (a stray continuation
-// byte, a cut sequence, an overlong form, a surrogate or a value past
-// U+10FFFF).
 size_t decodeUtf8(std::string_view text, char32_t& codePoint) {
     const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.empty())
+        return 0;
     const unsigned char lead = byte(0);
     size_t length = 0;
     char32_t smallest = 0;
@@ -107,6 +103,8 @@ size_t decodeUtf8(std::string_view text, char32_t& codePoint) {
     return length;
 }
 
+namespace {
+
 // Bytes of the character at the start of `text` as latin1FromUtf8 counts
 // them: a well-formed sequence, or one byte.
 size_t characterLength(std::string_view text) {
@@ -135,16 +133,29 @@ std::string elideToWidth(std::string_view line, int width, const GlowTextMetrics
     if (metrics.textWidth(line) <= width)
         return std::string(line);
     constexpr std::string_view ellipsis = "...";
-    size_t kept = 0;
-    while (kept < line.size()) {
-        const size_t next = kept + characterLength(line.substr(kept));
-        std::string candidate(line.substr(0, next));
-        candidate += ellipsis;
-        if (metrics.textWidth(candidate) > width)
-            break;
-        kept = next;
+    // Every place a cut may fall: after each whole character.
+    std::vector<size_t> cuts{0};
+    for (size_t at = 0; at < line.size();) {
+        at += characterLength(line.substr(at));
+        cuts.push_back(at);
     }
-    return std::string(line.substr(0, kept)) + std::string(ellipsis);
+    std::string candidate;
+    const auto fits = [&](size_t cut) {
+        candidate.assign(line.substr(0, cut));
+        candidate += ellipsis;
+        return metrics.textWidth(candidate) <= width;
+    };
+    // The longest cut that fits, by halving between one that fits (or none)
+    // and one that does not.
+    size_t lo = 0, hi = cuts.size();
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(cuts[mid]))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return std::string(line.substr(0, cuts[lo])) + std::string(ellipsis);
 }
 
 } // namespace glow

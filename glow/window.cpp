@@ -7,11 +7,13 @@
 #include <string>
 
 #include "glow/dispatch.h"
+#include "glow/font.h"
 #include "glow/iconic_start.h"
 #include "glow/modal.h"
 #include "glow/stand_ins.h"
 #include "glow/text.h"
 #include "glow/toolkit_state.h"
+#include "glow/window_hints.h"
 #include "glow/window_identity.h"
 #include "glow/x_errors.h"
 
@@ -80,6 +82,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         // Just made, the window is current by its own X window.
         xWindow_ = glXGetCurrentDrawable();
         watchToolkitWindow(xWindow_);
+        setUtf8Title(xWindow_, title);
     }
     doubleBuffered_ = (shared.displayMode & GLUT_DOUBLE) != 0;
     // GLUT leaves a new window current; the guard above restored the lender.
@@ -123,6 +126,7 @@ void GlowWindow::setTitle(const char* title) {
     title_ = title;
     ScopedCurrentWindow guard(number_);
     glutSetWindowTitle(latin1FromUtf8(title).c_str());
+    setUtf8Title(xWindow_, title);
 }
 
 void GlowWindow::show() {

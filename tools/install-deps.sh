@@ -7,6 +7,7 @@ VELDRUNE_RUN_PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev libx11-dev
   libbenchmark-dev zlib1g-dev
   libgdk-pixbuf-2.0-dev
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev
   zenity
 )
 VELDRUNE_TEST_PACKAGES=(
@@ -19,6 +20,7 @@ VELDRUNE_TEST_PACKAGES=(
   libxtst-dev libxdamage-dev
   ffmpeg
   kdialog dbus-bin dbus-daemon
+  fonts-dejavu-core fonts-wqy-microhei
 )
 
 veldrune_install_missing() {

@@ -3,6 +3,9 @@
 #include "fixed_metrics.h"
 #include "glow/panel.h"
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using glow::GlowQuickPanelWidget;
@@ -103,6 +106,71 @@ TEST(Layout, SliderTracksLineUpBesideTheirLabels) {
     EXPECT_EQ(zoom->trackRect().x, damping->trackRect().x);
     EXPECT_EQ(zoom->trackRect().y, margin);
     EXPECT_EQ(zoom->rect().width, damping->rect().width);
+}
+
+// FixedMetrics at a whole scale: text, lines and every size k times as large.
+struct ScaledMetrics final : glow::GlowTextMetrics {
+    explicit ScaledMetrics(int factor) : k(factor) {}
+    int textWidth(std::string_view l) const override { return k * FixedMetrics().textWidth(l); }
+    int lineHeight() const override { return k * FixedMetrics().lineHeight(); }
+    int ascent() const override { return k * FixedMetrics().ascent(); }
+    double scale() const override { return k; }
+    int k;
+};
+
+// At scale 2 the whole layout is twice as large: every rectangle, the
+// sliders' tracks and thumbs, the popup's button, and so what the pointer
+// hits and how far a drag moves a thumb.
+TEST(Layout, EverythingScalesWithTheMetrics) {
+    struct Tree {
+        GlowWidgetRoot root;
+        std::vector<glow::GlowWidget*> widgets;
+        glow::GlowLabeledSliderWidget* slider = nullptr;
+        glow::GlowLabeledPopupMenuWidget* popup = nullptr;
+        GlowSize size;
+        explicit Tree(const glow::GlowTextMetrics& m) {
+            widgets.push_back(root.addLabel("Veldrune\n\nby Orrelan\n"));
+            slider = root.addSlider(0.1, 10, 1, glow::GlowLabeledSliderWidget::logarithmic, 1,
+                                    "%.2f", "Mass:\n%.2f", nullptr);
+            widgets.push_back(slider);
+            GlowQuickPanelWidget* ball = root.addPanel(GlowQuickPanelWidget::etchedStyle, "Ball");
+            widgets.push_back(ball);
+            widgets.push_back(
+                ball->addCheckBox("NegativeX", glow::GlowCheckBoxWidget::off, nullptr));
+            widgets.push_back(ball->addSlider(0.01, 1, 0.01,
+                                              glow::GlowLabeledSliderWidget::logarithmic, 1, "%.2f",
+                                              "X\n%.2f", nullptr));
+            widgets.push_back(root.addPushButton("Load Texture", nullptr));
+            popup = root.addPopupMenu("Texture :", nullptr);
+            popup->appendItem("cloth");
+            widgets.push_back(popup);
+            size = root.pack(m);
+        }
+    };
+    const auto twice = [](GlowRect r) {
+        return GlowRect{2 * r.x, 2 * r.y, 2 * r.width, 2 * r.height};
+    };
+    Tree one{FixedMetrics()}, two{ScaledMetrics(2)};
+    EXPECT_EQ(two.size, (GlowSize{2 * one.size.width, 2 * one.size.height}));
+    for (size_t i = 0; i < one.widgets.size(); ++i) {
+        EXPECT_EQ(two.widgets[i]->rect(), twice(one.widgets[i]->rect())) << i;
+        const GlowRect r = one.widgets[i]->rect();
+        EXPECT_EQ(two.root.hit(2 * r.x + 1, 2 * r.y + r.height) != nullptr,
+                  one.root.hit(r.x, r.y + r.height / 2) != nullptr)
+            << i;
+    }
+    EXPECT_EQ(two.slider->trackRect(), twice(one.slider->trackRect()));
+    EXPECT_EQ(two.slider->thumbRect(), twice(one.slider->thumbRect()));
+    EXPECT_EQ(two.popup->buttonRect(), twice(one.popup->buttonRect()));
+    for (Tree* t : {&one, &two}) {
+        const GlowRect track = t->slider->trackRect();
+        const int y = track.y + track.height / 2;
+        t->root.pointerDown(0, track.x, y);
+        t->root.pointerDrag(track.x + track.width / 4, y);
+        t->root.pointerUp(0, track.x + track.width / 4, y);
+    }
+    EXPECT_EQ(two.slider->value(), one.slider->value());
+    EXPECT_DOUBLE_EQ(one.slider->value(), 0.1 * std::pow(100.0, 0.25));
 }
 
 } // namespace

@@ -29,7 +29,8 @@ depends=$(field Depends)
 # A file dialog program, one or the other.
 grep -qE '(^|, )zenity \| kdialog(,|$)' <<<"$depends" || fail "Depends without 'zenity | kdialog': $depends"
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for package in libc6 libstdc++6 libglut3.12 libsoil1 libglu1-mesa; do
+for package in libc6 libstdc++6 libglut3.12 libsoil1 libglu1-mesa libfreetype6 libfontconfig1 \
+    libharfbuzz0b; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 [[ "$depends" == *"libglut3.12 (>= "[0-9]* ]] || fail "Depends has no version for libglut: $depends"

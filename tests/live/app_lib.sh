@@ -20,7 +20,7 @@ app_fail_with_state() {  # MESSAGE
 }
 
 # The palette's size once laid out.
-APP_PALETTE_SIZE=315x582
+APP_PALETTE_SIZE=327x565
 
 # Waits for the main window and the laid-out palette, moves the palette aside
 # (with no window manager both land at the origin) and the main window to

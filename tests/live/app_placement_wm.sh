@@ -73,14 +73,14 @@ expect_utility_of() {  # WINDOW MAIN WHAT
 }
 
 # The palette's frame beside the main window's: to its right or left, `gap`
-# apart (where neither side has that much room, at the screen's right edge,
-# still clear of the main window), its top at the main window's (or as high
-# as the screen lets it).
+# apart (where neither side has that much room, at the screen's right
+# edge), its top at the main window's (or as high as the screen lets it).
 expect_beside() {  # PALETTE_FRAME MAIN_FRAME WHAT
   local p m
   read -r -a p <<<"$1"; read -r -a m <<<"$2"
   [ "${p[0]}" -eq $((m[2] + gap)) ] || [ "${p[2]}" -eq $((m[0] - gap)) ] ||
-    { [ "${p[2]}" -eq 1280 ] && [ "${p[0]}" -ge "${m[2]}" ]; } ||
+    { [ "${p[2]}" -eq 1280 ] && [ $((1280 - m[2] - gap)) -lt $((p[2] - p[0])) ] &&
+      [ $((m[0] - gap)) -lt $((p[2] - p[0])) ]; } ||
     live_fail "$3: the palette ($1) is not beside the main window ($2)"
   [ "${p[1]}" -eq "${m[1]}" ] || [ "${p[3]}" -eq 1024 ] ||
     live_fail "$3: the palette ($1) is not at the main window's height ($2)"

@@ -11,7 +11,7 @@ live_begin
 "$demo" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 LIVE_PIDS+=($pid)
-palette=$(live_wait_window "glow demo" 10 258x260)
+palette=$(live_wait_window "glow demo" 10 261x252)
 canvas=$(live_wait_window "glow demo canvas")
 
 # Waits until a line matching the pattern has been printed.

@@ -16,7 +16,7 @@ export XCURSOR_PATH=$tmp/no-cursor-themes
 "$demo" --busy="$tmp/release" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 LIVE_PIDS+=($pid)
-palette=$(live_wait_window "glow demo" 10 258x260)
+palette=$(live_wait_window "glow demo" 10 261x252)
 canvas=$(live_wait_window "glow demo canvas")
 
 wait_line() {

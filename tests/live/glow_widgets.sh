@@ -9,7 +9,7 @@ live_begin
 "$demo" >"$tmp/out" 2>"$tmp/err" &
 LIVE_PIDS+=($!)
 # The demo's palette once laid out.
-win=$(live_wait_window "glow demo" 10 258x260)
+win=$(live_wait_window "glow demo" 10 261x252)
 
 # Rectangle "x y w h" of a widget from the demo's layout lines.
 rect() { awk -v n="$1" '$1 == "layout" && $2 == n { print $3, $4, $5, $6 }' "$tmp/out"; }

@@ -4,7 +4,8 @@
 # (red), b/cloth.png (blue, "cloth (2)"), the red item chosen, b/cloth.png
 # again, and the carpet chosen again. Each button picture is compared with
 # the one taken when that texture first showed: different names draw
-# different pixels.
+# different pixels. Then a name in CJK, 布料.png, and one of the marks a
+# Latin-1 font would draw it as, ??.png: they too look different.
 #   ui_texture_label.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -22,7 +23,7 @@ read -r win pal <<<"$ids"
 sleep 0.5
 
 # The popup's button, the arrow left out, in palette pixels.
-button=140x24+66+512
+button=140x23+70+500
 
 # Saves the button's picture as NAME.png in $tmp.
 button_shot() {  # NAME
@@ -87,5 +88,15 @@ choose 0 3
 button_shot now
 same_picture now carpet || live_fail "the carpet chosen: the button does not show it"
 [ "$(count "$UI_PURE_BLUE")" -lt 100 ] || live_fail "the carpet chosen: the cloth is still blue"
+mkdir "$tmp/c" "$tmp/d"
+convert -size 64x64 xc:'#00ff00' "PNG24:$tmp/c/布料.png"
+convert -size 64x64 xc:'#00ff00' "PNG24:$tmp/d/??.png"
+load "$tmp/c/布料.png"
+button_shot cjk
+load "$tmp/d/??.png"
+button_shot marks
+! same_picture cjk marks || live_fail "布料.png and ??.png look alike on the button"
+! same_picture cjk carpet || live_fail "布料.png: the button still shows the carpet"
+
 [ ! -s "$tmp/out" ] || live_fail "output: '$(cat "$tmp/out")'"
 echo "PASS (one entry: $one px high)"

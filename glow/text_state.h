@@ -1,0 +1,19 @@
+#pragma once
+// The text module's process-wide state, in one place. Event thread only.
+// Its parts are made at first use and live until the process ends (the
+// atlas texture belongs to the shared GL context, which does too).
+
+namespace glow {
+
+struct GlowFontState;  // font.cpp: FreeType, fontconfig's list, fonts per size
+struct GlowAtlasState; // glyph_atlas.cpp: the glyph texture and what it holds
+
+struct GlowTextState {
+    double scale = 0.0; // glowScale(); 0 until first asked
+    GlowFontState* fonts = nullptr;
+    GlowAtlasState* atlas = nullptr;
+};
+
+GlowTextState& textState();
+
+} // namespace glow
