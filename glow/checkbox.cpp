@@ -30,6 +30,13 @@ void GlowCheckBoxWidget::clicked() {
     deliver(state_ == on ? off : on);
 }
 
+bool GlowCheckBoxWidget::keyDown(GlowKey key) {
+    if (key != GlowKey::space)
+        return false;
+    clicked();
+    return true;
+}
+
 void GlowCheckBoxWidget::deliver(State s) {
     setState(s);
     if (GlowInputTap* tap = inputTap())

@@ -25,6 +25,8 @@ class GlowCheckBoxWidget : public GlowClickWidget {
 
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;
+    // Space toggles it, as a click does.
+    bool keyDown(GlowKey key) override;
 
     // Side of the square box, in pixels at scale 1.
     static constexpr int boxSize = 13;

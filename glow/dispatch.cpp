@@ -89,8 +89,10 @@ void GlowDispatch::setCallbacks(unsigned eventMask) {
         glutMotionFunc(drag);
     if (eventMask & Glow::motionEvents)
         glutPassiveMotionFunc(motion);
-    if (eventMask & Glow::keyboardEvents)
+    if (eventMask & Glow::keyboardEvents) {
         glutKeyboardFunc(keyboard);
+        glutSpecialFunc(special);
+    }
     if (eventMask & Glow::entryEvents)
         glutEntryFunc(entry);
 }
@@ -172,12 +174,21 @@ void GlowDispatch::motion(int x, int y) {
     w->onMouseMotion(x, y);
 }
 
-void GlowDispatch::keyboard(unsigned char key, int x, int y) {
+// Keys, ASCII or special: held like the pointer's input.
+template <class Hook> void GlowDispatch::key(const Hook& hook) {
     if (inputHeld())
         return;
     GlowEventScope scope;
     if (GlowWindow* w = current())
-        w->onKeyboard(key, x, y, glutGetModifiers());
+        hook(*w, glutGetModifiers());
+}
+
+void GlowDispatch::keyboard(unsigned char k, int x, int y) {
+    key([&](GlowWindow& w, int modifiers) { w.onKeyboard(k, x, y, modifiers); });
+}
+
+void GlowDispatch::special(int k, int x, int y) {
+    key([&](GlowWindow& w, int modifiers) { w.onSpecialKey(k, x, y, modifiers); });
 }
 
 void GlowDispatch::entry(int state) {

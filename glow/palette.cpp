@@ -3,28 +3,15 @@
 #include <GL/freeglut.h>
 
 #include "glow/dispatch.h"
+#include "glow/menu_window.h"
 #include "glow/painter.h"
-#include "glow/text.h"
 #include "glow/window_hints.h"
 
 namespace glow {
 
 namespace {
 
-// GLUT menu id -> the palette and popup it lists. GLUT's menu callback gets
-// only the entry's value; the menu that was chosen from is glutGetMenu().
-struct MenuOwner {
-    GlowQuickPaletteWindow* palette;
-    int windowNumber;
-    GlowLabeledPopupMenuWidget* popup;
-};
-std::map<int, MenuOwner>& menuOwners() {
-    static auto* owners = new std::map<int, MenuOwner>;
-    return *owners;
-}
-
-constexpr unsigned paletteEvents = Glow::mouseEvents | Glow::dragEvents | Glow::motionEvents |
-                                   Glow::menuEvents | Glow::entryEvents;
+constexpr unsigned paletteEvents = Glow::mouseEvents | Glow::dragEvents | Glow::keyboardEvents;
 // Size before the first pack.
 constexpr int initialSize = 100;
 
@@ -37,13 +24,7 @@ GlowQuickPaletteWindow::GlowQuickPaletteWindow(const char* title, int x, int y)
 }
 
 GlowQuickPaletteWindow::~GlowQuickPaletteWindow() {
-    for (auto& [popup, menu] : menus_) {
-        menuOwners().erase(menu.id);
-        // GLUT refuses to change menus while one is open; the menu is then
-        // left behind, unreachable.
-        if (!Glow::menusInUse())
-            glutDestroyMenu(menu.id);
-    }
+    closePopupMenuOf(*this);
 }
 
 GlowSize GlowQuickPaletteWindow::pack() {
@@ -121,76 +102,49 @@ void GlowQuickPaletteWindow::onReshape(int width, int height) {
         resize(packedSize_.width, packedSize_.height);
 }
 
+// While a popup's menu is open and has not got the pointer to itself, the
+// pointer input that comes here is the menu's.
 void GlowQuickPaletteWindow::onMouseDown(int button, int x, int y, int) {
+    if (button == GlowWidgetRoot::leftButton && popupMenuPress())
+        return;
     root_.pointerDown(button, x, y);
 }
 
 void GlowQuickPaletteWindow::onMouseUp(int button, int x, int y, int) {
+    if (button == GlowWidgetRoot::leftButton && popupMenuPointer(*this, x, y, true))
+        return;
     root_.pointerUp(button, x, y);
 }
 
 void GlowQuickPaletteWindow::onMouseDrag(int x, int y) {
+    if (popupMenuPointer(*this, x, y, false))
+        return;
     root_.pointerDrag(x, y);
 }
 
-void GlowQuickPaletteWindow::onMouseMotion(int x, int y) {
-    trackMenu(x, y);
+void GlowQuickPaletteWindow::onKeyboard(unsigned char k, int, int, int modifiers) {
+    if (const auto translated = keyFromGlut(k, modifiers))
+        key(*translated);
 }
 
-void GlowQuickPaletteWindow::onMouseExit() {
-    trackMenu(-1, -1);
+void GlowQuickPaletteWindow::onSpecialKey(int k, int, int, int) {
+    if (const auto translated = keyFromGlutSpecial(k))
+        key(*translated);
 }
 
-// A closing menu reports where the pointer now is: a popup's menu stays
-// attached when it is over that popup's button, so the next click there opens
-// the menu again without the pointer having to move first.
-void GlowQuickPaletteWindow::onMenuStatus(bool inUse, int x, int y) {
-    if (!inUse)
-        trackMenu(x, y);
+void GlowQuickPaletteWindow::key(GlowKey k) {
+    if (!popupMenuKey(k))
+        root_.keyPressed(k);
 }
 
-void GlowQuickPaletteWindow::syncMenu(GlowLabeledPopupMenuWidget* popup) {
-    auto it = menus_.find(popup);
-    if (it == menus_.end()) {
-        int id = glutCreateMenu(menuChosen);
-        menuOwners()[id] = {this, windowNumber(), popup};
-        it = menus_.emplace(popup, Menu{id, 0}).first;
-    }
-    Menu& menu = it->second;
-    glutSetMenu(menu.id);
-    for (; menu.numEntries < popup->numItems(); ++menu.numEntries)
-        glutAddMenuEntry(latin1FromUtf8(popup->itemText(menu.numEntries)).c_str(), menu.numEntries);
-}
-
-void GlowQuickPaletteWindow::trackMenu(int x, int y) {
-    if (Glow::menusInUse())
-        return;
-    GlowLabeledPopupMenuWidget* popup = root_.popupAt(x, y);
-    ScopedCurrentWindow guard(*this);
-    if (popup == attached_) {
-        if (popup)
-            syncMenu(popup);
-        return;
-    }
-    if (attached_)
-        glutDetachMenu(GLUT_LEFT_BUTTON);
-    attached_ = popup;
-    if (popup) {
-        syncMenu(popup);
-        glutAttachMenu(GLUT_LEFT_BUTTON);
-    }
-}
-
-void GlowQuickPaletteWindow::menuChosen(int value) {
-    GlowEventScope scope;
-    auto it = menuOwners().find(glutGetMenu());
-    if (it == menuOwners().end())
-        return;
-    MenuOwner owner = it->second;
-    if (glowFindWindow(owner.windowNumber) != owner.palette)
-        return;
-    ScopedCurrentWindow guard(owner.windowNumber);
-    owner.popup->chooseItem(value);
+// The menu takes the pointer over from the button's press: the drags and
+// the release go to it.
+void GlowQuickPaletteWindow::openPopupMenu(GlowLabeledPopupMenuWidget& popup) {
+    root_.releasePointer();
+    GlowRect button = popup.buttonRect();
+    button.x += screenX();
+    button.y += screenY();
+    glow::openPopupMenu(*this, popup, button);
 }
 
 } // namespace glow

@@ -12,7 +12,6 @@
 // timer); exposes are painted at once.
 
 #include <chrono>
-#include <map>
 
 #include "glow/panel.h"
 #include "glow/window.h"
@@ -63,21 +62,17 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
     void onReshape(int width, int height) override;
     void onMouseDown(int button, int x, int y, int modifiers) override;
     void onMouseUp(int button, int x, int y, int modifiers) override;
-    void onMouseMotion(int x, int y) override;
     void onMouseDrag(int x, int y) override;
-    void onMouseExit() override;
-    void onMenuStatus(bool inUse, int x, int y) override;
+    void onKeyboard(unsigned char key, int x, int y, int modifiers) override;
+    void onSpecialKey(int key, int x, int y, int modifiers) override;
 
   private:
     void requestRepaint() override;
     void requestRelayout() override;
-    // Attaches the menu of the popup under the pointer to the left button,
-    // and detaches it elsewhere, so only a popup's button opens a menu.
-    void trackMenu(int x, int y);
-    void syncMenu(GlowLabeledPopupMenuWidget* popup);
+    void openPopupMenu(GlowLabeledPopupMenuWidget& popup) override;
+    void key(GlowKey key);
     // Size hints at the packed size, unless they already say it.
     void fixSize();
-    static void menuChosen(int value);
     static void repaintDue(int windowNumber);
 
     GlowWidgetRoot root_;
@@ -87,12 +82,6 @@ class GlowQuickPaletteWindow : public GlowWindow, private GlowWidgetHost {
     bool relayoutPending_ = false;
     bool repaintScheduled_ = false;
     std::chrono::steady_clock::time_point lastPaint_{};
-    GlowLabeledPopupMenuWidget* attached_ = nullptr;
-    struct Menu {
-        int id;
-        int numEntries;
-    };
-    std::map<GlowLabeledPopupMenuWidget*, Menu> menus_;
 };
 
 } // namespace glow

@@ -9,6 +9,17 @@ namespace glow {
 namespace {
 constexpr int frameLine = 2; // an etched groove is two pixels wide
 constexpr int titleGap = 2;  // face colour each side of a frame's title
+// The focus ring's colour.
+constexpr GlowColour focusColour{40, 90, 200};
+
+void collectFocus(const GlowWidget& w, std::vector<GlowWidget*>& order) {
+    if (const auto* panel = dynamic_cast<const GlowQuickPanelWidget*>(&w)) {
+        for (const auto& child : panel->children())
+            collectFocus(*child, order);
+    } else if (w.takesFocus()) {
+        order.push_back(const_cast<GlowWidget*>(&w));
+    }
+}
 } // namespace
 
 GlowQuickPanelWidget::GlowQuickPanelWidget(Style style, const char* title)
@@ -136,11 +147,6 @@ GlowWidget* GlowQuickPanelWidget::hit(int x, int y) {
     return nullptr;
 }
 
-GlowLabeledPopupMenuWidget* GlowWidgetRoot::popupAt(int x, int y) {
-    auto* popup = dynamic_cast<GlowLabeledPopupMenuWidget*>(hit(x, y));
-    return popup && popup->numItems() > 0 ? popup : nullptr;
-}
-
 GlowWidgetRoot::GlowWidgetRoot(GlowWidgetHost* host) : GlowQuickPanelWidget(plainStyle, "") {
     host_ = host;
 }
@@ -167,8 +173,13 @@ void GlowWidgetRoot::pointerDown(int button, int x, int y) {
     if (button != leftButton || captured_)
         return;
     captured_ = hit(x, y);
-    if (captured_)
-        captured_->mouseDown(x, y);
+    if (!captured_)
+        return;
+    if (captured_->takesFocus()) {
+        focused_ = captured_;
+        focusVisible_ = false;
+    }
+    captured_->mouseDown(x, y);
 }
 
 void GlowWidgetRoot::pointerDrag(int x, int y) {
@@ -182,6 +193,58 @@ void GlowWidgetRoot::pointerUp(int button, int x, int y) {
     GlowWidget* w = captured_;
     captured_ = nullptr;
     w->mouseUp(x, y);
+}
+
+} // namespace glow
+
+namespace glow {
+
+std::vector<GlowWidget*> GlowWidgetRoot::focusOrder() const {
+    std::vector<GlowWidget*> order;
+    for (const auto& child : children())
+        collectFocus(*child, order);
+    return order;
+}
+
+// From no focus, Tab goes to the first widget and Shift+Tab to the last.
+void GlowWidgetRoot::moveFocus(int direction) {
+    const std::vector<GlowWidget*> order = focusOrder();
+    if (order.empty())
+        return;
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    const auto at = std::find(order.begin(), order.end(), focused_) - order.begin();
+    std::ptrdiff_t next = 0;
+    if (at == count)
+        next = direction > 0 ? 0 : count - 1;
+    else
+        next = (at + direction + count) % count;
+    focused_ = order[static_cast<size_t>(next)];
+}
+
+bool GlowWidgetRoot::keyPressed(GlowKey key) {
+    if (key == GlowKey::tab || key == GlowKey::backTab) {
+        moveFocus(key == GlowKey::tab ? 1 : -1);
+        focusVisible_ = focused_ != nullptr;
+        requestRepaint();
+        return focused_ != nullptr;
+    }
+    if (!focused_ || captured_)
+        return false;
+    if (!focusVisible_) {
+        focusVisible_ = true;
+        requestRepaint();
+    }
+    // The widget's message may close the window: nothing here is touched after.
+    return focused_->keyDown(key);
+}
+
+void GlowWidgetRoot::paint(GlowPainter& painter) const {
+    GlowQuickPanelWidget::paint(painter);
+    if (!focused_ || !focusVisible_)
+        return;
+    const GlowRect r = focused_->focusRect();
+    const int out = painter.metrics().px(focusGap) + painter.line();
+    painter.strokeRect({r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out}, focusColour);
 }
 
 } // namespace glow

@@ -66,7 +66,12 @@ class GlowQuickPanelWidget : public GlowWidget {
 };
 
 // The top panel of a window: stacks like a plain panel with a margin around
-// its content, packs itself, and routes left-button input to its widgets.
+// its content, packs itself, and routes left-button input and keys to its
+// widgets. Tab and Shift+Tab move the keyboard focus through the widgets that
+// take it, in their order in the tree (top to bottom), round from the last
+// to the first; the other keys go to the focused widget. Pressing a widget
+// that takes the focus gives it the focus. The ring around the focused
+// widget shows once the keyboard is used, and hides at a press.
 class GlowWidgetRoot : public GlowQuickPanelWidget {
   public:
     static constexpr int margin = 10; // pixels at scale 1
@@ -83,13 +88,29 @@ class GlowWidgetRoot : public GlowQuickPanelWidget {
     void pointerDown(int button, int x, int y);
     void pointerDrag(int x, int y);
     void pointerUp(int button, int x, int y);
-    // The popup with items whose button is under (x, y), or null.
-    GlowLabeledPopupMenuWidget* popupAt(int x, int y);
+    // The widget that got the press no longer gets the drags and the release
+    // (a popup's menu took the pointer over).
+    void releasePointer() { captured_ = nullptr; }
+
+    // A key for the window; false when nothing took it.
+    bool keyPressed(GlowKey key);
+    GlowWidget* focused() const { return focused_; }
+    bool focusVisible() const { return focusVisible_; }
+    void paint(GlowPainter& painter) const override;
 
     static constexpr int leftButton = 0;
+    // The focus ring's gap from what it goes around, in pixels at scale 1
+    // (its line is the painter's).
+    static constexpr int focusGap = 2;
 
   private:
+    // The widgets that take the focus, in Tab order.
+    std::vector<GlowWidget*> focusOrder() const;
+    void moveFocus(int direction);
+
     GlowWidget* captured_ = nullptr;
+    GlowWidget* focused_ = nullptr;
+    bool focusVisible_ = false;
 };
 
 } // namespace glow

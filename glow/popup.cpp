@@ -78,6 +78,24 @@ GlowWidget* GlowLabeledPopupMenuWidget::hit(int x, int y) {
     return button_.contains(x, y) ? this : nullptr;
 }
 
+void GlowLabeledPopupMenuWidget::openMenu() {
+    if (numItems() == 0)
+        return;
+    if (GlowWidgetHost* h = host())
+        h->openPopupMenu(*this);
+}
+
+void GlowLabeledPopupMenuWidget::mouseDown(int, int) {
+    openMenu();
+}
+
+bool GlowLabeledPopupMenuWidget::keyDown(GlowKey key) {
+    if (key != GlowKey::space && key != GlowKey::enter && key != GlowKey::down)
+        return false;
+    openMenu();
+    return true;
+}
+
 void GlowLabeledPopupMenuWidget::paint(GlowPainter& painter) const {
     const GlowTextMetrics& m = painter.metrics();
     int textTop = rect().y + (rect().height - m.lineHeight()) / 2;

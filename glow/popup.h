@@ -9,8 +9,9 @@
 namespace glow {
 
 // A label and a button of a fixed width showing the current item (cut with
-// an ellipsis when it is longer); clicking the button opens
-// the list of items (a GLUT menu run by the window). Items are only appended.
+// an ellipsis when it is longer); pressing the button, or Space, Return or
+// Down while it has the focus, asks the window to open the list of items
+// (GlowWidgetHost::openPopupMenu). Items are only appended.
 // The first item appended becomes current without a message; choosing an item
 // makes it current and then sends a message, also when it already was current.
 class GlowLabeledPopupMenuWidget : public GlowWidget {
@@ -44,8 +45,14 @@ class GlowLabeledPopupMenuWidget : public GlowWidget {
     void place(const GlowRect& r, const GlowTextMetrics& metrics) override;
     void paint(GlowPainter& painter) const override;
     GlowWidget* hit(int x, int y) override;
+    void mouseDown(int x, int y) override;
+    bool takesFocus() const override { return true; }
+    GlowRect focusRect() const override { return button_; }
+    bool keyDown(GlowKey key) override;
 
   private:
+    void openMenu();
+
     std::string label_;
     std::vector<std::string> items_;
     int current_ = -1;

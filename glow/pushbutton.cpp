@@ -35,6 +35,13 @@ void GlowPushButtonWidget::paint(GlowPainter& painter) const {
                  r.y + (r.height - m.lineHeight()) / 2 + shift, label_, colours::text);
 }
 
+bool GlowPushButtonWidget::keyDown(GlowKey key) {
+    if (key != GlowKey::space && key != GlowKey::enter)
+        return false;
+    clicked();
+    return true;
+}
+
 void GlowPushButtonWidget::deliver() {
     if (GlowInputTap* tap = inputTap())
         tap->pushButtonMessage({this});

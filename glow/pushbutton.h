@@ -17,6 +17,8 @@ class GlowPushButtonWidget : public GlowClickWidget {
 
     GlowSize measure(const GlowTextMetrics& metrics) const override;
     void paint(GlowPainter& painter) const override;
+    // Space or Return presses it, as a click does.
+    bool keyDown(GlowKey key) override;
 
     // Sends the message, as a click would.
     void deliver();

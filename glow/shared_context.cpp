@@ -13,6 +13,7 @@
 #include "glow/endings.h"
 #include "glow/font.h"
 #include "glow/iconic_start.h"
+#include "glow/keys.h"
 #include "glow/stand_ins.h"
 #include "glow/toolkit.h"
 #include "glow/toolkit_state.h"
@@ -88,6 +89,7 @@ void Glow::init(int& argc, char** argv, unsigned contextDisplayMode) {
     shared.display = glXGetCurrentDisplay();
     shared.context = glXGetCurrentContext();
     holdSharedContext(shared.context);
+    bindBackTab(shared.display);
     installXErrorHandlers(shared.display);
     GlowDispatch::watchGoneWindows();
 }

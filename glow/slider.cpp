@@ -142,6 +142,51 @@ void GlowLabeledSliderWidget::deliver(double v) {
     send();
 }
 
+namespace {
+
+// The next of `steps` even positions from t in `direction` (+1 or -1),
+// within [0, 1]. A value's position comes back from a logarithm a few ulps
+// off the step it was set to; within `onStep` it counts as on it.
+double stepFrom(double t, int steps, int direction) {
+    constexpr double onStep = 1e-9;
+    const double scaled = t * steps;
+    const double next =
+        direction > 0 ? std::floor(scaled + onStep) + 1.0 : std::ceil(scaled - onStep) - 1.0;
+    return std::clamp(next / steps, 0.0, 1.0);
+}
+
+} // namespace
+
+bool GlowLabeledSliderWidget::keyDown(GlowKey key) {
+    if (dragging_)
+        return false;
+    double t = 0.0;
+    switch (key) {
+    case GlowKey::left:
+        t = stepFrom(position(), smallSteps, -1);
+        break;
+    case GlowKey::right:
+        t = stepFrom(position(), smallSteps, 1);
+        break;
+    case GlowKey::pageDown:
+        t = stepFrom(position(), pageSteps, -1);
+        break;
+    case GlowKey::pageUp:
+        t = stepFrom(position(), pageSteps, 1);
+        break;
+    case GlowKey::home:
+        t = 0.0;
+        break;
+    case GlowKey::end:
+        t = 1.0;
+        break;
+    default:
+        return false;
+    }
+    deliver(sliderValueAt(minimum_, maximum_, mapping_, t));
+    return true;
+}
+
 // Pressing the thumb grabs it where it was pressed, value untouched;
 // pressing elsewhere on the track moves its centre under the pointer first.
 void GlowLabeledSliderWidget::mouseDown(int x, int y) {

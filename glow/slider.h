@@ -24,6 +24,9 @@ double sliderPositionOf(double minimum, double maximum, GlowSliderMapping mappin
 // follows the pointer only once it has moved along the track: a press and
 // release on the thumb in place keeps the value to the bit (the thumb's
 // pixel is a rounding of it), and its release message carries it unchanged.
+// With the focus, Left and Right move the thumb to the next of a hundred
+// even steps of the track, Page Down and Page Up to the next of ten, Home and
+// End to its ends; each key sends one message, as a drag's move does.
 class GlowLabeledSliderWidget : public GlowWidget {
   public:
     // Option values for the factory, read as `GlowLabeledSliderWidget::logarithmic`.
@@ -76,6 +79,12 @@ class GlowLabeledSliderWidget : public GlowWidget {
     void mouseDown(int x, int y) override;
     void mouseDrag(int x, int y) override;
     void mouseUp(int x, int y) override;
+    bool takesFocus() const override { return true; }
+    bool keyDown(GlowKey key) override;
+
+    // Steps of the track for the arrow keys and for Page Up and Page Down.
+    static constexpr int smallSteps = 100;
+    static constexpr int pageSteps = 10;
 
   private:
     int labelColumn(const GlowTextMetrics& metrics) const;

@@ -13,7 +13,7 @@ class Glow {
         mouseEvents = 1u << 0,    // button press and release
         dragEvents = 1u << 1,     // motion with a button held
         motionEvents = 1u << 2,   // motion with no button held (passive)
-        keyboardEvents = 1u << 3, // ASCII keys
+        keyboardEvents = 1u << 3, // ASCII and special keys
         menuEvents = 1u << 4,     // menu in-use notifications to onMenuStatus
         entryEvents = 1u << 5,    // pointer entering and leaving
     };

@@ -113,6 +113,7 @@ struct GlowIdentityState {
     // new window's, and its identity has not been set yet.
     bool pending = false;
     int pendingGravity = NorthWestGravity;
+    bool pendingPopupMenu = false;
     // The X window the later windows are utility windows of; 0: none.
     unsigned long utilityOwner = 0;
 };

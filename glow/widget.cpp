@@ -13,6 +13,9 @@ GlowWidget* GlowWidget::hit(int x, int y) {
 void GlowWidget::mouseDown(int, int) {}
 void GlowWidget::mouseDrag(int, int) {}
 void GlowWidget::mouseUp(int, int) {}
+bool GlowWidget::keyDown(GlowKey) {
+    return false;
+}
 
 GlowWidgetHost* GlowWidget::host() const {
     const GlowWidget* w = this;

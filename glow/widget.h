@@ -1,15 +1,18 @@
 #pragma once
 // Base of every widget: a rectangle in its window, a parent, layout in two
-// steps (measure, then place), drawing through the painter, and pointer input
-// in window coordinates. Widgets know nothing of GLUT; the window that shows
-// them is reached through GlowWidgetHost.
+// steps (measure, then place), drawing through the painter, pointer input
+// in window coordinates, and keys while it has the keyboard focus. Widgets
+// know nothing of GLUT; the window that shows them is reached through
+// GlowWidgetHost.
 
 #include <string>
 
 #include "glow/geometry.h"
+#include "glow/keys.h"
 
 namespace glow {
 
+class GlowLabeledPopupMenuWidget;
 class GlowPainter;
 
 // What a widget may ask of the window that shows it.
@@ -19,6 +22,8 @@ class GlowWidgetHost {
     virtual void requestRepaint() = 0;
     // The widget tree changed size (e.g. a popup got a wider item).
     virtual void requestRelayout() {}
+    // Opens the popup's list of items for the user to choose from.
+    virtual void openPopupMenu(GlowLabeledPopupMenuWidget&) {}
 };
 
 class GlowWidget {
@@ -45,6 +50,13 @@ class GlowWidget {
     virtual void mouseDrag(int x, int y);
     virtual void mouseUp(int x, int y);
 
+    // Whether Tab stops at this widget.
+    virtual bool takesFocus() const { return false; }
+    // What the focus ring goes around.
+    virtual GlowRect focusRect() const { return rect_; }
+    // A key while the widget has the focus; false when it does nothing with it.
+    virtual bool keyDown(GlowKey key);
+
     // The window showing this widget, or null when it is not in one.
     GlowWidgetHost* host() const;
 
@@ -70,6 +82,7 @@ class GlowClickWidget : public GlowWidget {
     void mouseDown(int x, int y) override;
     void mouseDrag(int x, int y) override;
     void mouseUp(int x, int y) override;
+    bool takesFocus() const override { return true; }
 
   protected:
     explicit GlowClickWidget(const char* label) : label_(label) {}

@@ -55,7 +55,7 @@ ScopedCurrentWindow::~ScopedCurrentWindow() {
 }
 
 GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
-                       unsigned eventMask, GlowGravity gravity)
+                       unsigned eventMask, GlowGravity gravity, GlowWindowKind kind)
     : width_(width), height_(height), eventMask_(eventMask),
       doubleBuffered_((displayMode & GLUT_DOUBLE) != 0), title_(title) {
     const GlowSharedContext& shared = toolkit().shared;
@@ -75,7 +75,7 @@ GlowWindow::GlowWindow(const char* title, int x, int y, int width, int height, u
         ScopedCurrentWindow lender(shared.ownerWindow);
         glutInitDisplayMode(shared.displayMode);
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_USE_CURRENT_CONTEXT);
-        identifyNextWindow(xGravity(gravity));
+        identifyNextWindow(xGravity(gravity), kind == GlowWindowKind::popupMenu);
         number_ = glutCreateWindow(latin1FromUtf8(title).c_str());
         identifyNewWindow();
         glutSetOption(GLUT_RENDERING_CONTEXT, GLUT_CREATE_NEW_CONTEXT);
@@ -159,6 +159,7 @@ void GlowWindow::onMouseUp(int, int, int, int) {}
 void GlowWindow::onMouseMotion(int, int) {}
 void GlowWindow::onMouseDrag(int, int) {}
 void GlowWindow::onKeyboard(unsigned char, int, int, int) {}
+void GlowWindow::onSpecialKey(int, int, int, int) {}
 void GlowWindow::onMouseEnter() {}
 void GlowWindow::onMouseExit() {}
 void GlowWindow::onMenuStatus(bool, int, int) {}

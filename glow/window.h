@@ -46,6 +46,10 @@ namespace glow {
 // screen's edges, frame and all.
 enum class GlowGravity { NorthWest, NorthEast, SouthWest, SouthEast };
 
+// A popup menu's window is override-redirect: no window manager frames,
+// places or focuses it.
+enum class GlowWindowKind { normal, popupMenu };
+
 class GlowWindow {
   public:
     // Creates the window at once. x, y = -1, -1 leaves the placement to the
@@ -55,7 +59,8 @@ class GlowWindow {
     // given to Glow::init; the window gets the whole of the latter (a
     // single-buffered request is drawn double-buffered if the context is).
     GlowWindow(const char* title, int x, int y, int width, int height, unsigned displayMode,
-               unsigned eventMask, GlowGravity gravity = GlowGravity::NorthWest);
+               unsigned eventMask, GlowGravity gravity = GlowGravity::NorthWest,
+               GlowWindowKind kind = GlowWindowKind::normal);
     GlowWindow(const GlowWindow&) = delete;
     GlowWindow& operator=(const GlowWindow&) = delete;
     // Destroys the GLUT window unless GLUT already has (window closed).
@@ -125,6 +130,8 @@ class GlowWindow {
     virtual void onMouseMotion(int x, int y); // no button held
     virtual void onMouseDrag(int x, int y);   // a button held
     virtual void onKeyboard(unsigned char key, int x, int y, int modifiers);
+    // A GLUT special key (GLUT_KEY_LEFT, ...); with keyboardEvents.
+    virtual void onSpecialKey(int key, int x, int y, int modifiers);
     virtual void onMouseEnter();
     virtual void onMouseExit();
     virtual void onMenuStatus(bool inUse, int x, int y);

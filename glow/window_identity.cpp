@@ -60,11 +60,23 @@ void setUtility(Display* display, Window window, Window owner) {
                     reinterpret_cast<const unsigned char*>(&utility), 1);
 }
 
+void makePopupMenu(Display* display, Window window) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    const Atom popupType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                    kFormat32, PropModeReplace, reinterpret_cast<const unsigned char*>(&popupType),
+                    1);
+}
+
 void setIdentity(Display* display, Window window) {
     state().pending = false;
-    setGravity(display, window, state().pendingGravity);
-    if (state().utilityOwner != 0 && state().utilityOwner != window)
+    if (state().pendingPopupMenu)
+        makePopupMenu(display, window);
+    else if (state().utilityOwner != 0 && state().utilityOwner != window)
         setUtility(display, window, state().utilityOwner);
+    setGravity(display, window, state().pendingGravity);
     const GlowWindowIdentity& id = state().identity;
     if (!id.className.empty()) {
         // XClassHint's fields are char*, though XSetClassHint only reads them.
@@ -91,9 +103,10 @@ void makeLaterWindowsUtilitiesOf(unsigned long ownerXWindow) {
     state().utilityOwner = ownerXWindow;
 }
 
-void identifyNextWindow(int xGravity) {
+void identifyNextWindow(int xGravity, bool popupMenu) {
     state().pending = true;
     state().pendingGravity = xGravity;
+    state().pendingPopupMenu = popupMenu;
 }
 
 void identifyNewWindow() {

@@ -39,7 +39,9 @@ void makeLaterWindowsUtilitiesOf(unsigned long ownerXWindow);
 // `xGravity` (an X window gravity, NorthWestGravity and so on) goes with it
 // into the window's WM_NORMAL_HINTS: the corner of the window that its
 // position places, which a window manager keeps there when it adds a frame.
-void identifyNextWindow(int xGravity);
+// A popup menu's window is made override-redirect (and typed a popup menu)
+// before its map; the late path cannot do that.
+void identifyNextWindow(int xGravity, bool popupMenu = false);
 void identifyNewWindow();
 
 } // namespace glow

@@ -4,7 +4,7 @@
 
 VELDRUNE_RUN_PACKAGES=(
   cmake g++ make pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev libx11-dev
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libsoil-dev libx11-dev libxrandr-dev
   libbenchmark-dev zlib1g-dev
   libgdk-pixbuf-2.0-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev

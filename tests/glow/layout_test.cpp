@@ -82,11 +82,6 @@ TEST(Layout, HitTestingFindsTheWidgetUnderThePointer) {
     GlowRect button = popup->buttonRect();
     EXPECT_EQ(root.hit(button.x + 2, button.y + 2), popup);
     EXPECT_EQ(root.hit(popup->rect().x + 1, popup->rect().y + 2), nullptr); // its label
-    // Only a popup with items opens a menu.
-    EXPECT_EQ(root.popupAt(button.x + 2, button.y + 2), nullptr);
-    popup->appendItem("cloth");
-    EXPECT_EQ(root.popupAt(button.x + 2, button.y + 2), popup);
-    EXPECT_EQ(root.popupAt(b.x + 1, b.y + 1), nullptr);
 }
 
 // The label column is as wide as the widest formatted value, so the track

@@ -43,7 +43,7 @@ kill -0 "$APP_PID" || live_fail "a key ended the program"
 # The right button opens no menu and drags nothing.
 xdotool mousemove --window "$win" 320 100 mousedown 3 mousemove --window "$win" 500 300 mouseup 3
 sleep 0.3
-[ -z "$(xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null || true)" ] ||
+[ -z "$(xdotool search --onlyvisible --name '^(freeglut|glow) menu$' 2>/dev/null || true)" ] ||
   live_fail "the right button opened a menu"
 expect_move "$start" "$(ball_centre)" "right drag" -2 2 -2 2
 

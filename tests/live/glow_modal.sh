@@ -72,12 +72,15 @@ wait_painted "after a cover"
 wait_painted "after a second cover"
 
 # Held input: a click and a drag in the canvas, a click on the check box,
-# a key; and a close request for the canvas.
+# keys; and a close request for the canvas.
 read -r cx cy cw ch <<<"$(rect checkbox)"
 xdotool mousemove --window "$canvas" 50 60 click 1
 xdotool mousemove --window "$canvas" 50 60 mousedown 1 mousemove --window "$canvas" 90 80 mouseup 1
 xdotool mousemove --window "$palette" $((cx + 6)) $((cy + ch / 2)) click 1
 xdotool mousemove --window "$canvas" 50 60 key a
+# Keys to the palette, whose button has the focus since its press: Return on
+# it, End on the linear slider, Space on the box.
+xdotool mousemove --window "$palette" 5 5 key Return key shift+Tab key End key shift+Tab key space
 "$close_window" "$canvas"
 wait_line '^canvas closed$'
 live_wait_gone --onlyvisible --name '^glow demo canvas$'

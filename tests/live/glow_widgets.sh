@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the toolkit demo's palette with real X input: check box, slider drag,
-# push button and popup menu, checking the messages printed and the pixels drawn.
+# push button and popup menu by the mouse, then every widget by the keys,
+# checking the messages printed and the pixels drawn.
 #   glow_widgets.sh GLOW_DEMO
 source "$(dirname "$0")/lib.sh"
 demo=$1
@@ -88,26 +89,37 @@ sleep 0.3
 # A click away from the popup's button opens no menu.
 xdotool mousemove --window "$win" 20 10 click 1
 sleep 0.3
-if xdotool search --onlyvisible --name '^freeglut menu$' >/dev/null 2>&1; then
+if xdotool search --onlyvisible --name '^glow menu$' >/dev/null 2>&1; then
   live_fail "a menu opened outside the popup button"
 fi
 
-# Popup: open the menu on its button, choose the second entry; then choose it
-# again, which sends again although it is current.
+# Popup: click its button, then the menu's second entry; then press on the
+# button, drag to the second entry and release there, which sends again
+# although it is current.
 read -r ux uy uw uh <<<"$(rect popup)"
-choose_second() {
-  local menu
-  xdotool mousemove --window "$win" $((ux + 10)) $((uy + uh / 2)) click 1
-  menu=$(live_wait_window "freeglut menu")
+open_menu() {  # BUTTON-ACTION...
+  xdotool mousemove --window "$win" $((ux + 10)) $((uy + uh / 2)) "$@"
+  menu=$(live_wait_window "glow menu")
   eval "$(xdotool getwindowgeometry --shell "$menu")"
-  # Three entries of equal height; the second is the middle third.
+}
+choose_second() {
+  open_menu click 1
+  # Three entries of equal height inside an even border: the second is the
+  # middle third.
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+  live_wait_gone --onlyvisible --name '^glow menu$'
+}
+drag_to_second() {
+  open_menu mousedown 1
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 5)) mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) \
+    mouseup 1
+  live_wait_gone --onlyvisible --name '^glow menu$'
 }
 live_screenshot "$win" "$tmp/popup-before.png"
 before=$(messages | wc -l)
 choose_second
 wait_messages $((before + 1))
-choose_second
+drag_to_second
 wait_messages $((before + 2))
 [ "$(messages | tail -n +$((before + 1)) | tr '\n' '|')" = "popup Second|popup Second|" ] ||
   live_fail "popup messages: $(messages | tail -n +$((before + 1)) | tr '\n' '|')"
@@ -118,4 +130,48 @@ convert "$tmp/popup-before.png" -crop "$crop" +repage "$tmp/a.png"
 convert "$tmp/popup-after.png" -crop "$crop" +repage "$tmp/b.png"
 diff=$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1 || true)
 [ "${diff%% *}" -gt 20 ] || live_fail "the popup's button did not change ($diff pixels)"
+
+# The menu opens under the button, and a press outside it closes it and
+# sends nothing.
+open_menu click 1
+[ "$Y" -ge $((uy + uh)) ] || live_fail "the menu (y $Y) covers the button (bottom $((uy + uh)))"
+before=$(messages | wc -l)
+xdotool mousemove 900 900 click 1
+live_wait_gone --onlyvisible --name '^glow menu$'
+
+# Keys. Tab goes through the slider, the check box, the linear slider, the
+# button and the popup, in that order; the ring shows round the focus.
+xdotool mousemove --window "$win" 5 5 key Tab
+read -r tx ty tw th <<<"$(rect slider)"
+ring_at() {  # X Y: the ring's blue on the pixel
+  live_screenshot "$win" "$tmp/ring.png"
+  live_colour_near "$(live_pixel "$tmp/ring.png" "$1" "$2")" "40 90 200" 30
+}
+# The slider's widget starts at the margin, 10 px in; the ring 3 px outside.
+live_until 5 ring_at 7 $((ty + th / 2)) || live_fail "no focus ring left of the slider"
+# Home, a hundredth of the track up, a tenth up (to the next tenth), End, a
+# tenth down: one message each, 0.1 x 100^t.
+xdotool key Home key Right key Prior key End key Next
+wait_messages $((before + 5))
+values=$(messages | tail -n 5 | awk '{ print $2 }' | tr '\n' ' ')
+[ "$values" = "0.1 0.104712855 0.158489319 10 6.30957344 " ] || live_fail "slider keys sent: $values"
+xdotool key Tab key space key Tab key Tab key Return key space
+wait_messages $((before + 8))
+[ "$(messages | tail -n 3 | tr '\n' '|')" = "checkbox 1|button|button|" ] ||
+  live_fail "box and button keys: $(messages | tail -n 3 | tr '\n' '|')"
+# Shift+Tab back to the linear slider, Tab twice to the popup; Down opens its
+# menu, Down moves to the third item, Return takes it.
+xdotool key shift+Tab key Tab key Tab key Down
+live_wait_window "glow menu" >/dev/null
+xdotool key Down key Return
+wait_messages $((before + 9))
+[ "$(messages | tail -n 1)" = "popup Third" ] || live_fail "popup keys: $(messages | tail -n 1)"
+live_wait_gone --onlyvisible --name '^glow menu$'
+# Escape closes the menu and sends nothing.
+xdotool key space
+live_wait_window "glow menu" >/dev/null
+xdotool key Up key Escape
+live_wait_gone --onlyvisible --name '^glow menu$'
+sleep 0.3
+[ "$(messages | wc -l)" -eq $((before + 9)) ] || live_fail "Escape sent: $(messages | tail -n 1)"
 echo "glow widgets: all checks passed"

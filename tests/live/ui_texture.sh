@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # "Load Texture" through the real open-file dialog: a plain red image turns
 # the cloth red, a second (blue) image turns it blue, choosing the menu's
-# first item brings the carpet back, and a second click on the popup, without
-# moving, opens its menu again, whose second item brings the red back. The
-# menu's first opening is drawn whole: the same picture as the second.
+# first item brings the carpet back, and a second click on the popup opens its
+# menu again, whose second item brings the red back. The menu's first opening
+# is drawn whole: the same picture as the second.
 #   ui_texture.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -39,36 +39,37 @@ blue=$(count "$UI_PURE_BLUE")
 [ "$blue" -gt 20000 ] || live_fail "blue image: $blue blue pixels"
 [ "$(count "$UI_PURE_RED")" -lt 100 ] || live_fail "red left after the blue image"
 
-# Open the popup and choose its first item, the carpet, just under the
-# pointer: the menu opens with its corner at the pointer, so the top of its
-# first entry lies over the popup's button.
-ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-menu=$(live_wait_window "freeglut menu")
-sleep 0.5
-live_screenshot "$menu" "$tmp/menu-first.png"
+# Open the popup twice, closing it with Escape in between: the first
+# opening is drawn whole, the same picture as the second (an opening drawn
+# before its window had its size, or not at all, leaves part of it black or
+# stale). Then choose its first item, the carpet; the menu opens under the
+# popup's button.
+open_menu() {  # SHOT
+  ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
+  menu=$(live_wait_window "glow menu")
+  sleep 0.5
+  live_screenshot "$menu" "$1"
+}
+open_menu "$tmp/menu-first.png"
+xdotool key Escape
+live_wait_gone --onlyvisible --name '^glow menu$'
+open_menu "$tmp/menu-second.png"
+differ=$(compare -metric AE "$tmp/menu-first.png" "$tmp/menu-second.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || live_fail "the menu's first opening differs from its second in $differ pixels"
 xdotool mousemove --window "$menu" 20 5 click 1
-live_wait_gone --onlyvisible --name '^freeglut menu$'
+live_wait_gone --onlyvisible --name '^glow menu$'
 sleep 0.5
 red=$(count "$UI_PURE_RED")
 [ "$red" -le $(( carpet + 100 )) ] || live_fail "first item chosen: $red red pixels (carpet: $carpet)"
 [ "$(count "$UI_PURE_BLUE")" -lt 100 ] || live_fail "blue left after choosing the first item"
 
-# Clicking again without moving the pointer opens the menu again; its second
-# entry (of three) brings the red back.
-xdotool click 1
-live_until 5 live_find --onlyvisible --name '^freeglut menu$' ||
-  live_fail "a second click on the popup, without moving, opened no menu"
-menu=$LIVE_ID
-sleep 0.5
-live_screenshot "$menu" "$tmp/menu-second.png"
-# The pointer is where it was, over the same entry, so the pictures match
-# to the pixel; a first opening drawn at the menu's previous size, or not
-# at all, leaves part of the window black or stale.
-differ=$(compare -metric AE "$tmp/menu-first.png" "$tmp/menu-second.png" null: 2>&1 || true)
-[ "$differ" = 0 ] || live_fail "the menu's first opening differs from its second in $differ pixels"
+# A second click on the popup opens the menu again; its second entry (of
+# three) brings the red back.
+ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
+menu=$(live_wait_window "glow menu")
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 xdotool mousemove --window "$menu" 20 $(( HEIGHT / 2 )) click 1
-live_wait_gone --onlyvisible --name '^freeglut menu$'
+live_wait_gone --onlyvisible --name '^glow menu$'
 sleep 0.5
 red=$(count "$UI_PURE_RED")
 [ "$red" -gt 20000 ] || live_fail "second item chosen: $red red pixels"

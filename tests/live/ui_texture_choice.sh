@@ -35,10 +35,10 @@ load() {  # PATH
 menu_entries() {
   local menu one
   ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-  menu=$(live_wait_window "freeglut menu")
+  menu=$(live_wait_window "glow menu")
   eval "$(xdotool getwindowgeometry --shell "$menu")"
   xdotool mousemove --window "$pal" 20 20 click 1
-  live_wait_gone --onlyvisible --name '^freeglut menu$'
+  live_wait_gone --onlyvisible --name '^glow menu$'
   echo "$HEIGHT"
 }
 

@@ -46,10 +46,10 @@ load() {  # PATH
 choose() {  # INDEX COUNT
   local menu
   ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-  menu=$(live_wait_window "freeglut menu")
+  menu=$(live_wait_window "glow menu")
   eval "$(xdotool getwindowgeometry --shell "$menu")"
   xdotool mousemove --window "$menu" 10 $(( HEIGHT * (2 * $1 + 1) / (2 * $2) )) click 1
-  live_wait_gone --onlyvisible --name '^freeglut menu$'
+  live_wait_gone --onlyvisible --name '^glow menu$'
   sleep 0.5
 }
 
@@ -57,11 +57,11 @@ count() { ui_count_window "$win" "$1"; }  # CONDITION
 
 # The carpet: listed at start, the one entry, on the button.
 ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-menu=$(live_wait_window "freeglut menu")
+menu=$(live_wait_window "glow menu")
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 one=$HEIGHT
 xdotool mousemove --window "$pal" 20 20 click 1
-live_wait_gone --onlyvisible --name '^freeglut menu$'
+live_wait_gone --onlyvisible --name '^glow menu$'
 button_shot carpet
 convert "$tmp/carpet.png" -format '%[fx:minima.intensity < 0.3]' info: | grep -qx 1 ||
   live_fail "no text on the button at start"

@@ -31,9 +31,7 @@ soak=$(realpath "$1")
 assets=$2
 close_window=$3
 seconds=${VELDRUNE_SOAK_SECONDS:-150}
-# The first cycles finish the warm-up: the popup's first opening makes the
-# GL context freeglut keeps for its menus (about 12 MB of heap under
-# llvmpipe), and the heap still steps up by a few hundred kB at a time over
+# The first cycles finish the warm-up: the heap still steps up by a few hundred kB at a time over
 # the next cycle or two before it stays flat (under ASan: +0.3 to +1.0 MB
 # from the end of cycle 1 to the end of cycle 2). Growth is measured from the
 # end of cycle warm_cycles to the end of the last, over at least
@@ -191,13 +189,15 @@ cancel_dialog() {
   bump_dialogs
 }
 
-# Opens the "Texture :" popup and chooses item INDEX (0 = the carpet).
+# Opens the "Texture :" popup and chooses item INDEX (0 = the carpet) with
+# the menu's keys.
 choose_texture() {  # INDEX
-  local menu
+  local keys=(key Home) i
   ui_click "$pal" "${UI_TEXTURE_POPUP[@]}"
-  menu=$(live_wait_window "freeglut menu")
-  xdotool mousemove --window "$menu" 20 $(( 13 + 26 * $1 )) click 1
-  ui_wait_gone "freeglut menu"
+  live_wait_window "glow menu" >/dev/null
+  for (( i = 0; i < $1; i++ )); do keys+=(key Down); done
+  xdotool "${keys[@]}" key Return
+  ui_wait_gone "glow menu"
 }
 
 # Panels by number: their window ids, and which are still open.

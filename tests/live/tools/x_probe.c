@@ -5,10 +5,13 @@
  *                            a small window of its own at the screen's bottom
  *                            right corner, reads it, puts the pointer back
  *   x-probe cover X Y W H MS maps a plain white window over X,Y,W,H for MS
- *                            milliseconds, then unmaps it */
+ *                            milliseconds, then unmaps it
+ *   x-probe split X          makes the screen two XRandR monitors, left and
+ *                            right of column X, and prints the monitors */
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,6 +81,35 @@ static int watchCursor(Display* display) {
     return status;
 }
 
+/* Two monitors of no output, side by side over the whole screen. */
+static int splitMonitors(Display* display, int x) {
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    const char* names[] = {"left", "right"};
+    const int lefts[] = {0, x};
+    const int widths[] = {x, width - x};
+    for (int i = 0; i < 2; ++i) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+        monitor->name = XInternAtom(display, names[i], False);
+        monitor->x = lefts[i];
+        monitor->y = 0;
+        monitor->width = widths[i];
+        monitor->height = height;
+        monitor->mwidth = widths[i] / 4;
+        monitor->mheight = height / 4;
+        XRRSetMonitor(display, RootWindow(display, screen), monitor);
+        XRRFreeMonitors(monitor);
+    }
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+    for (int i = 0; i < count; ++i)
+        printf("%dx%d+%d+%d\n", monitors[i].width, monitors[i].height, monitors[i].x,
+               monitors[i].y);
+    XRRFreeMonitors(monitors);
+    return count >= 2 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     Display* display = XOpenDisplay(NULL);
     if (!display) {
@@ -96,8 +128,10 @@ int main(int argc, char** argv) {
         XDestroyWindow(display, window);
         XSync(display, False);
         status = 0;
+    } else if (argc == 3 && strcmp(argv[1], "split") == 0) {
+        status = splitMonitors(display, atoi(argv[2]));
     } else {
-        fprintf(stderr, "usage: x-probe cursor | watch-cursor | cover X Y W H MS\n");
+        fprintf(stderr, "usage: x-probe cursor | watch-cursor | cover X Y W H MS | split X\n");
     }
     XCloseDisplay(display);
     return status;
