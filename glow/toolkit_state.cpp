@@ -7,4 +7,8 @@ GlowToolkitState& toolkit() {
     return *state;
 }
 
+GlowTextState& textState() {
+    return toolkit().text;
+}
+
 } // namespace glow

@@ -21,6 +21,7 @@
 #include "glow/endings.h"
 #include "glow/geometry.h"
 #include "glow/modal.h"
+#include "glow/text_state.h"
 #include "glow/window_identity.h"
 
 namespace glow {
@@ -135,6 +136,14 @@ struct GlowStandIns {
     std::map<GLXDrawable, GLXWindow> kept;
 };
 
+// The menu GLUT drew last (menu_redraw.cpp), so that it is drawn again only
+// after it was resized.
+struct GlowMenuRedraw {
+    GLXDrawable drawable = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct GlowToolkitState {
     GlowWindows windows;
     GlowSharedContext shared;
@@ -142,6 +151,10 @@ struct GlowToolkitState {
     GlowJobs jobs;
     GlowInput input;
     GlowIdentityState identity;
+    GlowTextState text;
+    // The toolkit's one open popup menu (menu_window.cpp), or null.
+    GlowWindow* openMenu = nullptr;
+    GlowMenuRedraw menuRedraw;
     // Windows whose frame someone waits for (whenFramed).
     std::vector<GlowFrameWait> frameWaits;
     GlowStandIns standIns;
