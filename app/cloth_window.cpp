@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/session_driver.h"
+#include "base/message.h"
 #include "glow/swap_interval.h"
 #include "render/scene_draw.h"
 #include "render/texture_library.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr const char* kTitle = "Veldrune";
-constexpr unsigned kDisplayMode = GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH;
 // No keyboard, visibility or entry callbacks: the window takes no keys.
 constexpr unsigned kEventMask = glow::Glow::mouseEvents | glow::Glow::dragEvents |
                                 glow::Glow::motionEvents | glow::Glow::menuEvents;
@@ -31,7 +31,7 @@ constexpr float kClothTotalMass = 625.0f;
 
 ClothWindow::ClothWindow(const WindowPlacement& placement, LoadTextureWaits& waits)
     : glow::GlowWindow(kTitle, placement.x, placement.y, placement.width, placement.height,
-                       kDisplayMode, kEventMask, placement.gravity),
+                       glow::Glow::defaultDisplayMode, kEventMask, placement.gravity),
       startPlacement(placement), camera(new Camera()), loadTextureWaits(waits) {
     // Painted all the time: its buffers are worth keeping.
     keepBuffers(true);
@@ -39,6 +39,8 @@ ClothWindow::ClothWindow(const WindowPlacement& placement, LoadTextureWaits& wai
     // the cloth's one brake (a physics step a frame, no clock). Current since
     // its creation, by the drawable its swaps go through.
     glow::requestSyncedSwaps();
+    // The palette and the force panels belong to this window.
+    ownLaterWindows();
     buildPalette();
     cloths.push_back(new Cloth(kClothWidth, kClothHeight, kClothDamping));
     cloths.front()->distributeMass(kClothTotalMass);
@@ -113,8 +115,9 @@ void ClothWindow::drawCloths() {
                 std::error_code error;
                 const std::filesystem::path file =
                     std::filesystem::absolute(cloth->texturePath, error);
-                std::fprintf(stderr, "veldrune: no texture could be loaded from the file\n%s\n",
-                             (error ? cloth->texturePath : file.string()).c_str());
+                // The name on a line of its own, whatever it holds.
+                tellUser("no texture could be loaded from the file\n" +
+                         (error ? cloth->texturePath : file.string()));
             } else if (cloth == cloths[static_cast<std::size_t>(selectedCloth)]) {
                 listTexture(cloth->texturePath, {cloth->textureName, false});
                 defaultTextureListed = true;

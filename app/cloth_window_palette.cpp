@@ -28,6 +28,24 @@ ScreenSize screenSize() {
     return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
 }
 
+// A window's frame, or, before the window manager has framed it, its place
+// with a frame as wide as `like`'s.
+glow::GlowFrame frameOr(const glow::GlowWindow& w, const glow::GlowFrame& like) {
+    if (const std::optional<glow::GlowFrame> known = w.frame())
+        return *known;
+    glow::GlowFrame f = like;
+    f.outer = {w.screenX() - like.leftExtent, w.screenY() - like.topExtent,
+               w.width() + like.leftExtent + like.rightExtent,
+               w.height() + like.topExtent + like.bottomExtent};
+    return f;
+}
+
+// The size of a window's frame if it had the extents of `like`'s.
+ScreenSize framedSize(glow::GlowSize size, const glow::GlowFrame& like) {
+    return {size.width + like.leftExtent + like.rightExtent,
+            size.height + like.topExtent + like.bottomExtent};
+}
+
 } // namespace
 
 void ClothWindow::buildPalette() {
@@ -70,6 +88,14 @@ void ClothWindow::buildPalette() {
     const ScreenPoint at = palettePosition(startPlacement, {size.width, size.height}, screenSize());
     palette->move(at.x, at.y);
     palette->show();
+    // Beside the main window's frame, once the window manager has placed and
+    // framed it (its frame's size is known only then); the palette's frame
+    // is as wide as the main window's.
+    whenFramed([this, size](const glow::GlowFrame& mainFrame) {
+        const ScreenPoint beside =
+            paletteBeside(mainFrame.outer, framedSize(size, mainFrame), screenSize());
+        palette->move(beside.x, beside.y);
+    });
     // The window the user works in: without its buffers kept, every event
     // and paint in it would set up and free a back buffer of its size.
     palette->keepBuffers(true);
@@ -111,10 +137,14 @@ void ClothWindow::onMessage(const glow::GlowPushButtonMessage& message) {
         }
         // Creating a window makes it current; give the caller its own back.
         const glow::ScopedCurrentWindow keepCurrent(*palette);
+        const glow::GlowFrame mainFrame = frameOr(*this, frame().value_or(glow::GlowFrame{}));
+        const glow::GlowFrame paletteFrame = frameOr(*palette, mainFrame);
+        // Placed once its size is known, beside the palette.
+        ForcePanel* panel = new ForcePanel(paletteFrame.outer.x, paletteFrame.outer.y);
         const ScreenPoint at = forcePanelPosition(
-            {palette->screenX(), palette->screenY()}, {palette->width(), palette->height()},
+            mainFrame.outer, paletteFrame.outer, framedSize(panel->pack(), paletteFrame),
             static_cast<int>(forcePanels.size()), screenSize());
-        ForcePanel* panel = new ForcePanel(at.x, at.y);
+        panel->move(at.x, at.y);
         // A panel closed by the user leaves the list before it is destroyed.
         panel->onDestroyed = [this](ForcePanel* gone) { std::erase(forcePanels, gone); };
         forcePanels.push_back(panel);

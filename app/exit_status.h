@@ -1,6 +1,7 @@
 #pragma once
-// Every status Veldrune ends with, in one place. GLUT itself ends with 1
-// when it cannot start (no display, for instance).
+// Every status Veldrune ends with, in one place, each with one meaning. A
+// signal (SIGTERM, SIGINT, SIGHUP) ends it by that signal: 128 + its number
+// to a shell.
 
 #include <cstdlib>
 
@@ -15,6 +16,15 @@ enum class ExitStatus : int {
     // A replay (or its render) ended before its last frame: a window was
     // closed or a signal came.
     Interrupted = 3,
+    // The connection to the X server was lost.
+    ServerLost = 4,
+    // An X request failed that the program does not expect to fail.
+    XProtocolError = 5,
+    // The X display could not be opened.
+    NoDisplay = 6,
+    // The program was built so that its windows cannot work (the toolkit's
+    // own GLX definitions hidden from the dynamic linker).
+    BrokenBuild = 7,
     // A replay's frames or video could not be written (a full disk, a file
     // size limit, ffmpeg's error); nothing is left at the video's path.
     OutputFailed = 8,

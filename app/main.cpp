@@ -11,6 +11,8 @@
 #include "app/exit_status.h"
 #include "app/session_start.h"
 #include "app/window_icon.h"
+#include "base/message.h"
+#include "glow/endings.h"
 #include "glow/modal.h"
 #include "glow/window_identity.h"
 #include "physics/simd_path.h"
@@ -19,11 +21,42 @@
 // toolkit starts, so they need no display; so is a bad VELDRUNE_SIMD. GLUT
 // takes its own options when the toolkit starts. The window lives until the
 // process ends inside the event loop.
+
+namespace {
+
+ExitStatus failureStatus(glow::GlowFailure failure) {
+    switch (failure) {
+    case glow::GlowFailure::NoDisplay:
+        return ExitStatus::NoDisplay;
+    case glow::GlowFailure::StandInsMissing:
+        return ExitStatus::BrokenBuild;
+    case glow::GlowFailure::ServerLost:
+        return ExitStatus::ServerLost;
+    case glow::GlowFailure::ProtocolError:
+        break;
+    }
+    return ExitStatus::XProtocolError;
+}
+
+// Inside Xlib for an X failure, whose lock GL may hold: no exit handlers.
+void onToolkitFailure(glow::GlowFailure failure, const std::string& line) {
+    tellUser(line);
+    std::_Exit(static_cast<int>(failureStatus(failure)));
+}
+
+bool replaying = false;
+
+// A replay ends in its own words at its next frame (the toolkit ends the
+// program by the signal if that frame does not come); anything else ends by
+// the signal now.
+void onEndingSignal(int signalNumber) {
+    if (!replaying)
+        glow::endBySignal(signalNumber);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    // A write past a file-size limit fails with EFBIG, as on a full disk,
-    // instead of ending the program (and a recording's last lines with it);
-    // ffmpeg inherits it.
-    std::signal(SIGXFSZ, SIG_IGN);
     std::string refusal;
     switch (commandLineAction(argc, argv, refusal)) {
     case CommandLineAction::PrintHelp:
@@ -33,33 +66,34 @@ int main(int argc, char** argv) {
         printVersion(stdout);
         return static_cast<int>(ExitStatus::Ok);
     case CommandLineAction::Refuse:
-        std::fprintf(stderr, "veldrune: %s\n", printable(refusal).c_str());
+        tellUser(printable(refusal));
         return static_cast<int>(ExitStatus::Refused);
     case CommandLineAction::Run:
         break;
     }
     const std::string simdError = chooseSimdPath(std::getenv(kSimdPathVariable));
     if (!simdError.empty()) {
-        std::fprintf(stderr, "veldrune: %s\n", simdError.c_str());
+        tellUser(simdError);
         return static_cast<int>(ExitStatus::Refused);
     }
     // A session to replay is read and checked before any window opens.
     SessionPlan sessionPlan;
     std::string sessionError;
     if (!planSession(argc, argv, sessionPlan, sessionError)) {
-        std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
+        tellUser(printable(sessionError));
         return static_cast<int>(ExitStatus::Refused);
     }
     const GeometryRequest geometry = geometryRequest(argc, argv);
+    glow::setFailureHandler(onToolkitFailure);
     glow::Glow::init(argc, argv);
-    // A dialog or progress window of ours ends with the program.
-    glow::endChildProgramsOnSignals();
+    replaying = !sessionPlan.options.replayPath.empty();
+    glow::installSignalHandlers(onEndingSignal);
     // The desktop entry's StartupWMClass names the class.
     glow::setWindowIdentity({"veldrune", "Veldrune", windowIconProperty()});
     WindowPlacement placement =
         mainWindowPlacement(geometry, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
     if (!placeForSession(sessionPlan, placement, sessionError)) {
-        std::fprintf(stderr, "veldrune: %s\n", sessionError.c_str());
+        tellUser(sessionError);
         return static_cast<int>(ExitStatus::Refused);
     }
     const std::unique_ptr<SessionDriver> session = makeSession(sessionPlan);
@@ -68,8 +102,9 @@ int main(int argc, char** argv) {
         new ClothWindow(placement, sessionWaits ? *sessionWaits : desktopLoadTextureWaits());
     window->cloths.front()->texturePath = defaultTexturePath();
     if (session && !session->start(*window, sessionError)) {
-        std::fprintf(stderr, "veldrune: %s\n", printable(sessionError).c_str());
+        tellUser(printable(sessionError));
         return static_cast<int>(ExitStatus::Refused);
     }
     glow::Glow::mainLoop();
+    return static_cast<int>(ExitStatus::Ok);
 }

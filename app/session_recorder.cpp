@@ -6,6 +6,7 @@
 
 #include "app/cloth_window.h"
 #include "app/session_widgets.h"
+#include "base/message.h"
 #include "record/session_hash.h"
 #include "render/texture_library.h"
 
@@ -62,7 +63,7 @@ void SessionRecorder::write(const SessionEvent& e) {
     writer_.write(e);
     if (!writer_.good() && !reportedFailure_) {
         reportedFailure_ = true;
-        std::fputs("veldrune: the recording can no longer be written\n", stderr);
+        tellUser("the recording can no longer be written");
     }
 }
 
@@ -73,8 +74,7 @@ void SessionRecorder::afterFileChoice(ClothWindow&, const std::string& chosen) {
     answer.text = answer.ok ? absolutePath(chosen) : chosen;
     std::string failure;
     if (answer.ok && !hashFile(chosen, answer.hash, failure)) {
-        std::fprintf(stderr, "veldrune: cannot read %s to record it: %s\n",
-                     printable(chosen).c_str(), failure.c_str());
+        tellUser("cannot read " + printable(chosen) + " to record it: " + failure);
     } else if (answer.ok) {
         // What the cloth will show, should the load succeed.
         textureFiles_[chosen] = answer.hash;

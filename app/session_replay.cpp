@@ -9,19 +9,9 @@
 #include "app/session_dispatch.h"
 #include "app/session_frame_check.h"
 #include "app/session_widgets.h"
+#include "glow/endings.h"
 #include "record/frame_pace.h"
 #include "render/texture_library.h"
-
-namespace {
-
-// Set by SIGINT, SIGTERM or SIGHUP; the next frame ends the replay.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void noteStop(int signal) {
-    stopSignal = signal;
-}
-
-} // namespace
 
 SessionReplay::SessionReplay(Session session, SessionOptions options,
                              std::function<void(const ReplayEnd&)> onEnd)
@@ -70,12 +60,6 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
             TextureLibrary::instance().textures[cloth.textureName] = 0;
         }
     }
-    struct sigaction action = {};
-    action.sa_handler = noteStop;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
     windowOf_ = &window;
     if (!capture_.start(error)) {
         return false;
@@ -123,8 +107,9 @@ std::unique_ptr<glow::Pending<bool>> SessionReplay::showError(const std::string&
 }
 
 void SessionReplay::beforeFrame(ClothWindow& window) {
-    if (stopSignal != 0 && !end_) {
-        interrupted(std::string("a signal came (") + strsignal(stopSignal) + ")");
+    // SIGINT, SIGTERM or SIGHUP (glow/endings.h): the next frame ends the replay.
+    if (glow::endingSignal() != 0 && !end_) {
+        interrupted(std::string("a signal came (") + strsignal(glow::endingSignal()) + ")");
     }
     const std::uint64_t frame = framesDone_ + 1;
     if (!end_) {

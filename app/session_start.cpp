@@ -18,6 +18,7 @@
 #include "app/session_recorder.h"
 #include "app/session_replay.h"
 #include "app/session_widgets.h"
+#include "base/message.h"
 #include "record/output_checks.h"
 #include "record/progress_line.h"
 #include "record/render_memory.h"
@@ -128,8 +129,7 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
         return false;
     }
     if (!plan.replay.warning.empty()) {
-        std::fprintf(stderr, "veldrune: %s: %s\n", printable(plan.options.replayPath).c_str(),
-                     plan.replay.warning.c_str());
+        tellUser(printable(plan.options.replayPath) + ": " + plan.replay.warning);
     }
     if (!checkSessionWidgets(plan.replay, error) ||
         !checkSessionFiles(plan.replay, plan.options.textureDir, error)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "glow/window.h"
 
 // The main window's size and position when it opens, in screen pixels. A
@@ -37,9 +39,17 @@ ScreenPoint besideWindow(int x, int y, int besideWidth, ScreenSize size, int gap
 ScreenPoint palettePosition(const WindowPlacement& mainWindow, ScreenSize palette,
                             ScreenSize screen);
 
-// Where the force panel that joins `openPanels` others opens: beside the
-// palette, each one a step further down and outwards, starting again after
-// ten. A panel is smaller than the palette, so room for the palette is room
-// enough.
-ScreenPoint forcePanelPosition(ScreenPoint paletteAt, ScreenSize palette, int openPanels,
-                               ScreenSize screen);
+// Where the palette's frame opens beside the main window's frame, once that
+// is known (both in screen pixels, frames included).
+ScreenPoint paletteBeside(const glow::GlowRect& mainFrame, ScreenSize paletteFrame,
+                          ScreenSize screen);
+
+// Where the frame of the force panel that joins `openPanels` others opens:
+// in a place of its own beside the palette's frame, as near it as the screen
+// allows, clear of the main window's frame and of the other panels' places.
+// Places are tried in columns beside the palette and along the screen's
+// edges, nearest first. No two panels land on one another while the screen
+// has room for them all; past that the places start again, each round a
+// cascade step further down and to the right.
+ScreenPoint forcePanelPosition(const glow::GlowRect& mainFrame, const glow::GlowRect& paletteFrame,
+                               ScreenSize panelFrame, int openPanels, ScreenSize screen);

@@ -28,8 +28,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # "Load Texture" runs zenity, or kdialog where zenity is missing; without
-# either the program still runs, with its default texture only. A replay's
-# --video pipes its frames to ffmpeg; without it --frames still writes PNGs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog, ffmpeg")
+# either it can only say so in a window of its own. The libraries follow
+# from dpkg-shlibdeps. A replay's --video pipes its frames to ffmpeg;
+# without it --frames still writes PNGs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zenity | kdialog")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
 
 include(CPack)

@@ -1,5 +1,6 @@
 #pragma once
-// Internal to the toolkit: bookkeeping shared by window.cpp and palette.cpp.
+// Internal to the toolkit: GLUT's callbacks for the toolkit's windows, and
+// the bookkeeping they share with window.cpp and palette.cpp.
 
 #include <functional>
 
@@ -18,6 +19,35 @@ class GlowEventScope {
     GlowEventScope& operator=(const GlowEventScope&) = delete;
 };
 
+// The GLUT callbacks: each finds its window by the current window number.
+struct GlowDispatch {
+    // For the window just made, current: display, reshape and close, and
+    // the callbacks its event mask asks for.
+    static void setCallbacks(unsigned eventMask);
+    // GLUT's menu status is process-wide: one handler serves every window.
+    static void menuStatus(int status, int x, int y);
+    // Looks every few milliseconds for toolkit windows another client
+    // destroyed, and closes them; from Glow::init.
+    static void watchGoneWindows();
+    // Takes the window out of the registry and what keeps its X window.
+    static void forget(GlowWindow& w);
+
+  private:
+    static GlowWindow* current();
+    static void display();
+    static void reshape(int width, int height);
+    static void mouse(int button, int state, int x, int y);
+    static void drag(int x, int y);
+    static void motion(int x, int y);
+    template <class Hook> static void key(const Hook& hook);
+    static void keyboard(unsigned char k, int x, int y);
+    static void special(int k, int x, int y);
+    static void entry(int state);
+    static void close();
+    static void closeGoneWindows(int);
+    static void destroyedFromOutside(GlowWindow& w);
+};
+
 // The live window with this GLUT number, or null.
 GlowWindow* glowFindWindow(int windowNumber);
 
@@ -27,9 +57,5 @@ void glowForEachWindow(const std::function<void(GlowWindow&)>& visit);
 // The X window of a live window (a dialog program of ours is kept above it),
 // or 0.
 unsigned long glowNativeWindow(int windowNumber);
-
-// True while a job runs (modal.cpp): pointer and keyboard events meant for
-// our windows are then dropped.
-bool glowInputHeld();
 
 } // namespace glow

@@ -27,6 +27,18 @@ struct GlowRect {
     bool operator==(const GlowRect&) const = default;
 };
 
+// A top-level window's frame on the screen (screen pixels): its outer
+// rectangle, window manager's border and title included, and how far that
+// border reaches past the window's own picture on each side (all 0 without a
+// window manager).
+struct GlowFrame {
+    GlowRect outer;
+    int leftExtent = 0;
+    int rightExtent = 0;
+    int topExtent = 0;
+    int bottomExtent = 0;
+};
+
 // Measures single lines of text in pixels, and carries the scale that the
 // widgets' own sizes (margins, boxes, tracks) follow. The toolkit's windows
 // use its font (glow/font.h); layout code and its tests may use any other.

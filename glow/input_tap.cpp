@@ -1,26 +1,23 @@
 #include "glow/input_tap.h"
 
+#include "glow/toolkit_state.h"
+
 namespace glow {
 
-namespace {
-GlowInputTap* installedTap = nullptr;
-bool held = false;
-} // namespace
-
 void setInputTap(GlowInputTap* tap) {
-    installedTap = tap;
+    toolkit().input.tap = tap;
 }
 
 GlowInputTap* inputTap() {
-    return installedTap;
+    return toolkit().input.tap;
 }
 
 void holdUserInput(bool hold) {
-    held = hold;
+    toolkit().input.heldByPlayback = hold;
 }
 
-bool userInputHeld() {
-    return held;
+bool inputHeld() {
+    return toolkit().input.heldByPlayback || !toolkit().jobs.running.empty();
 }
 
 } // namespace glow

@@ -31,9 +31,10 @@ class GlowInputTap {
 void setInputTap(GlowInputTap* tap);
 GlowInputTap* inputTap();
 
-// While held, GLUT's button, motion and key events are dropped. Sizes,
-// paints and closes still arrive.
+// While held by a playback, GLUT's button, motion, key and entry events
+// reach no window. Sizes, paints and closes still arrive.
 void holdUserInput(bool held);
-bool userInputHeld();
+// The one hold of user input: by a playback, or while a job runs (modal.h).
+bool inputHeld();
 
 } // namespace glow

@@ -13,6 +13,7 @@
 #include "glow/painter.h"
 #include "glow/popup.h"
 #include "glow/toolkit.h"
+#include "glow/toolkit_state.h"
 #include "glow/window.h"
 
 namespace glow {
@@ -54,13 +55,9 @@ GlowRect monitorAt(Display* display, int x, int y) {
 
 class GlowMenuWindow;
 
-// The toolkit's one open menu (event thread only).
-struct MenuState {
-    GlowMenuWindow* open = nullptr;
-};
-MenuState& menuState() {
-    static auto* state = new MenuState;
-    return *state;
+// The toolkit's one open menu: always one of these.
+GlowWindow*& openMenu() {
+    return toolkit().openMenu;
 }
 
 class GlowMenuWindow final : public GlowWindow {
@@ -78,8 +75,8 @@ class GlowMenuWindow final : public GlowWindow {
     bool belongsTo(const GlowWindow& owner) const { return owner_ == &owner; }
 
     void close() {
-        if (menuState().open == this)
-            menuState().open = nullptr;
+        if (openMenu() == this)
+            openMenu() = nullptr;
         Display* display = glXGetCurrentDisplay();
         if (display != nullptr) {
             XUngrabPointer(display, CurrentTime);
@@ -171,8 +168,8 @@ class GlowMenuWindow final : public GlowWindow {
     }
 
     void onClose() override {
-        if (menuState().open == this)
-            menuState().open = nullptr;
+        if (openMenu() == this)
+            openMenu() = nullptr;
         delete this;
     }
 
@@ -190,7 +187,7 @@ class GlowMenuWindow final : public GlowWindow {
             return;
         }
         onMouseUp(leftButton, menuX, menuY, 0);
-        if (menuState().open == this)
+        if (openMenu() == this)
             grab();
     }
 
@@ -269,7 +266,7 @@ class GlowMenuWindow final : public GlowWindow {
 
 void openPopupMenu(GlowWindow& owner, GlowLabeledPopupMenuWidget& popup,
                    const GlowRect& buttonOnScreen) {
-    if (GlowMenuWindow* open = menuState().open)
+    if (auto* open = static_cast<GlowMenuWindow*>(openMenu()))
         open->close();
     if (popup.numItems() == 0)
         return;
@@ -281,17 +278,17 @@ void openPopupMenu(GlowWindow& owner, GlowLabeledPopupMenuWidget& popup,
     const GlowFontMetrics metrics;
     const GlowMenuLayout layout = layOutMenu(popup.items(), buttonOnScreen, monitor, metrics);
     ScopedCurrentWindow keep(owner);
-    menuState().open = new GlowMenuWindow(owner, popup, layout);
+    openMenu() = new GlowMenuWindow(owner, popup, layout);
 }
 
 void closePopupMenuOf(const GlowWindow& owner) {
-    GlowMenuWindow* open = menuState().open;
+    auto* open = static_cast<GlowMenuWindow*>(openMenu());
     if (open != nullptr && open->belongsTo(owner))
         open->close();
 }
 
 bool popupMenuPointer(const GlowWindow& from, int x, int y, bool release) {
-    GlowMenuWindow* open = menuState().open;
+    auto* open = static_cast<GlowMenuWindow*>(openMenu());
     if (open == nullptr)
         return false;
     open->pointerFrom(from, x, y, release);
@@ -299,7 +296,7 @@ bool popupMenuPointer(const GlowWindow& from, int x, int y, bool release) {
 }
 
 bool popupMenuPress() {
-    GlowMenuWindow* open = menuState().open;
+    auto* open = static_cast<GlowMenuWindow*>(openMenu());
     if (open == nullptr)
         return false;
     open->close();
@@ -307,7 +304,7 @@ bool popupMenuPress() {
 }
 
 bool popupMenuKey(GlowKey key) {
-    GlowMenuWindow* open = menuState().open;
+    auto* open = static_cast<GlowMenuWindow*>(openMenu());
     if (open == nullptr)
         return false;
     open->key(key);

@@ -55,27 +55,4 @@ bool jobRunning();
 // gives the windows their cursors back. For a program about to end.
 void endJobs();
 
-// A program started for a job (a dialog), so that it ends with ours: ended
-// jobs kill it, and so does a SIGTERM, SIGINT or SIGHUP of ours (see
-// endChildProgramsOnSignals). At most a few at a time.
-void registerChildProgram(long processId);
-void forgetChildProgram(long processId);
-// Installs handlers for SIGTERM, SIGINT and SIGHUP that kill the registered
-// programs and then end ours by the same signal. The ending waits for the
-// event loop's next turn (so that no file line is left half written), or
-// comes at once on a second signal.
-void endChildProgramsOnSignals();
-
-// The X window id of our window whose event is being handled, so that a
-// dialog program can be kept above it (a transient of it); 0 when there is
-// none.
-unsigned long dialogOwnerWindow();
-
-// Makes the mapped top-level windows of a child process (found by the
-// _NET_WM_PID they carry) transients of `owner`, for dialog programs that
-// take no parent window themselves: a window manager then keeps them above
-// it. True once at least one was found and marked; false while the process
-// has none on screen yet, or when there is no owner or no display.
-bool keepAboveOwner(long processId, unsigned long owner);
-
 } // namespace glow

@@ -40,12 +40,15 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
+#include <string>
+#include <tuple>
 
+#include "glow/endings.h"
 #include "glow/menu_redraw.h"
+#include "glow/toolkit_state.h"
 #include "glow/window_identity.h"
+#include "glow/x_errors.h"
 
 #define GLOW_EXPORTED __attribute__((visibility("default")))
 
@@ -62,50 +65,54 @@ namespace glow {
 namespace {
 
 // Each stand-in: its name, where the library's own definition comes from,
-// this program's definition, and the library's once looked up.
+// and this program's definition.
 struct StandIn {
     const char* name;
     const char* library;
     void* own;
-    void* next = nullptr;
 };
 
 enum StandInIndex { kMakeCurrent, kSwapBuffers, kDestroyContext, kMapWindow, kStandIns };
 
-StandIn (&standIns())[kStandIns] {
-    static StandIn table[kStandIns] = {
+const StandIn (&standIns())[kStandIns] {
+    static const StandIn table[kStandIns] = {
         {"glXMakeContextCurrent", "libGL", reinterpret_cast<void*>(&::glXMakeContextCurrent)},
         {"glXSwapBuffers", "libGL", reinterpret_cast<void*>(&::glXSwapBuffers)},
         {"glXDestroyContext", "libGL", reinterpret_cast<void*>(&::glXDestroyContext)},
         {"XMapWindow", "libX11", reinterpret_cast<void*>(&::XMapWindow)},
     };
+    static_assert(std::tuple_size_v<decltype(GlowStandIns::next)> == kStandIns);
     return table;
 }
 
+GlowStandIns& state() {
+    return toolkit().standIns;
+}
+
 [[noreturn]] void refuse(const StandIn& f) {
-    std::fprintf(stderr,
-                 "glow: cannot start: %s resolves to %s's definition, not this program's "
-                 "(hidden from the dynamic symbol table?), and the toolkit's windows depend "
-                 "on it\n",
-                 f.name, f.library);
-    std::exit(EXIT_FAILURE);
+    reportFailure(GlowFailure::StandInsMissing,
+                  std::string("cannot start: ") + f.name + " resolves to " + f.library +
+                      "'s definition, not this program's (hidden from the dynamic symbol "
+                      "table?), and the toolkit's windows depend on it");
 }
 
 // The one lookup: the library's definition behind ours, found once; without
 // it (or without ours in front) the toolkit cannot run.
-void* lookUp(StandIn& f) {
-    if (f.next == nullptr) {
-        f.next = dlsym(RTLD_NEXT, f.name);
-        if (f.next == nullptr || dlsym(RTLD_DEFAULT, f.name) != f.own) {
-            f.next = nullptr;
+void* lookUp(StandInIndex index) {
+    const StandIn& f = standIns()[index];
+    void*& next = state().next[index];
+    if (next == nullptr) {
+        next = dlsym(RTLD_NEXT, f.name);
+        if (next == nullptr || dlsym(RTLD_DEFAULT, f.name) != f.own) {
+            next = nullptr;
             refuse(f);
         }
     }
-    return f.next;
+    return next;
 }
 
 template <class F> F library(StandInIndex index) {
-    return reinterpret_cast<F>(lookUp(standIns()[index]));
+    return reinterpret_cast<F>(lookUp(index));
 }
 
 using MakeCurrentFn = Bool (*)(Display*, GLXDrawable, GLXDrawable, GLXContext);
@@ -117,35 +124,23 @@ MakeCurrentFn libGlMakeCurrent() {
     return library<MakeCurrentFn>(kMakeCurrent);
 }
 
-// Context -> GLUT windows holding it that GLUT has not destroyed yet.
 std::map<GLXContext, int>& holders() {
-    static auto* counts = new std::map<GLXContext, int>;
-    return *counts;
-}
-
-// X window -> the GLX window standing in for it.
-struct KeptDrawables {
-    Display* display = nullptr;
-    std::map<GLXDrawable, GLXWindow> glxWindows;
-};
-KeptDrawables& kept() {
-    static auto* drawables = new KeptDrawables;
-    return *drawables;
+    return state().holders;
 }
 
 GLXDrawable keptOr(Display* display, GLXDrawable drawable) {
-    const KeptDrawables& k = kept();
-    if (display != k.display)
+    const GlowStandIns& k = state();
+    if (display != k.keptDisplay)
         return drawable;
-    const auto it = k.glxWindows.find(drawable);
-    return it == k.glxWindows.end() ? drawable : it->second;
+    const auto it = k.kept.find(drawable);
+    return it == k.kept.end() ? drawable : it->second;
 }
 
 } // namespace
 
 void requireStandIns() {
-    for (StandIn& f : standIns()) {
-        lookUp(f);
+    for (int index = 0; index < kStandIns; ++index) {
+        lookUp(static_cast<StandInIndex>(index));
     }
 }
 
@@ -158,10 +153,10 @@ bool isSharedContext(GLXContext context) {
 }
 
 bool keepDrawable(Display* display, GLXContext context, GLXDrawable xWindow) {
-    KeptDrawables& k = kept();
-    if (k.display != nullptr && k.display != display)
+    GlowStandIns& k = state();
+    if (k.keptDisplay != nullptr && k.keptDisplay != display)
         return false;
-    if (k.glxWindows.count(xWindow) != 0)
+    if (k.kept.count(xWindow) != 0)
         return true;
     int id = 0;
     if (glXQueryContext(display, context, GLX_FBCONFIG_ID, &id) != Success)
@@ -176,8 +171,9 @@ bool keepDrawable(Display* display, GLXContext context, GLXDrawable xWindow) {
     XFree(configs);
     if (glxWindow == 0)
         return false;
-    k.display = display;
-    k.glxWindows[xWindow] = glxWindow;
+    k.keptDisplay = display;
+    k.kept[xWindow] = glxWindow;
+    watchToolkitDrawable(glxWindow, xWindow);
     // Current by its X window, the context moves to the GLX window now.
     if (glXGetCurrentDrawable() == xWindow)
         libGlMakeCurrent()(display, glxWindow, glxWindow, glXGetCurrentContext());
@@ -185,19 +181,19 @@ bool keepDrawable(Display* display, GLXContext context, GLXDrawable xWindow) {
 }
 
 void dropDrawable(GLXDrawable xWindow) {
-    KeptDrawables& k = kept();
-    const auto it = k.glxWindows.find(xWindow);
-    if (it == k.glxWindows.end())
+    GlowStandIns& k = state();
+    const auto it = k.kept.find(xWindow);
+    if (it == k.kept.end())
         return;
     const GLXWindow glxWindow = it->second;
-    k.glxWindows.erase(it);
+    k.kept.erase(it);
     if (glXGetCurrentDrawable() == glxWindow)
-        libGlMakeCurrent()(k.display, xWindow, xWindow, glXGetCurrentContext());
-    glXDestroyWindow(k.display, glxWindow);
+        libGlMakeCurrent()(k.keptDisplay, xWindow, xWindow, glXGetCurrentContext());
+    glXDestroyWindow(k.keptDisplay, glxWindow);
 }
 
 bool isDrawableKept(GLXDrawable xWindow) {
-    return kept().glxWindows.count(xWindow) != 0;
+    return state().kept.count(xWindow) != 0;
 }
 
 } // namespace glow

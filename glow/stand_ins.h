@@ -10,8 +10,8 @@ namespace glow {
 
 // Checks that the dynamic linker resolves each of the four to this program's
 // definition with the library's own behind it, and looks the library's up.
-// On the first that is not so, prints one line ("glow: cannot start: ...")
-// on stderr and exits with status 1. Glow::init calls it before GLUT starts.
+// On the first that is not so, reports the failure (StandInsMissing). Glow::init calls it before
+// GLUT starts.
 void requireStandIns();
 
 // The toolkit's shared context: freeglut's destruction of it with each window

@@ -1,7 +1,8 @@
 #pragma once
-// The text module's process-wide state, in one place. Event thread only.
-// Its parts are made at first use and live until the process ends (the
-// atlas texture belongs to the shared GL context, which does too).
+// The text module's process-wide state, a part of the toolkit's one state
+// (toolkit_state.h). Event thread only. Its parts are made at first use and
+// live until the process ends (the atlas texture belongs to the shared GL
+// context, which does too).
 
 namespace glow {
 
@@ -14,6 +15,7 @@ struct GlowTextState {
     GlowAtlasState* atlas = nullptr;
 };
 
+// toolkit().text.
 GlowTextState& textState();
 
 } // namespace glow

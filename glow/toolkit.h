@@ -23,18 +23,23 @@ class Glow {
     // toolkit's menu-status handling is installed. Then the one GL context
     // every window draws with is made, for `contextDisplayMode` (a GLUT
     // display mode), on a hidden window that lasts until the process ends.
-    // A window may ask for any part of that mode, never more. Refuses to
-    // start (a line on stderr, exit status 1) when the program's GLX and
-    // XMapWindow definitions are not in effect (glow/stand_ins.cpp). Once
-    // only.
+    // A window may ask for any part of that mode, never more. Reports a
+    // failure (glow/endings.h) when the display cannot be opened or the
+    // program's GLX and XMapWindow definitions are not in effect
+    // (glow/stand_ins.cpp), and installs the X error handlers
+    // (glow/x_errors.h). Once only.
     static void init(int& argc, char** argv);
     static void init(int& argc, char** argv, unsigned contextDisplayMode);
     // Double-buffered RGBA with alpha and depth buffer.
     static const unsigned defaultDisplayMode;
 
-    // Runs the GLUT event loop; never returns. When the last toolkit window
-    // has gone the process exits with status 0.
-    [[noreturn]] static void mainLoop();
+    // Runs the GLUT event loop until the last toolkit window has gone or
+    // quit is called. GLUT has closed every window by then; the program
+    // decides how it ends.
+    static void mainLoop();
+    // Ends the event loop after the event being handled; no window hook runs
+    // from then on.
+    static void quit();
 
     // True while a GLUT menu is open (menus cannot be changed then).
     static bool menusInUse();

@@ -30,6 +30,12 @@
 // itself). GlowPainter restores everything it changes, so drawing widgets
 // disturbs nothing.
 
+#include <string>
+
+#include <functional>
+#include <optional>
+
+#include "glow/geometry.h"
 #include "glow/toolkit.h"
 
 namespace glow {
@@ -95,6 +101,20 @@ class GlowWindow {
     // a window seldom painted saves the memory. keepBuffers(false) frees them.
     void keepBuffers(bool keep);
 
+    // The window's frame on the screen once it is mapped and, under a window
+    // manager, framed (its _NET_FRAME_EXTENTS known); nothing before.
+    std::optional<GlowFrame> frame() const;
+    // Calls `placed` with the frame as soon as frame() knows it, at a turn of
+    // the event loop (at once if it knows it now); never, should the window
+    // go first or no frame come within a few seconds.
+    void whenFramed(std::function<void(const GlowFrame&)> placed) const;
+
+    // The toolkit's windows made from now on are utility windows of this
+    // one: transient for it, kept above it by a window manager, with no
+    // taskbar entry of their own (palettes, panels, message windows of a
+    // program's main window).
+    void ownLaterWindows() const;
+
     // Deletes this object once the event being handled has finished; safe
     // from inside any of its hooks or of a message handler of its widgets.
     void deleteLater();
@@ -122,7 +142,7 @@ class GlowWindow {
     virtual void onMenuStatus(bool inUse, int x, int y);
     // The window manager closed the window; GLUT has already destroyed it.
     // Default: the running jobs end (their programs killed, their workers
-    // joined), then the program, with status 0. An override may `delete this`
+    // joined), then the event loop (Glow::quit). An override may `delete this`
     // (nothing touches the object after it returns) or call deleteLater().
     virtual void onClose();
 
@@ -140,6 +160,7 @@ class GlowWindow {
     bool doubleBuffered_ = false;
     bool glutAlive_ = true; // false once GLUT destroyed the window itself
     bool deletePending_ = false;
+    std::string title_; // UTF-8, for the messages that name the window
 };
 
 } // namespace glow

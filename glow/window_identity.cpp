@@ -13,6 +13,8 @@
 #include "glow/window_identity.h"
 
 #include "glow/stand_ins.h"
+#include "glow/toolkit_state.h"
+#include "glow/x_errors.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -25,18 +27,9 @@ namespace glow {
 
 namespace {
 
-// Process-wide, as GLUT's own settings are; allocated once and never freed,
-// like the window registry.
-GlowWindowIdentity& identity() {
-    static auto* current = new GlowWindowIdentity;
-    return *current;
+GlowIdentityState& state() {
+    return toolkit().identity;
 }
-
-// Between identifyNextWindow and identifyNewWindow: the next map is the new
-// window's, and its identity has not been set yet.
-bool pending = false;
-int pendingGravity = NorthWestGravity;
-bool pendingPopupMenu = false;
 
 // X property items of format 32 (Xlib passes them as long).
 constexpr int kFormat32 = 32;
@@ -57,6 +50,16 @@ void setGravity(Display* display, Window window, int gravity) {
     XSetWMNormalHints(display, window, &hints);
 }
 
+// A utility window of the owner: a window manager keeps it above the owner
+// and gives it no taskbar entry of its own. Read when the window is taken on.
+void setUtility(Display* display, Window window, Window owner) {
+    XSetTransientForHint(display, window, owner);
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom utility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    XChangeProperty(display, window, type, XA_ATOM, kFormat32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&utility), 1);
+}
+
 void makePopupMenu(Display* display, Window window) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -68,11 +71,13 @@ void makePopupMenu(Display* display, Window window) {
 }
 
 void setIdentity(Display* display, Window window) {
-    pending = false;
-    if (pendingPopupMenu)
+    state().pending = false;
+    if (state().pendingPopupMenu)
         makePopupMenu(display, window);
-    setGravity(display, window, pendingGravity);
-    const GlowWindowIdentity& id = identity();
+    else if (state().utilityOwner != 0 && state().utilityOwner != window)
+        setUtility(display, window, state().utilityOwner);
+    setGravity(display, window, state().pendingGravity);
+    const GlowWindowIdentity& id = state().identity;
     if (!id.className.empty()) {
         // XClassHint's fields are char*, though XSetClassHint only reads them.
         std::string instanceName = id.instanceName;
@@ -88,27 +93,27 @@ void setIdentity(Display* display, Window window) {
     }
 }
 
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 } // namespace
 
 void setWindowIdentity(GlowWindowIdentity newIdentity) {
-    identity() = std::move(newIdentity);
+    state().identity = std::move(newIdentity);
+}
+
+void makeLaterWindowsUtilitiesOf(unsigned long ownerXWindow) {
+    state().utilityOwner = ownerXWindow;
 }
 
 void identifyNextWindow(int xGravity, bool popupMenu) {
-    pending = true;
-    pendingGravity = xGravity;
-    pendingPopupMenu = popupMenu;
+    state().pending = true;
+    state().pendingGravity = xGravity;
+    state().pendingPopupMenu = popupMenu;
 }
 
 void identifyNewWindow() {
-    if (!pending) {
+    if (!state().pending) {
         return;
     }
-    pending = false;
+    state().pending = false;
     // The map went past the stand-in. GLUT leaves the new window current by
     // its X window; should the current drawable be another kind (a GLX
     // window), X refuses the properties, and that error, fatal under Xlib's
@@ -118,15 +123,12 @@ void identifyNewWindow() {
     if (display == nullptr || window == 0) {
         return;
     }
-    XSync(display, False);
-    const XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const XErrorTrap trap(display);
     setIdentity(display, window);
-    XSync(display, False);
-    XSetErrorHandler(previous);
 }
 
 void identifyMappedWindow(Display* display, Window window) {
-    if (pending) {
+    if (state().pending) {
         setIdentity(display, window);
     }
 }

@@ -25,6 +25,12 @@ struct GlowWindowIdentity {
 // Later windows carry this identity; the windows already made keep theirs.
 void setWindowIdentity(GlowWindowIdentity identity);
 
+// The toolkit's windows made from now on, but the owner itself, are utility
+// windows of the owner (an X window: GlowWindow::xWindow): transient for it
+// (WM_TRANSIENT_FOR) and of type _NET_WM_WINDOW_TYPE_UTILITY, so that a
+// window manager keeps them above it and gives them no taskbar entry.
+void makeLaterWindowsUtilitiesOf(unsigned long ownerXWindow);
+
 // Around glutCreateWindow in a window's construction: the identity set goes
 // on the window GLUT creates next, before GLUT maps it (window_identity.cpp
 // says how). identifyNewWindow, right after glutCreateWindow, sets it late

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -187,8 +186,6 @@ bool VideoPipe::start(const std::string& ffmpeg, const std::string& path, bool r
                                : 0,
                  std::vector<std::uint8_t>(frameBytes_));
     next_ = 0;
-    // A write to an ffmpeg that has ended is reported as an error, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 clang_format=${CLANG_FORMAT:-clang-format}
 
-mapfile -d '' files < <(find app bench glow images physics record render tests tools ui \
+mapfile -d '' files < <(find app base bench glow images physics record render tests tools ui \
   -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 2>/dev/null | sort -z)
 
 if [ "${1:-}" = --check ]; then

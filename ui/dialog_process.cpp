@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "glow/endings.h"
+#include "glow/transients.h"
 #include "record/child_program.h"
 #include "record/session.h"
 

@@ -1,5 +1,7 @@
 #include "ui/file_dialog.h"
 
+#include "base/message.h"
+#include "glow/message_window.h"
 #include "ui/dialog_process.h"
 #include "ui/image_formats.h"
 
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+// The message window's title when no dialog program can start.
+constexpr const char* kNoDialogTitle = "Load Texture";
 
 // Each dialog is a fixed argument vector run directly, never through a shell,
 // so nothing the user types can change what is executed. The only variable
@@ -100,7 +105,10 @@ class FileChoice final : public glow::Pending<std::string> {
     std::optional<std::string> poll() override {
         for (;;) {
             if (!process_) {
-                std::fputs("Veldrune: no file dialog found; install the zenity package\n", stderr);
+                tellUser("no file dialog found; install the zenity package");
+                new glow::GlowMessageWindow(
+                    kNoDialogTitle, "No file dialog could be started.\n\nInstall the zenity "
+                                    "package (or kdialog)\nto load textures.");
                 return std::string();
             }
             const std::optional<DialogRun> run = process_->poll();

@@ -9,7 +9,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "glow/endings.h"
 #include "glow/modal.h"
+#include "glow/transients.h"
 
 namespace {
 

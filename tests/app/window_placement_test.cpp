@@ -52,30 +52,53 @@ TEST(WindowPlacement, PaletteOpensBesideTheMainWindow) {
     }
 }
 
-// Panels cascade beside the palette, never over it, and start again after
-// ten; where the right side has no room they go left, and outwards; the
-// cascade stays on the screen.
-TEST(WindowPlacement, ForcePanelsCascadeBesideThePalette) {
+// Panels open as near the palette's frame as the screen allows: each in a
+// place of its own, clear of the palette, the main window and the others, on
+// the screen, for as many as the screen has room for; past that the places
+// start again a cascade step on.
+TEST(WindowPlacement, ForcePanelsTakePlacesOfTheirOwnBesideThePalette) {
     const ScreenSize screen{1280, 1024};
-    const ScreenSize palette{315, 582};
+    const ScreenSize panel{246, 298};
     struct Case {
-        ScreenPoint paletteAt;
-        int openPanels;
-        ScreenPoint expected;
+        glow::GlowRect main;
+        glow::GlowRect palette;
+        int room;          // panels the screen has room for, at least
+        ScreenPoint first; // where the first goes
     };
     const Case cases[] = {
-        {{0, 0}, 0, {331, 0}},    {{0, 0}, 3, {415, 84}},      {{0, 0}, 10, {331, 0}},
-        {{656, 0}, 0, {325, 0}},  {{656, 0}, 1, {297, 28}},    {{656, 0}, 9, {73, 252}},
-        {{965, 0}, 2, {578, 56}}, {{309, 442}, 0, {640, 162}},
+        // Main window top-left, the palette to its right: right of the palette.
+        {{0, 0, 642, 505}, {658, 0, 317, 587}, 6, {991, 0}},
+        // Main window in the bottom-right corner, the palette to its left.
+        {{638, 519, 642, 505}, {305, 437, 317, 587}, 4, {114, 123}},
+        // Main window in the middle, the palette at the screen's right edge.
+        {{319, 272, 642, 505}, {963, 272, 317, 587}, 3, {0, 0}},
     };
     for (const Case& c : cases) {
-        const ScreenPoint at = forcePanelPosition(c.paletteAt, palette, c.openPanels, screen);
-        EXPECT_EQ(at.x, c.expected.x) << c.paletteAt.x << " " << c.openPanels;
-        EXPECT_EQ(at.y, c.expected.y) << c.paletteAt.x << " " << c.openPanels;
-        // Never over the palette.
-        EXPECT_TRUE(at.x >= c.paletteAt.x + palette.width || at.x + palette.width <= c.paletteAt.x)
-            << c.paletteAt.x << " " << c.openPanels;
+        const ScreenPoint first = forcePanelPosition(c.main, c.palette, panel, 0, screen);
+        EXPECT_EQ(first.x, c.first.x) << c.main.x;
+        EXPECT_EQ(first.y, c.first.y) << c.main.x;
+        std::vector<glow::GlowRect> placed;
+        for (int n = 0; n < c.room; ++n) {
+            const ScreenPoint at = forcePanelPosition(c.main, c.palette, panel, n, screen);
+            const glow::GlowRect r{at.x, at.y, panel.width, panel.height};
+            const auto clear = [&](const glow::GlowRect& o) {
+                return r.right() <= o.x || o.right() <= r.x || r.bottom() <= o.y ||
+                       o.bottom() <= r.y;
+            };
+            EXPECT_TRUE(clear(c.main) && clear(c.palette)) << c.main.x << " panel " << n;
+            for (const glow::GlowRect& other : placed)
+                EXPECT_TRUE(clear(other)) << c.main.x << " panel " << n;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.right() <= screen.width &&
+                        r.bottom() <= screen.height)
+                << c.main.x << " panel " << n;
+            placed.push_back(r);
+        }
     }
+    // Past the room: the first place again, a step on.
+    const ScreenPoint again =
+        forcePanelPosition({319, 272, 642, 505}, {963, 272, 317, 587}, panel, 3, screen);
+    EXPECT_EQ(again.x, 28);
+    EXPECT_EQ(again.y, 28);
 }
 
 } // namespace

@@ -9,16 +9,21 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "glow/dispatch.h"
+#include "glow/endings.h"
+#include "glow/input_tap.h"
 #include "glow/modal.h"
 #include "glow/painter.h"
 #include "glow/palette.h"
 #include "glow/window.h"
+#include "glow/x_errors.h"
 
 namespace {
 
@@ -216,13 +221,13 @@ TEST(Jobs, RunBetweenPaintsOfTheLoop) {
     glow::startJob(std::move(owned));
     EXPECT_EQ(job.advances, 1);
     EXPECT_TRUE(glow::jobRunning());
-    EXPECT_TRUE(glow::glowInputHeld());
+    EXPECT_TRUE(glow::inputHeld());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!destroyed && std::chrono::steady_clock::now() < limit)
         glutMainLoopEvent();
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(glow::jobRunning());
-    EXPECT_FALSE(glow::glowInputHeld());
+    EXPECT_FALSE(glow::inputHeld());
 
     destroyed = false;
     glow::startJob(std::make_unique<Counting>(window, 0, destroyed));
@@ -417,3 +422,42 @@ TEST(Window, ScopedCurrentWindowRestores) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kReported = 42;
+// No client's resource: far above the ids any client is given.
+constexpr Window kNoSuchWindow = 0x1ffffffe;
+
+void exitReporting(glow::GlowFailure failure, const std::string& line) {
+    std::fprintf(stderr, "failure %d: %s\n", static_cast<int>(failure), line.c_str());
+    std::_Exit(kReported);
+}
+
+} // namespace
+
+// A request that fails where nothing expects it is reported, naming the
+// error, the request and the resource, and the program's handler ends the
+// process; inside a trap the same failure is only counted. (In a process of
+// its own: the handler ends it.)
+TEST(XErrors, AnUnexpectedOneIsReportedNamingTheRequest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            glow::setFailureHandler(exitReporting);
+            initOnce();
+            Display* display = glXGetCurrentDisplay();
+            {
+                glow::XErrorTrap trap(display);
+                XDestroyWindow(display, kNoSuchWindow);
+                if (!trap.failed())
+                    std::_Exit(EXIT_FAILURE);
+            }
+            XDestroyWindow(display, kNoSuchWindow);
+            XSync(display, False);
+            std::_Exit(EXIT_SUCCESS);
+        },
+        testing::ExitedWithCode(kReported),
+        "failure 3: X protocol error BadWindow \\(invalid Window parameter\\) from request "
+        "X_DestroyWindow on resource 0x1ffffffe");
+}

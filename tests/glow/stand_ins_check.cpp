@@ -3,12 +3,16 @@
 // program's own GLX definitions are in effect. Exits 0 when every paint came.
 // Built once with hidden visibility (the definitions must still be exported)
 // and once with the static libraries' symbols hidden from the dynamic symbol
-// table (the toolkit must then refuse to start, stand_ins_check.sh).
+// table (the toolkit must then report that it cannot start, which this
+// program answers with status 3 and the report's line, stand_ins_check.sh).
 #include <GL/freeglut.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "glow/endings.h"
 #include "glow/window.h"
 
 namespace {
@@ -22,9 +26,19 @@ struct Blank : glow::GlowWindow {
     }
 };
 
+constexpr int kCannotStart = 3;
+
+void onFailure(glow::GlowFailure failure, const std::string& line) {
+    std::fprintf(stderr, "%s%s\n",
+                 failure == glow::GlowFailure::StandInsMissing ? "stand-ins missing: " : "",
+                 line.c_str());
+    std::_Exit(kCannotStart);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    glow::setFailureHandler(onFailure);
     glow::Glow::init(argc, argv);
     auto* closed = new Blank(0);
     Blank painted(64);

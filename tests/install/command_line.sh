@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's own options, answered without a display: --help and
 # --version print on standard output and exit 0; with neither and no
-# display, GLUT's error and exit status 1.
+# display, one line and a status of its own, 6 (before, GLUT's error and
+# status 1, which also means a diverged replay).
 #   command_line.sh VELDRUNE VERSION
 set -euo pipefail
 veldrune=$1
@@ -74,16 +75,22 @@ done <<EOF_CASES
 -direct -indirect|-direct and -indirect cannot go together
 EOF_CASES
 
-# Without a display and without our options, GLUT ends the program.
+# Without a display and without our options, the program ends before GLUT
+# can; GLUT's -display names the display, as GLUT would take it.
+no_display=6
 run -geometry 800x600
-[ "$status" -eq 1 ] || fail "no display: exit status $status"
+[ "$status" -eq "$no_display" ] || fail "no display: exit status $status"
 [ -z "$out" ] || fail "no display: printed '$out'"
-grep -q "failed to open display" <<<"$err" || fail "no display: standard error '$err'"
-# VELDRUNE_SIMD: an accepted path goes on to GLUT (status 1 without a display);
+[ "$err" = "veldrune: cannot open an X display: DISPLAY is not set" ] || fail "no display: standard error '$err'"
+run -display :65000
+[ "$status" -eq "$no_display" ] || fail "-display :65000: exit status $status"
+[ "$err" = "veldrune: cannot open the X display :65000" ] ||
+  fail "-display :65000: standard error '$err'"
+# VELDRUNE_SIMD: an accepted path goes on to the display (status 6 without one);
 # anything else stops the program first with one line and status 2.
 for value in plain sse2; do
   VELDRUNE_SIMD=$value run -geometry 800x600
-  [ "$status" -eq 1 ] || fail "VELDRUNE_SIMD=$value: exit status $status"
+  [ "$status" -eq "$no_display" ] || fail "VELDRUNE_SIMD=$value: exit status $status"
 done
 for value in bogus AVX2 scalar "avx2 " "sse2,avx2"; do
   VELDRUNE_SIMD=$value run

@@ -20,12 +20,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = science ] || fail "Section: $(field Section)"
-[ "$(field Recommends)" = "zenity | kdialog, ffmpeg" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = ffmpeg ] || fail "Recommends: $(field Recommends)"
 [ "$(dpkg-deb -f "$deb" Description | head -n1)" = "real-time cloth simulator" ] ||
   fail "Description: $(field Description)"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 # Every library the program links, each with a version from dpkg-shlibdeps.
 depends=$(field Depends)
+# A file dialog program, one or the other.
+grep -qE '(^|, )zenity \| kdialog(,|$)' <<<"$depends" || fail "Depends without 'zenity | kdialog': $depends"
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for package in libc6 libstdc++6 libglut3.12 libsoil1 libglu1-mesa libfreetype6 libfontconfig1 \
     libharfbuzz0b; do

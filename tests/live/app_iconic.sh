@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # -iconic under a real window manager (openbox): both windows start iconified
-# and the program keeps running; restoring the main window alone brings its
-# frames, restoring the palette later brings the palette, and closing it ends
-# the program.
+# and the program keeps running; restoring the main window brings its frames
+# and its palette with it (a utility window of it), laid out and drawn, and
+# closing the palette ends the program.
 #   app_iconic.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app_lib.sh"
@@ -35,7 +35,7 @@ win=$LIVE_ID
 live_until 15 find_iconic "Cloth Controls" || app_fail_with_state "no iconic palette"
 pal=$LIVE_ID
 
-# The main window alone: its frames come (the cloth is still settling).
+# The main window: its frames come (the cloth is still settling).
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
 live_until 10 eval '[ "$(wm_state "$win")" = Normal ]' || app_fail_with_state "main window not restored"
 sleep 1
@@ -44,11 +44,10 @@ sleep 1
 live_screenshot "$win" "$tmp/b.png"
 changed=$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1 || true)
 [ "$changed" -gt 100 ] || app_fail_with_state "only $changed pixels changed in a second after restoring"
-is_iconic "$pal" || live_fail "the palette left its icon with the main window"
 
-# The palette later: laid out and drawn (mostly its face colour, 214 211 206).
-xdotool windowactivate "$pal" 2>/dev/null || xdotool windowmap "$pal"
-live_until 10 eval '[ "$(wm_state "$pal")" = Normal ]' || app_fail_with_state "palette not restored"
+# The palette with it: laid out and drawn (mostly its face colour, 214 211 206).
+live_until 10 eval '[ "$(wm_state "$pal")" = Normal ]' ||
+  app_fail_with_state "the palette stayed an icon when its main window was restored"
 sleep 1
 live_screenshot "$pal" "$tmp/palette.png"
 size=$(identify -format '%wx%h' "$tmp/palette.png")

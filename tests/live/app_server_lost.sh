@@ -24,7 +24,7 @@ for ((round = 1; round <= rounds; round++)); do
   live_until 10 live_ended "$pid" || live_fail "round $round: the program still runs 10 s after its X server went"
   status=0
   wait "$pid" || status=$?
-  [ "$status" -eq 1 ] || live_fail "round $round: exit status $status"
+  [ "$status" -eq 4 ] || live_fail "round $round: exit status $status"
   grep -qx "veldrune: the connection to the X server $DISPLAY was lost" "$tmp/err" ||
     live_fail "round $round: standard error: '$(tr '\n' '|' <"$tmp/err")'"
   wait "$server" 2>/dev/null || true

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "glow/dispatch.h"
+#include "glow/message_window.h"
+#include "glow/window.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -252,11 +255,23 @@ TEST_F(FileDialog, FallsBackToKdialog) {
                   "*.hdr *.HDR *.dds *.DDS|Images\n*|All files\n");
 }
 
+// With no dialog program the answer is "cancelled", standard error names the
+// package, and a message window of the toolkit's own says so on the screen
+// (it needs the toolkit started: a display).
 TEST_F(FileDialog, NoDialogProgramNamesThePackage) {
+    int argc = 1;
+    char program[] = "veldrune-ui-dialog-tests";
+    char* argv[] = {program, nullptr};
+    glow::Glow::init(argc, argv);
     testing::internal::CaptureStderr();
     EXPECT_EQ(chooseAndWait(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Veldrune: no file dialog found; install the zenity package\n");
+              "veldrune: no file dialog found; install the zenity package\n");
+    int messages = 0;
+    glow::glowForEachWindow([&](glow::GlowWindow& w) {
+        messages += dynamic_cast<glow::GlowMessageWindow*>(&w) != nullptr;
+    });
+    EXPECT_EQ(messages, 1);
 }
 
 // A dialog closed early (its job ended) takes its program with it: the
