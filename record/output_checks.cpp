@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -103,7 +106,7 @@ bool checkVideoPath(const std::string& path, bool overwrite, std::string& error)
 }
 
 bool checkVideoContainer(const std::string& ffmpeg, const std::string& path, int fps,
-                         std::string& error) {
+                         std::string& error, std::chrono::milliseconds timeout) {
     const std::string named = "--video " + printable(path) + ": ";
     PrivateFile probe;
     std::string reason;
@@ -128,11 +131,26 @@ bool checkVideoContainer(const std::string& ffmpeg, const std::string& path, int
         startChildProgram(arguments, ChildStreams{zeros, -1, messages[1]}, nullptr, false, child);
     close(zeros);
     close(messages[1]);
-    // ffmpeg reads nothing of ours: its words are read to their end, then
-    // it is waited for.
+    // ffmpeg reads nothing of ours: its words are read to their end (or
+    // until the time is up), then it is waited for.
     std::string said;
     char buffer[kKeptMessageBytes];
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool timedOut = false;
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable = {messages[0], POLLIN, 0};
+        const int ready = status == 0 ? poll(&readable, 1, static_cast<int>(std::max<long long>(
+                                                                   0, left.count())))
+                                      : 1;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
         const ssize_t n = read(messages[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -148,8 +166,16 @@ bool checkVideoContainer(const std::string& ffmpeg, const std::string& path, int
         error = named + "cannot run " + ffmpeg + ": " + std::strerror(status);
         return false;
     }
+    if (timedOut) {
+        kill(child, SIGKILL);
+    }
     int ended = 0;
     while (waitpid(child, &ended, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        error = named + "ffmpeg gave no answer within " + std::to_string(timeout.count()) +
+                " ms when asked to write a test video";
+        return false;
     }
     const bool ok = WIFEXITED(ended) && WEXITSTATUS(ended) == 0 && said.empty();
     if (!ok) {

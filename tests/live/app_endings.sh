@@ -28,9 +28,10 @@ convert -size 8000x8000 xc:'#ff0000' -attenuate 2 +noise Gaussian -quality 100 "
   echo "size 1 320 240"
   awk 'BEGIN { for (f = 1; f <= 100000; f++) printf "frame %d 0000000000000000 0000000000000000\n", f }'
 } >"$tmp/long.vrec"
-# An ffmpeg that never reads its standard input.
+# An ffmpeg that answers the program's check of the video's name at start
+# (two frames it is asked for), then never reads its standard input.
 mkdir "$tmp/bin"
-printf '#!/bin/sh\nexec sleep 600\n' >"$tmp/bin/ffmpeg"
+printf '#!/bin/sh\ncase " $* " in *" -frames:v "*) exit 0 ;; esac\nexec sleep 600\n' >"$tmp/bin/ffmpeg"
 chmod +x "$tmp/bin/ffmpeg"
 
 # Starts the program and brings it into STATE; sets APP_PID, APP_STDERR,

@@ -133,4 +133,20 @@ TEST_F(OutputChecks, VideoContainerAskedOfFfmpeg) {
     EXPECT_EQ(error.substr(0, 36), "--video /proc/v.mp4: cannot write in");
 }
 
+// An ffmpeg that never answers (hung, or a stand-in that waits) is ended
+// once the time is up and refused, so that the program does not hang before
+// its first frame.
+TEST_F(OutputChecks, VideoContainerCheckGivesUpOnASilentFfmpeg) {
+    const fs::path silent = dir / "ffmpeg";
+    std::ofstream(silent) << "#!/bin/sh\nexec sleep 600\n";
+    fs::permissions(silent, fs::perms::owner_all);
+    std::string error;
+    EXPECT_FALSE(checkVideoContainer(silent.string(), at("v.mp4"), 60, error,
+                                     std::chrono::milliseconds(200)));
+    EXPECT_EQ(error, "--video " + at("v.mp4") +
+                         ": ffmpeg gave no answer within 200 ms when asked to write a test video");
+    fs::remove(silent);
+    EXPECT_EQ(entries(), 0u);
+}
+
 } // namespace

@@ -30,6 +30,9 @@ constexpr int kFps = 30;
 class VideoFailure : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A write to an ffmpeg that has ended is an error to report, not a
+        // signal, as the program's own signal set-up has it.
+        std::signal(SIGPIPE, SIG_IGN);
         std::string pattern = (fs::temp_directory_path() / "veldrune-video-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
