@@ -9,6 +9,7 @@
 #include "app/session_dispatch.h"
 #include "app/session_frame_check.h"
 #include "app/session_widgets.h"
+#include "base/message.h"
 #include "glow/endings.h"
 #include "record/frame_pace.h"
 #include "render/texture_library.h"
@@ -65,9 +66,7 @@ bool SessionReplay::start(ClothWindow& window, std::string& error) {
         return false;
     }
     if (options_.noCheck) {
-        std::fputs("veldrune: --no-check: the frames are rendered, not compared with the "
-                   "recording\n",
-                   stderr);
+        tellUser("--no-check: the frames are rendered, not compared with the recording");
     }
     watch_.start(window);
     started_ = std::chrono::steady_clock::now();
@@ -257,16 +256,16 @@ void SessionReplay::stopEarly(ExitStatus status, const std::string& why) {
     if (end_) {
         return;
     }
-    endWith(status, "veldrune: replay stopped after " + std::to_string(framesDone_) + " of " +
+    endWith(status, "replay stopped after " + std::to_string(framesDone_) + " of " +
                         std::to_string(lastFrame_) + " frames: " + printable(why) +
                         capture_.abandon());
 }
 
-void SessionReplay::endWith(ExitStatus status, std::string line) {
+void SessionReplay::endWith(ExitStatus status, const std::string& text) {
     watch_.stop();
     progress_.clear();
-    std::fprintf(stderr, "%s\n", line.c_str());
-    end_ = ReplayEnd{status, std::move(line)};
+    tellUser(text);
+    end_ = ReplayEnd{status, userLine(text)};
 }
 
 void SessionReplay::reportEnd() {
@@ -303,12 +302,12 @@ void SessionReplay::finish() {
                                         : "matched all";
     // The line's length, then the line: printf's forms of the two decimals.
     const auto write = [&](char* to, std::size_t size) {
-        return std::snprintf(
-            to, size, "veldrune: replay %s %" PRIu64 " frames in %.2f s (%.1f frames/s)%s", what,
-            framesDone_, seconds, seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0,
-            positionsOnly ? "; version 1 sessions hold no picture hash" : "");
+        return std::snprintf(to, size, "replay %s %" PRIu64 " frames in %.2f s (%.1f frames/s)%s",
+                             what, framesDone_, seconds,
+                             seconds > 0 ? static_cast<double>(framesDone_) / seconds : 0.0,
+                             positionsOnly ? "; version 1 sessions hold no picture hash" : "");
     };
     std::string line(static_cast<std::size_t>(write(nullptr, 0)), '\0');
     write(line.data(), line.size() + 1);
-    endWith(ExitStatus::Ok, std::move(line));
+    endWith(ExitStatus::Ok, line);
 }

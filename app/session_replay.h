@@ -93,7 +93,7 @@ class SessionReplay : public SessionDriver, public glow::GlowInputTap, public Lo
     void outputFailed(const std::string& why);
     void stopEarly(ExitStatus status, const std::string& why);
     void finish();
-    void endWith(ExitStatus status, std::string line);
+    void endWith(ExitStatus status, const std::string& text);
     // At the return of a hook: onEnd, once the replay has ended.
     void reportEnd();
 

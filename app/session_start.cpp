@@ -120,10 +120,10 @@ bool planSession(int& argc, char** argv, SessionPlan& plan, std::string& error) 
         return true;
     }
     const auto waiting = [&plan] {
-        std::fprintf(stderr,
-                     "veldrune: %s: nothing came for %d s; waiting for the session's end (the "
-                     "replay starts once the pipe's writer closes it)\n",
-                     printable(plan.options.replayPath).c_str(), kPipeQuietMs / kMsPerSecond);
+        tellUser(printable(plan.options.replayPath) + ": nothing came for " +
+                 std::to_string(kPipeQuietMs / kMsPerSecond) +
+                 " s; waiting for the session's end (the replay starts once the pipe's writer "
+                 "closes it)");
     };
     if (!readSessionFile(plan.options.replayPath, plan.replay, error, waiting)) {
         return false;

@@ -8,3 +8,7 @@
 // Writes "veldrune: LINE" and a newline to standard error, at once (standard
 // error is unbuffered). Safe on any thread; not in a signal handler.
 void tellUser(const std::string& line);
+
+// "veldrune: LINE", as tellUser writes it: for a caller that keeps the line
+// or writes it in place (a progress line).
+std::string userLine(const std::string& line);

@@ -141,9 +141,9 @@ bool checkVideoContainer(const std::string& ffmpeg, const std::string& path, int
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd readable = {messages[0], POLLIN, 0};
-        const int ready = status == 0 ? poll(&readable, 1, static_cast<int>(std::max<long long>(
-                                                                   0, left.count())))
-                                      : 1;
+        const int ready =
+            status == 0 ? poll(&readable, 1, static_cast<int>(std::max<long long>(0, left.count())))
+                        : 1;
         if (ready < 0 && errno == EINTR) {
             continue;
         }

@@ -4,6 +4,8 @@
 
 #include <cinttypes>
 
+#include "base/message.h"
+
 namespace {
 constexpr double kInterval = 1.0 / kProgressPerSecond;
 constexpr std::uint64_t kMinute = 60;
@@ -68,8 +70,8 @@ void ProgressLine::frameDone(std::uint64_t done, std::uint64_t total) {
         return;
     }
     lastShown_ = now;
-    std::fprintf(out_, "%sveldrune: %s%s", kReturn,
-                 formatProgress(done, total, now - started_).c_str(), kEraseToEnd);
+    std::fprintf(out_, "%s%s%s", kReturn,
+                 userLine(formatProgress(done, total, now - started_)).c_str(), kEraseToEnd);
     std::fflush(out_);
     onScreen_ = true;
 }

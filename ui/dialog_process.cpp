@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/message.h"
 #include "glow/endings.h"
 #include "glow/transients.h"
 #include "record/child_program.h"
@@ -165,10 +166,8 @@ void DialogProcess::drain() {
     }
     if (out_ >= 0 && drainInto(out_, output_, kMostAnswerBytes) && !refused_) {
         refused_ = true;
-        std::fprintf(stderr,
-                     "veldrune: %s printed more than a path can hold (%zu bytes); it was ended "
-                     "and its answer refused\n",
-                     printable(program_).c_str(), kMostAnswerBytes);
+        tellUser(printable(program_) + " printed more than a path can hold (" +
+                 std::to_string(kMostAnswerBytes) + " bytes); it was ended and its answer refused");
     }
 }
 

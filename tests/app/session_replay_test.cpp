@@ -189,7 +189,8 @@ const std::vector<ReplayCase> kCases = {
      5,
      {"button 2 palette load-texture", "button 3 palette create-force"},
      ExitStatus::Diverged,
-     "replay diverged at frame 2: \"Load Texture\" was pressed, but the recording has no answer "
+     "veldrune: replay diverged at frame 2: \"Load Texture\" was pressed, but the recording has no "
+     "answer "
      "of the file dialog after it",
      1},
     // The recorder was killed while the dialog was open, or the file loaded:
@@ -210,35 +211,38 @@ const std::vector<ReplayCase> kCases = {
      5,
      {"dialog 3 cancelled"},
      ExitStatus::Diverged,
-     "replay diverged at frame 3: line 6: a file dialog's answer with no \"Load Texture\" before "
+     "veldrune: replay diverged at frame 3: line 6: a file dialog's answer with no \"Load "
+     "Texture\" before "
      "it",
      2},
     {"StrayLoadOutcome",
      5,
      {"load 2 ok"},
      ExitStatus::Diverged,
-     "replay diverged at frame 2: line 5: a file dialog's answer with no \"Load Texture\" before "
+     "veldrune: replay diverged at frame 2: line 5: a file dialog's answer with no \"Load "
+     "Texture\" before "
      "it",
      1},
     {"LoadEndsOtherwiseThanRecorded",
      6,
      {"button 2 palette load-texture", "dialog 3 {not-an-image}", "load 4 ok"},
      ExitStatus::Diverged,
-     "replay diverged at frame 4: line 9: the texture load failed ('" + kNotAnImageReason +
-         "'), the recording says it loaded",
+     "veldrune: replay diverged at frame 4: line 9: the texture load failed ('" +
+         kNotAnImageReason + "'), the recording says it loaded",
      3},
     {"LoadWithNoOutcome",
      6,
      {"button 2 palette load-texture", "dialog 3 {quadrants}", "button 4 palette create-force"},
      ExitStatus::Diverged,
-     "replay diverged at frame 3: a texture was loaded, but the recording has no outcome of the "
+     "veldrune: replay diverged at frame 3: a texture was loaded, but the recording has no outcome "
+     "of the "
      "load after its file dialog's answer",
      2},
     {"CloseOfNoPanel",
      4,
      {"close 2 panel1"},
      ExitStatus::Diverged,
-     "replay diverged at frame 2: line 5: there is no force panel 1 to close",
+     "veldrune: replay diverged at frame 2: line 5: there is no force panel 1 to close",
      1},
 };
 
