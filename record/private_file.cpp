@@ -12,19 +12,6 @@ namespace {
 constexpr const char* kFolderPattern = ".veldrune-part-XXXXXX";
 } // namespace
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 PrivateFile::~PrivateFile() {
     remove();
 }
@@ -40,7 +27,7 @@ bool PrivateFile::create(const std::string& destination, std::string& error) {
         return false;
     }
     folder_ = name.data();
-    path_ = folder_ + "/" + fileNameOf(destination);
+    path_ = folder_ + "/" + std::string(fileNameOf(destination));
     destination_ = destination;
     return true;
 }

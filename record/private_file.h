@@ -6,9 +6,7 @@
 
 #include <string>
 
-// The folder part of `path` ("." when it has none) and its last part.
-std::string folderOf(const std::string& path);
-std::string fileNameOf(const std::string& path);
+#include "base/path_parts.h"
 
 class PrivateFile {
   public:

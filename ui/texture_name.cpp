@@ -15,11 +15,6 @@ std::string fileKey(const std::string& path) {
 
 } // namespace
 
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string textureNameFromPath(std::string_view path) {
     std::string_view file = fileNameOf(path);
     const std::size_t dot = file.rfind('.');

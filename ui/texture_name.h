@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The file name of a path without its directory part: what follows the last
-// '/' (the dialog returns POSIX paths), or the whole path without one.
-std::string_view fileNameOf(std::string_view path);
+#include "base/path_parts.h"
 
 // Library key for an image chosen by the user: the file name without its
 // directory part, cut at its last '.' when it has one ("cloth.old.jpg" gives
