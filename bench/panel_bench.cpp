@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "app/cloth_window.h"
+#include "tests/physics/scenario.h"
 #include "ui/dialog_process.h"
 #include "ui/force_panel.h"
 
@@ -212,10 +213,18 @@ void closeAllPanels(BenchWindow& window) {
         delete window.forcePanels.back();
 }
 
+// Opens panels up to `count`, each with the wind the minimal program gives
+// the same place (every second one turned the other way, so that the winds
+// cancel and the cloth keeps the shape it has with none).
 void openPanelsUpTo(BenchWindow& window, int count) {
     while (static_cast<int>(window.forcePanels.size()) < count) {
         pressCreateForce(window);
         turns(1);
+    }
+    const std::vector<FrameForce> winds = scenario::panelWinds(count);
+    for (int i = 0; i < count; ++i) {
+        window.forcePanels[static_cast<std::size_t>(i)]->force =
+            winds[static_cast<std::size_t>(i)].force;
     }
     turns(kSettleTurns);
 }

@@ -16,18 +16,30 @@ veldrune=$(realpath "${1:?usage: panel_instructions.sh VELDRUNE [PANELS [FEW MAN
 panels=${2:-100}
 few=${3:-150}
 many=${4:-650}
-((panels <= few && few < many)) || { echo "PANELS <= FEW < MANY" >&2; exit 2; }
+((panels < few && few < many)) || { echo "PANELS < FEW < MANY" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The slider value of a new panel's components, 0.01, as `%a` writes it.
+initial=0x1.47ae147ae147bp-7
 # A session of FRAMES frames whose first COUNT frames each press "Create
-# Force"; the hashes are not compared (--no-check).
+# Force"; the frame after, every second panel's wind turns the other way, so
+# that the winds cancel as veldrune-frame-bench's do and the cloth keeps the
+# shape it has with none. The hashes are not compared (--no-check).
 session() {  # COUNT FRAMES
-  local f
+  local f k axis
   echo "veldrune-session 2"
   echo "size 1 640 480"
   for ((f = 1; f <= $2; f++)); do
     ((f <= $1)) && echo "button $f palette create-force"
+    if ((f == $1 + 1)); then
+      for ((k = 2; k <= $1; k += 2)); do
+        for axis in x y z; do
+          echo "check $f panel$k negative-$axis 1"
+          echo "slider $f panel$k $axis $initial"
+        done
+      done
+    fi
     echo "frame $f 0000000000000000 0000000000000000"
   done
 }
