@@ -6,7 +6,8 @@
 # Prints the main thread's instructions a frame with each number of panels,
 # and what each panel adds, split into the wind physics
 # (SurfaceNormals::applyForces), the force lines (ForcePanel::drawIndicators)
-# and the rest (the toolkit's and GLUT's per-window work).
+# and the rest (the toolkit's and GLUT's per-window work). Valgrind runs no
+# AVX-512, so the program takes its AVX2 kernels here.
 #
 # Needs $DISPLAY, valgrind and the carpet image in the working folder:
 #   cd assets && ../bench/panel_instructions.sh ../build/app/veldrune [PANELS [FEW MANY]]
