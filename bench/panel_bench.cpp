@@ -21,13 +21,21 @@
 //                           with N panels open (N = 0, 100), against the
 //                           minimal program's: veldrune-frame-bench, beside
 //                           this program, drawing the same scene with N winds
-//                           and lines in a bare GLUT window; medians of
-//                           alternating rounds, and their ratio
+//                           and lines in a bare GLUT window; median, lowest
+//                           and highest of the rounds, and the ratio of the
+//                           medians
 //   us_per_panel            what each of the 100 panels adds to the main
-//                           thread's time per frame
+//                           thread's time per frame, and what each wind and
+//                           line adds to the minimal program's: medians of
+//                           each round's difference, lowest and highest
+//
+// Each round measures, one after the other, this program with 100 panels, the
+// minimal program with 100, this program with none (the panels closed) and
+// the minimal program with none, then opens the 100 panels again: a change of
+// the machine's load weighs on every figure of a round alike.
 //
 // Needs $DISPLAY and the carpet image in the working folder:
-//   cd assets && ../build/bench/veldrune-panel-bench [turns for the frame rate]
+//   cd assets && ../build/bench/veldrune-panel-bench [turns per figure [rounds]]
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
@@ -47,6 +55,7 @@
 #include <vector>
 
 #include "app/cloth_window.h"
+#include "tests/physics/scenario.h"
 #include "ui/dialog_process.h"
 #include "ui/force_panel.h"
 
@@ -65,8 +74,9 @@ constexpr int kFrameRatePanels = 60;
 constexpr int kMostPanels = 100;
 // A panel that has not painted after this many turns is reported missing.
 constexpr int kFirstPaintTurnLimit = 10000;
-// Rounds of the comparison with the minimal program.
-constexpr int kComparisonRounds = 3;
+constexpr int kDefaultTurns = 2000;
+// Rounds of the comparison with the minimal program, by default.
+constexpr int kDefaultComparisonRounds = 5;
 constexpr int kChildPollMs = 5;
 constexpr const char* kMinimalFigure = "main thread ";
 
@@ -187,26 +197,15 @@ double minimalProgramMs(int frames, int panels) {
     return std::strtod(out.c_str() + at + std::strlen(kMinimalFigure), nullptr);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+struct Spread {
+    double median;
+    double lowest;
+    double highest;
+};
 
-// The main window with the panels open now against the minimal program with
-// as many winds and lines, in alternating rounds; returns the window's median.
-double compareWithMinimal(BenchWindow& window, int turnCount) {
-    const int panels = static_cast<int>(window.forcePanels.size());
-    std::vector<double> own;
-    std::vector<double> minimal;
-    for (int round = 0; round < kComparisonRounds; ++round) {
-        own.push_back(mainThreadMs(window, turnCount));
-        minimal.push_back(minimalProgramMs(turnCount, panels));
-    }
-    const double ownMs = median(own);
-    const double minimalMs = median(minimal);
-    std::printf("main_thread_ms panels=%d %.3f minimal %.3f ratio %.2f\n", panels, ownMs, minimalMs,
-                ownMs / minimalMs);
-    return ownMs;
+Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return Spread{values[values.size() / 2], values.front(), values.back()};
 }
 
 void closeAllPanels(BenchWindow& window) {
@@ -214,11 +213,69 @@ void closeAllPanels(BenchWindow& window) {
         delete window.forcePanels.back();
 }
 
+// Opens panels up to `count`, each with the wind the minimal program gives
+// the same place (every second one turned the other way, so that the winds
+// cancel and the cloth keeps the shape it has with none).
+void openPanelsUpTo(BenchWindow& window, int count) {
+    while (static_cast<int>(window.forcePanels.size()) < count) {
+        pressCreateForce(window);
+        turns(1);
+    }
+    const std::vector<FrameForce> winds = scenario::panelWinds(count);
+    for (int i = 0; i < count; ++i) {
+        window.forcePanels[static_cast<std::size_t>(i)]->force =
+            winds[static_cast<std::size_t>(i)].force;
+    }
+    turns(kSettleTurns);
+}
+
+void printMainThread(int panels, const Spread& own, const Spread& minimal) {
+    std::printf("main_thread_ms panels=%d %.3f (%.3f-%.3f) minimal %.3f (%.3f-%.3f) ratio %.2f\n",
+                panels, own.median, own.lowest, own.highest, minimal.median, minimal.lowest,
+                minimal.highest, own.median / minimal.median);
+}
+
+// The window with 100 panels and with none against the minimal program with
+// as many winds and lines, `rounds` rounds of `turnCount` turns a figure.
+void compareWithMinimal(BenchWindow& window, int turnCount, int rounds) {
+    std::vector<double> own[2];
+    std::vector<double> minimal[2];
+    std::vector<double> ownPerPanelUs;
+    std::vector<double> minimalPerPanelUs;
+    for (int round = 0; round < rounds; ++round) {
+        openPanelsUpTo(window, kMostPanels);
+        const double ownMost = mainThreadMs(window, turnCount);
+        const double minimalMost = minimalProgramMs(turnCount, kMostPanels);
+        closeAllPanels(window);
+        turns(kSettleTurns);
+        const double ownNone = mainThreadMs(window, turnCount);
+        const double minimalNone = minimalProgramMs(turnCount, 0);
+        own[0].push_back(ownNone);
+        own[1].push_back(ownMost);
+        minimal[0].push_back(minimalNone);
+        minimal[1].push_back(minimalMost);
+        ownPerPanelUs.push_back((ownMost - ownNone) * 1e3 / kMostPanels);
+        minimalPerPanelUs.push_back((minimalMost - minimalNone) * 1e3 / kMostPanels);
+    }
+    printMainThread(0, spreadOf(own[0]), spreadOf(minimal[0]));
+    printMainThread(kMostPanels, spreadOf(own[1]), spreadOf(minimal[1]));
+    const Spread ownPanel = spreadOf(ownPerPanelUs);
+    const Spread minimalPanel = spreadOf(minimalPerPanelUs);
+    std::printf("us_per_panel %.2f (%.2f-%.2f) minimal %.2f (%.2f-%.2f)\n", ownPanel.median,
+                ownPanel.lowest, ownPanel.highest, minimalPanel.median, minimalPanel.lowest,
+                minimalPanel.highest);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     glow::Glow::init(argc, argv);
-    const int frameRateTurns = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int frameRateTurns = argc > 1 ? std::atoi(argv[1]) : kDefaultTurns;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : kDefaultComparisonRounds;
+    if (frameRateTurns < 1 || rounds < 1) {
+        std::fprintf(stderr, "veldrune-panel-bench: turns and rounds are whole numbers from 1\n");
+        return 2;
+    }
     auto* window = new BenchWindow();
     turns(kWarmUpTurns);
     std::printf("rss_kb panels=0 %ld\n", residentKb());
@@ -241,14 +298,7 @@ int main(int argc, char** argv) {
     std::sort(firstPaints.begin(), firstPaints.end());
     std::printf("first_paint_ms median=%.1f longest=%.1f\n", firstPaints[firstPaints.size() / 2],
                 firstPaints.back());
-    // Every panel of the rounds is closed again.
-    const double noPanelMs = compareWithMinimal(*window, frameRateTurns);
-
-    while (static_cast<int>(window->forcePanels.size()) < kFrameRatePanels) {
-        pressCreateForce(*window);
-        turns(1);
-    }
-    turns(kSettleTurns);
+    openPanelsUpTo(*window, kFrameRatePanels);
     const unsigned long framesBefore = window->frames;
     const Clock::time_point start = Clock::now();
     turns(frameRateTurns);
@@ -258,14 +308,9 @@ int main(int argc, char** argv) {
     std::printf("fps panels=%d %.1f\n", kFrameRatePanels,
                 static_cast<double>(window->frames - framesBefore) / seconds);
 
-    while (static_cast<int>(window->forcePanels.size()) < kMostPanels) {
-        pressCreateForce(*window);
-        turns(1);
-    }
-    turns(kSettleTurns);
+    openPanelsUpTo(*window, kMostPanels);
     std::printf("rss_kb panels=%d %ld\n", kMostPanels, residentKb());
-    const double mostPanelsMs = compareWithMinimal(*window, frameRateTurns);
-    std::printf("us_per_panel %.2f\n", (mostPanelsMs - noPanelMs) * 1e3 / kMostPanels);
+    compareWithMinimal(*window, frameRateTurns, rounds);
     std::fflush(stdout);
     // The process ends here; the windows go with it.
     std::exit(0);

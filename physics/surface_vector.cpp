@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "physics/simd_lanes.h"
 #include "physics/surface_kernels.h"
@@ -113,18 +114,52 @@ std::size_t windForces(const float* faceRows, std::size_t count, const float* wi
         const V s = Lanes::add(Lanes::add(Lanes::shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(m, m),
                                           Lanes::shuffle<_MM_SHUFFLE(1, 1, 1, 1)>(m, m)),
                                Lanes::shuffle<_MM_SHUFFLE(2, 2, 2, 2)>(m, m));
-        // Row vector 0 of a group holds its rows 0, 4, 8, .. in its blocks:
-        // with those rows named t, t + 1, .., one store puts each block on
-        // its own row.
-        float* const first = forceRows + kRowFloats * t;
-        Lanes::storeRows(
-            [first](int lane) {
-                return first + kRowFloats * static_cast<std::size_t>(lane / kRowFloats);
-            },
-            0, Lanes::mul(n, s));
+        Lanes::store(forceRows + kRowFloats * t, Lanes::mul(n, s));
     }
     return t;
 }
+
+namespace {
+
+// The vectors of a run's particles whose slot count is known when compiled,
+// each slot's row held as a pointer, so that a push is one load into its
+// product; returns how many particles it did. Same order as addRunPushes'
+// loop: slot after slot, each added to the particle's sum.
+template <std::size_t... kSlot>
+[[gnu::always_inline]] inline std::size_t
+addRunVectors(float* own, const float* inverse, const float* forceRows, const std::uint32_t* rows,
+              std::size_t length, std::index_sequence<kSlot...>) {
+    constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
+    const float* const push[] = {forceRows + kRowFloats * rows[kSlot]...};
+    std::size_t q = 0;
+    for (; q + kRowsPerVector <= length; q += kRowsPerVector) {
+        const std::size_t at = kRowFloats * q;
+        V a = Lanes::load(own + at);
+        const V inv = Lanes::load(inverse + at);
+        ((a = Lanes::add(a, Lanes::mul(Lanes::load(push[kSlot] + at), inv))), ...);
+        Lanes::store(own + at, a);
+    }
+    return q;
+}
+
+// Slot counts up to this many are unrolled; a grid's particles have at most
+// six triangles.
+constexpr std::size_t kMostUnrolledSlots = 8;
+
+template <std::size_t... kCount>
+std::size_t addRunVectorsOf(std::size_t slots, float* own, const float* inverse,
+                            const float* forceRows, const std::uint32_t* rows, std::size_t length,
+                            std::index_sequence<kCount...>) {
+    std::size_t done = 0;
+    ((slots == kCount + 1 ? (done = addRunVectors(own, inverse, forceRows, rows, length,
+                                                  std::make_index_sequence<kCount + 1>()),
+                             true)
+                          : false) ||
+     ...);
+    return done;
+}
+
+} // namespace
 
 void addRunPushes(float* accelerationRows, const float* inverseRows, const float* forceRows,
                   const std::uint32_t* runFirst, const std::uint32_t* runLength,
@@ -136,27 +171,28 @@ void addRunPushes(float* accelerationRows, const float* inverseRows, const float
         const std::size_t length = runLength[i];
         const std::size_t slots = runSlots[i];
         const std::uint32_t* const rows = runRows + runRowStart[i];
-        std::size_t q = 0;
+        float* const runOwn = accelerationRows + kRowFloats * first;
+        const float* const runInverse = inverseRows + kRowFloats * first;
+        std::size_t q = addRunVectorsOf(slots, runOwn, runInverse, forceRows, rows, length,
+                                        std::make_index_sequence<kMostUnrolledSlots>());
         // A vector of consecutive particles, whose pushes of one slot lie in
         // consecutive rows.
-        for (; q + kRowsPerVector <= length; q += kRowsPerVector) {
-            float* const own = accelerationRows + kRowFloats * (first + q);
-            V a = Lanes::load(own);
-            const V inverse = Lanes::load(inverseRows + kRowFloats * (first + q));
-            for (std::size_t j = 0; j < slots; ++j) {
-                const V push = Lanes::load(forceRows + kRowFloats * (rows[j] + q));
-                a = Lanes::add(a, Lanes::mul(push, inverse));
+        if (slots > kMostUnrolledSlots) {
+            for (; q + kRowsPerVector <= length; q += kRowsPerVector) {
+                float* const own = runOwn + kRowFloats * q;
+                V a = Lanes::load(own);
+                const V inverse = Lanes::load(runInverse + kRowFloats * q);
+                for (std::size_t j = 0; j < slots; ++j) {
+                    const V push = Lanes::load(forceRows + kRowFloats * (rows[j] + q));
+                    a = Lanes::add(a, Lanes::mul(push, inverse));
+                }
+                Lanes::store(own, a);
             }
-            Lanes::storeRows(
-                [own](int lane) {
-                    return own + kRowFloats * static_cast<std::size_t>(lane / kRowFloats);
-                },
-                0, a);
         }
         // The rest a particle at a time, a row in a 4-float register.
         for (; q < length; ++q) {
-            float* const own = accelerationRows + kRowFloats * (first + q);
-            const __m128 inverse = _mm_loadu_ps(inverseRows + kRowFloats * (first + q));
+            float* const own = runOwn + kRowFloats * q;
+            const __m128 inverse = _mm_loadu_ps(runInverse + kRowFloats * q);
             __m128 a = _mm_loadu_ps(own);
             for (std::size_t j = 0; j < slots; ++j) {
                 const __m128 push = _mm_loadu_ps(forceRows + kRowFloats * (rows[j] + q));
