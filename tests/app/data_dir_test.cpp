@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include "tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,18 +16,12 @@ namespace {
 class DefaultTexture : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("veldrune-data-" + std::to_string(::getpid()));
-        prefix = root / "prefix";
-        work = root / "work";
         fs::create_directories(prefix / "bin");
         fs::create_directories(work);
         saved = fs::current_path();
         fs::current_path(work);
     }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(saved); }
     void install() {
         const fs::path data = prefix / "bin" / VELDRUNE_DATA_FROM_BIN;
         fs::create_directories(data);
@@ -35,7 +29,10 @@ class DefaultTexture : public ::testing::Test {
     }
     std::string exe() const { return (prefix / "bin" / "veldrune").string(); }
 
-    fs::path root, prefix, work, saved;
+    TestFolder root;
+    const fs::path prefix = root.path / "prefix";
+    const fs::path work = root.path / "work";
+    fs::path saved;
 };
 
 TEST_F(DefaultTexture, WorkingFolderFirstThenTheInstalledDataFolder) {

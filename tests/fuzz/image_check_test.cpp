@@ -6,6 +6,7 @@
 // instrumented). The format-by-format tables of the check are in tests/images.
 
 #include "tests/images/image_test_support.h"
+#include "tests/test_folder.h"
 
 #include <cstdint>
 #include <functional>
@@ -122,7 +123,7 @@ TEST(ImageCheck, SecondDecoderRefusesBmpHeadersItWouldTrust) {
          },
          "", ""},
     };
-    TempDir dir;
+    const TestFolder dir;
     for (const Case& c : cases) {
         const Bytes bytes = c.build();
         writeFile(dir.path / "bmp", bytes);
@@ -162,7 +163,7 @@ TEST(ImageCheck, SecondDecoderTellsTrailingBytesFromAJpegCutShort) {
     };
     const FallbackImage reference = decodeFallbackData(whole.data(), whole.size());
     ASSERT_TRUE(reference.decoded()) << reference.reason;
-    TempDir dir;
+    const TestFolder dir;
     for (const Case& c : cases) {
         EXPECT_EQ(expectSafe(c.bytes, dir.path / "jpeg", c.name), "") << c.name;
         writeFile(dir.path / "jpeg", c.bytes);
@@ -178,7 +179,7 @@ TEST(ImageCheck, SecondDecoderTellsTrailingBytesFromAJpegCutShort) {
 
 // Every sample cut at many lengths: refused, or decoded (or failed) safely.
 TEST(ImageCheck, CutShortSamplesAreSafe) {
-    TempDir dir;
+    const TestFolder dir;
     for (const auto& entry : fs::directory_iterator(kSamples)) {
         const Bytes whole = readFile(entry.path());
         for (std::size_t length :

@@ -10,7 +10,12 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack -G DEB -B "$tmp" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 ||
+# For a Makefile build, cpack would first make the "preinstall" target: a
+# build of whatever is out of date, in the build tree, under the binaries
+# other tests are running. Named as a generator without that step, it
+# packages the build as it is.
+cpack -G DEB -B "$tmp" -D CPACK_CMAKE_GENERATOR=Ninja --config "$build/CPackConfig.cmake" \
+  >"$tmp/cpack.log" 2>&1 ||
   fail "cpack: $(tail -n 20 "$tmp/cpack.log")"
 deb=$tmp/veldrune_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$tmp")"

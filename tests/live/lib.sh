@@ -48,10 +48,18 @@ live_start_xvfb() {
 }
 
 # Starts a private Xvfb and makes the scratch folder $tmp; both go at exit.
+# The desktop programs a test runs keep their state in $tmp too (openbox's
+# log, GTK's recently used files, Qt's dialog history and runtime folder,
+# Mesa's shader cache), not under $HOME or /tmp/runtime-$USER, where a suite
+# running beside this one writes the same names and a dialog would open where
+# an earlier run left it.
 live_begin() {
   live_start_xvfb "$@"
   LIVE_TMP=$(mktemp -d)
   tmp=$LIVE_TMP
+  export XDG_CONFIG_HOME=$tmp/.config XDG_CACHE_HOME=$tmp/.cache XDG_DATA_HOME=$tmp/.local/share
+  export XDG_RUNTIME_DIR=$tmp/.runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # Runs CMD every 50 ms until it succeeds; returns 1 once SECONDS (a whole

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/test_folder.h"
+
 namespace {
 
 std::string header() {
@@ -251,8 +253,8 @@ TEST(SessionFormat, CommentsAndBlankLinesAreSkipped) {
 }
 
 TEST(SessionWriter, EachLineIsInTheFileAsSoonAsItIsWritten) {
-    const std::string path = ::testing::TempDir() + "writer.vrec";
-    std::remove(path.c_str());
+    const TestFolder folder;
+    const std::string path = folder.file("writer.vrec");
     SessionWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(path, false, error)) << error;
@@ -265,18 +267,15 @@ TEST(SessionWriter, EachLineIsInTheFileAsSoonAsItIsWritten) {
     Session session;
     ASSERT_TRUE(readSessionFile(path, session, error)) << error;
     EXPECT_EQ(session.lastFrame, 1u);
-    std::remove(path.c_str());
 }
 
 // A recording never lands on a file that exists (someone's recording) or
 // through a link, unless the user asks to overwrite; then it is emptied.
 TEST(SessionWriter, RefusesAPathThatExistsUnlessOverwriting) {
-    const std::string path = ::testing::TempDir() + "kept.vrec";
-    const std::string target = ::testing::TempDir() + "link-target";
-    const std::string link = ::testing::TempDir() + "planted.vrec";
-    for (const std::string& p : {path, target, link}) {
-        std::remove(p.c_str());
-    }
+    const TestFolder folder;
+    const std::string path = folder.file("kept.vrec");
+    const std::string target = folder.file("link-target");
+    const std::string link = folder.file("planted.vrec");
     std::FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("precious\n", file);
@@ -288,14 +287,13 @@ TEST(SessionWriter, RefusesAPathThatExistsUnlessOverwriting) {
         EXPECT_EQ(error, path + ": exists; --overwrite replaces it");
     }
     // A folder is a folder whether or not the user would overwrite.
-    const std::string folder = ::testing::TempDir() + "folder-" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string inner = folder.file("folder");
+    ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
     for (const bool overwrite : {false, true}) {
         SessionWriter writer;
-        EXPECT_FALSE(writer.open(folder, overwrite, error));
-        EXPECT_EQ(error, folder + ": a folder, not a file") << overwrite;
+        EXPECT_FALSE(writer.open(inner, overwrite, error));
+        EXPECT_EQ(error, inner + ": a folder, not a file") << overwrite;
     }
-    rmdir(folder.c_str());
     file = std::fopen(target.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
@@ -314,15 +312,13 @@ TEST(SessionWriter, RefusesAPathThatExistsUnlessOverwriting) {
     Session session;
     EXPECT_FALSE(readSessionFile(path, session, error));
     EXPECT_NE(error.find("ends before its first frame"), std::string::npos) << error;
-    for (const std::string& p : {path, target, link}) {
-        std::remove(p.c_str());
-    }
 }
 
 // Whatever a path names, the reader answers in one line, at once: no abort,
 // no endless read, no read of a huge file before it is refused.
 TEST(SessionFile, AnythingButAFileOrAPipeIsRefusedBeforeItIsRead) {
-    const std::string sparse = ::testing::TempDir() + "sparse.vrec";
+    const TestFolder folder;
+    const std::string sparse = folder.file("sparse.vrec");
     const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, off_t{2} << 30), 0);
@@ -332,12 +328,12 @@ TEST(SessionFile, AnythingButAFileOrAPipeIsRefusedBeforeItIsRead) {
         std::string error;
     };
     const Case cases[] = {
-        {::testing::TempDir(), "a folder, not a session file"},
+        {folder.path.string(), "a folder, not a session file"},
         {"/dev/zero", "not a regular file or a pipe"},
         {"/dev/null", "not a regular file or a pipe"},
         {sparse, "longer than 64 MB"},
         {"/proc/self/mem", "Input/output error"},
-        {::testing::TempDir() + "no such file", "No such file or directory"},
+        {folder.file("no such file"), "No such file or directory"},
     };
     for (const Case& c : cases) {
         Session session;
@@ -347,7 +343,6 @@ TEST(SessionFile, AnythingButAFileOrAPipeIsRefusedBeforeItIsRead) {
         EXPECT_EQ(error.rfind(printable(c.path) + ": ", 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
-    std::remove(sparse.c_str());
 }
 
 // `veldrune --replay <(zcat s.vrec.gz)`: a pipe is read to its end, and one
@@ -407,20 +402,20 @@ TEST(SessionFile, APipeIsReadToItsEndAndNoFurtherThanTheCap) {
 // A texture file named by a recording is hashed only when it is a regular
 // file: a FIFO would hang the hash and a device never end it.
 TEST(SessionHash, OnlyARegularFileIsHashed) {
-    const std::string fifo = ::testing::TempDir() + "texture.fifo";
-    std::remove(fifo.c_str());
+    const TestFolder folder;
+    const std::string fifo = folder.file("texture.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder.path.string()}) {
         std::uint64_t hash = 0;
         std::string error;
         EXPECT_FALSE(hashFile(path, hash, error)) << path;
         EXPECT_EQ(error, "not a regular file") << path;
     }
-    std::remove(fifo.c_str());
 }
 
 TEST(SessionHash, FileHashFollowsTheContent) {
-    const std::string path = ::testing::TempDir() + "hashed.bin";
+    const TestFolder folder;
+    const std::string path = folder.file("hashed.bin");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("a", file);
@@ -449,18 +444,17 @@ std::uint32_t bigEndian(const unsigned char* p) {
 // Every chunk's CRC must hold, the empty IEND's too, and the rows come out
 // top first: a 2 x 2 picture whose bottom row (given first) is red.
 TEST(PngFile, ChunksCheckAndRowsRunTopFirst) {
-    const std::string path = ::testing::TempDir() + "two.png";
+    const TestFolder folder;
+    const std::string path = folder.file("two.png");
     const std::uint8_t rgb[] = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
     std::vector<std::uint8_t> scratch;
     std::string error;
-    std::remove(path.c_str());
     ASSERT_TRUE(writePng(path, false, 2, 2, rgb, scratch, error)) << error;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::vector<unsigned char> bytes(4096);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
-    std::remove(path.c_str());
     std::size_t at = 8;
     std::vector<std::string> types;
     std::vector<unsigned char> packed;
@@ -495,9 +489,9 @@ namespace {
 // Frame files are new files: one already there is kept unless replacing,
 // and a link planted at the name is replaced, never written through.
 TEST(PngFile, CreatesNewFilesNeverThroughALink) {
-    const std::string path = ::testing::TempDir() + "frame-link.png";
-    const std::string target = ::testing::TempDir() + "frame-target";
-    std::remove(path.c_str());
+    const TestFolder folder;
+    const std::string path = folder.file("frame-link.png");
+    const std::string target = folder.file("frame-target");
     std::FILE* file = std::fopen(target.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("precious", file);
@@ -513,15 +507,14 @@ TEST(PngFile, CreatesNewFilesNeverThroughALink) {
     EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is still there";
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 8) << "written through the link";
-    std::remove(path.c_str());
-    std::remove(target.c_str());
 }
 
 // The writer's thread writes every frame handed over, in order, with the
 // pixels as given (BGRA made RGB), and a failure reaches the event thread.
 TEST(FrameWriter, WritesEachFrameAsGivenAndReportsAFailure) {
-    const std::string dir = ::testing::TempDir() + "frame-writer";
-    mkdir(dir.c_str(), 0777);
+    const TestFolder folder;
+    const std::string dir = folder.file("frame-writer");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     constexpr int kFrames = 9;
     {
         SessionOptions options;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -100,13 +102,13 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         int width;
         int height;
     };
+    const TestFolder folder;
     for (const Size size :
          {Size{64, 48}, Size{65, 49}, Size{66, 49}, Size{33, 50}, Size{640, 481}}) {
         const std::string label = std::to_string(size.width) + "x" + std::to_string(size.height);
-        const std::string dir = ::testing::TempDir();
-        const std::string ours = dir + "video-" + label + ".mkv";
-        const std::string plain = dir + "video-plain-" + label + ".mkv";
-        const std::string raw = dir + "video-" + label + ".rgb";
+        const std::string ours = folder.file("video-" + label + ".mkv");
+        const std::string plain = folder.file("video-plain-" + label + ".mkv");
+        const std::string raw = folder.file("video-" + label + ".rgb");
 
         SessionOptions options;
         options.videoPath = ours;
@@ -150,9 +152,6 @@ TEST(FrameWriterVideo, FramesEncodeInOrderAsWithFfmpegsOwnFlipAndPadding) {
         const std::string expected = decodedFrames(ffmpeg, plain);
         EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), kFrames) << label;
         EXPECT_EQ(decodedFrames(ffmpeg, ours), expected) << label;
-        std::remove(ours.c_str());
-        std::remove(plain.c_str());
-        std::remove(raw.c_str());
     }
 }
 

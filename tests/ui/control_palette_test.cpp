@@ -11,6 +11,7 @@
 
 #include "glow/modal.h"
 #include "render/texture_library.h"
+#include "tests/test_folder.h"
 #include "ui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -305,8 +306,6 @@ class LoadTexture : public UiWindow {
   protected:
     void SetUp() override {
         UiWindow::SetUp();
-        dir = fs::temp_directory_path() / ("veldrune-load-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         waits.choose = [this] {
             const std::string answer = answers.front();
             answers.erase(answers.begin());
@@ -318,10 +317,6 @@ class LoadTexture : public UiWindow {
         };
         // Textures are made in the default frame's state first.
         frame();
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        UiWindow::TearDown();
     }
 
     // Presses the button with the palette current, as a click does (or with
@@ -365,7 +360,8 @@ class LoadTexture : public UiWindow {
         return n;
     }
 
-    fs::path dir;
+    TestFolder folder;
+    const fs::path dir = folder.path;
     std::vector<std::string> answers;
     // What the message window would have shown.
     std::vector<std::string> errors;

@@ -15,6 +15,7 @@
 #include "glow/message_window.h"
 #include "glow/window.h"
 #include "test_files.h"
+#include "tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +54,6 @@ std::string chooseAndWait() {
 class FileDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("veldrune-dialog-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
         setenv("PATH", dir.c_str(), 1);
@@ -67,7 +66,6 @@ class FileDialog : public ::testing::Test {
         setenv("PATH", savedPath.c_str(), 1);
         setenv("HOME", savedHome.c_str(), 1);
         unsetenv("GSETTINGS_BACKEND");
-        fs::remove_all(dir);
     }
 
     void fakeDialog(const std::string& program, const std::string& reply, int status) {
@@ -88,7 +86,8 @@ class FileDialog : public ::testing::Test {
         fs::permissions(script, fs::perms::owner_all);
     }
 
-    fs::path dir;
+    TestFolder folder;
+    const fs::path dir = folder.path;
     std::string savedPath;
     std::string savedHome;
 };

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "test_files.h"
+#include "tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -112,16 +113,11 @@ TEST(KdialogProgress, TextShowsTheFileNameAsItIs) {
 class KdialogProgressWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("veldrune-progress-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
         setenv("PATH", dir.c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", savedPath.c_str(), 1);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
 
     std::string file(const char* name) const { return "'" + (dir / name).string() + "'"; }
 
@@ -209,7 +205,8 @@ class KdialogProgressWindow : public ::testing::Test {
                method + " " + (arguments.empty() ? "" : arguments + " ") + "\n";
     }
 
-    fs::path dir;
+    TestFolder folder;
+    const fs::path dir = folder.path;
     std::string savedPath;
 };
 
