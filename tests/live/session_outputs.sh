@@ -51,7 +51,8 @@ mkdir full
 if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m tmpfs full 2>/dev/null; then
   trap 'umount "$tmp/full" 2>/dev/null; live_cleanup' EXIT
   status=0
-  "$veldrune" --replay s.vrec --frames full/frames -geometry +0+0 >/dev/null 2>disk.err || status=$?
+  "$veldrune" --replay s.vrec --frames full/frames --every-frame -geometry +0+0 >/dev/null 2>disk.err ||
+    status=$?
   failed "$status" disk "No space left on device; full/frames holds frames 1 to [0-9]+ only$"
   last=$(sed -n 's/.*holds frames 1 to \([0-9]*\) only$/\1/p' disk.err)
   for ((f = 1; f <= last; f++)); do
