@@ -60,3 +60,15 @@ app_stop() {
   wait "$pid" 2>/dev/null || true
   live_wait_gone --name '^Veldrune$'
 }
+
+# Records FILE: a short session of the idle cloth (40 frames at least), run
+# from ASSETS_DIR and ended by SIGTERM as a user's may be.
+app_record_idle() {  # VELDRUNE ASSETS_DIR FILE
+  local pid
+  (cd "$2" && exec "$1" --record "$3" -geometry 640x480+0+0) >/dev/null 2>&1 &
+  pid=$!
+  LIVE_PIDS+=("$pid")
+  live_until 30 grep -qs '^frame 40 ' "$3" || live_fail "no 40 frames recorded"
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+}

@@ -7,19 +7,14 @@
 # closed window or a signal (status 3); a replay whose window is covered.
 #   session_files.sh VELDRUNE ASSETS_DIR CLOSE_WINDOW
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/app_lib.sh"
 veldrune=$(realpath "$1")
 assets=$(realpath "$2")
 close_window=$3
 live_begin
 cd "$tmp"
 
-# A short recording of the idle cloth, ended by SIGTERM as a user's may be.
-(cd "$assets" && exec "$veldrune" --record "$tmp/s.vrec" -geometry 640x480+0+0) >/dev/null 2>&1 &
-pid=$!
-LIVE_PIDS+=("$pid")
-live_until 30 grep -qs '^frame 40 ' "$tmp/s.vrec" || live_fail "no 40 frames recorded"
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+app_record_idle "$veldrune" "$assets" "$tmp/s.vrec"
 frames=$(grep -c '^frame ' s.vrec)
 
 # Each: status 2, one line on stderr holding the text, and no window ever

@@ -7,18 +7,13 @@
 # any window; the progress line shows on a terminal only, and not --quiet.
 #   session_outputs.sh VELDRUNE ASSETS_DIR
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/app_lib.sh"
 veldrune=$(realpath "$1")
 assets=$(realpath "$2")
 live_begin
 cd "$tmp"
 
-# A short recording of the idle cloth, ended by SIGTERM as a user's may be.
-(cd "$assets" && exec "$veldrune" --record "$tmp/s.vrec" -geometry 640x480+0+0) >/dev/null 2>&1 &
-pid=$!
-LIVE_PIDS+=("$pid")
-live_until 30 grep -qs '^frame 40 ' "$tmp/s.vrec" || live_fail "no 40 frames recorded"
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+app_record_idle "$veldrune" "$assets" "$tmp/s.vrec"
 frames=$(grep -c '^frame ' s.vrec)
 
 # Status 8 and one line holding TEXT; nothing of the video anywhere.
