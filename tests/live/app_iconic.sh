@@ -35,7 +35,11 @@ win=$LIVE_ID
 live_until 15 find_iconic "Cloth Controls" || app_fail_with_state "no iconic palette"
 pal=$LIVE_ID
 
-# The main window: its frames come (the cloth is still settling).
+# The main window: its frames come (the cloth is still settling). The
+# restore waits for the start-up to settle: on a cold start (an empty shader
+# and font cache) a restore within its first second is undone, the window
+# manager taking both windows back to icons.
+sleep 2
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
 live_until 10 eval '[ "$(wm_state "$win")" = Normal ]' || app_fail_with_state "main window not restored"
 sleep 1
