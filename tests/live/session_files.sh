@@ -101,7 +101,8 @@ grep -qF "no video written to diverged.mp4" diverged.err || live_fail "no word o
   for ((f = 1; f <= 100000; f++)); do echo "frame $f 0000000000000000 0000000000000000"; done
 } >long.vrec
 stopped() {  # HOW EXPECTED_TEXT
-  "$veldrune" --replay long.vrec --no-check --video stopped.mp4 -geometry +0+0 >/dev/null 2>stopped.err &
+  "$veldrune" --replay long.vrec --no-check --video "$tmp/stopped.mp4" -geometry +0+0 >/dev/null \
+    2>stopped.err &
   local pid=$! status=0
   LIVE_PIDS+=("$pid")
   local win
@@ -116,7 +117,10 @@ stopped() {  # HOW EXPECTED_TEXT
   grep -qE "replay stopped after [0-9]+ of 100000 frames: $2" stopped.err ||
     live_fail "$1: got $(cat stopped.err)"
   [ -z "$(find . -maxdepth 1 -name '*stopped.mp4')" ] || live_fail "$1: a video was left"
-  ! pgrep -f "veldrune-part-.*/stopped.mp4" >/dev/null || live_fail "$1: ffmpeg outlived the program"
+  # This test's own ffmpeg, by its output's full path (another copy of the
+  # suite may be rendering a stopped.mp4 of its own).
+  ! pgrep -f "$tmp/\.veldrune-part-.*/stopped\.mp4" >/dev/null ||
+    live_fail "$1: ffmpeg outlived the program"
   return 0
 }
 # A window covered whole by another is painted by nobody but the replay:
