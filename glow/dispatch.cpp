@@ -127,74 +127,61 @@ void GlowDispatch::reshape(int width, int height) {
     }
 }
 
-void GlowDispatch::mouse(int button, int state, int x, int y) {
-    if (inputHeld())
-        return;
-    GlowEventScope scope;
-    GlowWindow* w = current();
-    if (!w)
-        return;
-    if (GlowInputTap* tap = inputTap())
-        tap->mouseButton(*w, button, state == GLUT_DOWN, x, y);
-    const int modifiers = glutGetModifiers();
-    if (state == GLUT_DOWN)
-        w->onMouseDown(button, x, y, modifiers);
-    else
-        w->onMouseUp(button, x, y, modifiers);
-}
-
-void GlowDispatch::drag(int x, int y) {
-    if (inputHeld())
-        return;
-    GlowEventScope scope;
-    GlowWindow* w = current();
-    if (!w || laterMotionQueued(toolkit().shared.display, w->xWindow_))
-        return;
-    if (GlowInputTap* tap = inputTap())
-        tap->mouseMotion(*w, x, y, true);
-    w->onMouseDrag(x, y);
-}
-
-void GlowDispatch::motion(int x, int y) {
-    if (inputHeld())
-        return;
-    GlowEventScope scope;
-    GlowWindow* w = current();
-    if (!w)
-        return;
-    if (GlowInputTap* tap = inputTap())
-        tap->mouseMotion(*w, x, y, false);
-    w->onMouseMotion(x, y);
-}
-
-// Keys, ASCII or special: held like the pointer's input.
-template <class Hook> void GlowDispatch::key(const Hook& hook) {
+// Input from the user, pointer or keys: dropped while a job holds it, and
+// handed to the window it came to.
+template <class Hook> void GlowDispatch::userInput(const Hook& hook) {
     if (inputHeld())
         return;
     GlowEventScope scope;
     if (GlowWindow* w = current())
-        hook(*w, glutGetModifiers());
+        hook(*w);
+}
+
+void GlowDispatch::mouse(int button, int state, int x, int y) {
+    userInput([&](GlowWindow& w) {
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseButton(w, button, state == GLUT_DOWN, x, y);
+        const int modifiers = glutGetModifiers();
+        if (state == GLUT_DOWN)
+            w.onMouseDown(button, x, y, modifiers);
+        else
+            w.onMouseUp(button, x, y, modifiers);
+    });
+}
+
+void GlowDispatch::drag(int x, int y) {
+    userInput([&](GlowWindow& w) {
+        if (laterMotionQueued(toolkit().shared.display, w.xWindow_))
+            return;
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseMotion(w, x, y, true);
+        w.onMouseDrag(x, y);
+    });
+}
+
+void GlowDispatch::motion(int x, int y) {
+    userInput([&](GlowWindow& w) {
+        if (GlowInputTap* tap = inputTap())
+            tap->mouseMotion(w, x, y, false);
+        w.onMouseMotion(x, y);
+    });
 }
 
 void GlowDispatch::keyboard(unsigned char k, int x, int y) {
-    key([&](GlowWindow& w, int modifiers) { w.onKeyboard(k, x, y, modifiers); });
+    userInput([&](GlowWindow& w) { w.onKeyboard(k, x, y, glutGetModifiers()); });
 }
 
 void GlowDispatch::special(int k, int x, int y) {
-    key([&](GlowWindow& w, int modifiers) { w.onSpecialKey(k, x, y, modifiers); });
+    userInput([&](GlowWindow& w) { w.onSpecialKey(k, x, y, glutGetModifiers()); });
 }
 
 void GlowDispatch::entry(int state) {
-    if (inputHeld())
-        return;
-    GlowEventScope scope;
-    GlowWindow* w = current();
-    if (!w)
-        return;
-    if (state == GLUT_ENTERED)
-        w->onMouseEnter();
-    else
-        w->onMouseExit();
+    userInput([&](GlowWindow& w) {
+        if (state == GLUT_ENTERED)
+            w.onMouseEnter();
+        else
+            w.onMouseExit();
+    });
 }
 
 void GlowDispatch::menuStatus(int status, int x, int y) {

@@ -39,7 +39,7 @@ struct GlowDispatch {
     static void mouse(int button, int state, int x, int y);
     static void drag(int x, int y);
     static void motion(int x, int y);
-    template <class Hook> static void key(const Hook& hook);
+    template <class Hook> static void userInput(const Hook& hook);
     static void keyboard(unsigned char k, int x, int y);
     static void special(int k, int x, int y);
     static void entry(int state);

@@ -23,45 +23,40 @@ constexpr int kFrameTurns = 250;
 // _NET_FRAME_EXTENTS: left, right, top, bottom.
 constexpr unsigned long kExtents = 4;
 
-bool windowManagerRuns(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
+// Reads up to `count` 32-bit items of the property `name` of `window`, of
+// `type`, into `out`; true only when all of them are there.
+bool readLongs(Display* display, Window window, const char* name, Atom type, long* out,
+               unsigned long count) {
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None)
         return false;
-    Atom type = None;
+    Atom got = None;
     int format = 0;
-    unsigned long count = 0;
+    unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool runs =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && count == 1;
+    const bool read = XGetWindowProperty(display, window, atom, 0, static_cast<long>(count), False,
+                                         type, &got, &format, &items, &after, &data) == Success &&
+                      data != nullptr && format == 32 && items == count;
+    if (read) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            out[i] = values[i];
+    }
     if (data != nullptr)
         XFree(data);
-    return runs;
+    return read;
+}
+
+bool windowManagerRuns(Display* display) {
+    long check = 0;
+    return readLongs(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW,
+                     &check, 1);
 }
 
 // The extents a window manager gives the window, if it has said yet.
 bool frameExtents(Display* display, Window window, long (&extents)[kExtents]) {
-    const Atom atom = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
-    if (atom == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool known = XGetWindowProperty(display, window, atom, 0, kExtents, False, XA_CARDINAL,
-                                          &type, &format, &count, &after, &data) == Success &&
-                       data != nullptr && format == 32 && count == kExtents;
-    if (known) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < kExtents; ++i)
-            extents[i] = values[i];
-    }
-    if (data != nullptr)
-        XFree(data);
-    return known;
+    return readLongs(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, extents, kExtents);
 }
 
 void lookForFrames(int) {
