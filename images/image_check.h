@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 
 // Largest texture side accepted, in pixels: the 2D texture limit of common
@@ -57,6 +58,15 @@ std::string imageFileRejection(const std::string& path);
 // SOIL_load_image_from_memory, which reads past the end of a buffer whose
 // declared lengths outrun it.
 std::string imageDataRejection(const unsigned char* data, std::size_t size);
+
+// The same check for `size` bytes read from a stream once, in order (an
+// ImageFileStream: the start may be read again, nothing else).
+std::string imageStreamRejection(std::istream& stream, std::uint64_t size);
+
+// True when the first bytes of a file are a PNG that SOIL refuses whatever
+// follows (the header, its first chunk, declares other than 8 bits a sample,
+// or interlacing): only the second decoder can read it.
+bool isPngSoilRefuses(const unsigned char* head, std::size_t size);
 
 // "" when a decoder's output lies inside the limits: sides of 1 to
 // kMaxImageSide, at most kMaxImagePixels, 1 to 4 channels; otherwise the

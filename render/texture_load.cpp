@@ -2,9 +2,11 @@
 
 #include <SOIL/SOIL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <thread>
 
@@ -93,14 +95,69 @@ bool prepareSoilImage(const FileBytes& bytes, TextureLoadWork& work,
     return true;
 }
 
+// The file's first bytes: enough to tell a PNG that only the second decoder
+// reads, and the first block that decoder is fed.
+constexpr std::size_t kHeadBytes = 65536;
+
+// A PNG SOIL refuses from its header goes to the second decoder alone, fed
+// as the file is read: the check, the hash and the decoder see each block
+// as it arrives, and the file is never held whole beside the image.
+void prepareStreamed(ImageFile& file, const FileBytes& head, TextureLoadWork& work,
+                     const std::function<bool()>& cancelled) {
+    const bool decode = work.caps.maxTextureSize > 0;
+    std::uint64_t hash = hashBytes(head.data(), head.size());
+    FallbackFeed feed(head.data(), head.size(), file.size());
+    if (decode) {
+        feed.write(head.data(), head.size());
+    }
+    ImageFileStream stream(file, head.data(), head.size(),
+                           [&](const unsigned char* block, std::size_t size) {
+                               hash = hashBytes(block, size, hash);
+                               if (decode && !cancelled()) {
+                                   feed.write(block, size);
+                               }
+                           });
+    std::istream in(&stream);
+    const std::string rejection = imageStreamRejection(in, file.size());
+    stream.drain();
+    work.contentHash = hash;
+    work.failure = !file.failure().empty() ? file.failure() : rejection;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    if (!decode) {
+        work.failure = kNoContextFailure;
+        return;
+    }
+    FallbackImage image = feed.finish();
+    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                                   : image.reason;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    preparePixels(image.pixels.data(), image.width, image.height, image.channels, work,
+                  [&image] { image.pixels.clear(); });
+}
+
 void prepareStages(TextureLoadWork& work) {
     if (work.alreadyLoaded) {
         return;
     }
     const auto cancelled = [&work] { return work.cancel.load(std::memory_order_relaxed); };
-    ImageFileBytes file = readImageFile(work.path);
-    FileBytes& bytes = file.bytes;
-    work.failure = file.failure;
+    ImageFile file(work.path);
+    work.failure = file.failure();
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    FileBytes bytes(static_cast<std::size_t>(file.size()));
+    const std::size_t headSize = file.read(bytes.data(), std::min(bytes.size(), kHeadBytes));
+    if (file.failure().empty() && isPngSoilRefuses(bytes.data(), headSize)) {
+        bytes.shrink(headSize);
+        prepareStreamed(file, bytes, work, cancelled);
+        return;
+    }
+    file.readRest(bytes, headSize);
+    work.failure = file.failure();
     if (!work.failure.empty() || cancelled()) {
         return;
     }
