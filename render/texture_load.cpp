@@ -13,6 +13,7 @@
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
 #include "images/image_file.h"
+#include "images/png_decoder.h"
 #include "images/radiance_decoder.h"
 #include "record/session_hash.h"
 
@@ -182,11 +183,14 @@ void prepareStages(TextureLoadWork& work) {
         work.failure = kNoContextFailure;
         return;
     }
-    // Radiance files are decoded by our own decoder, in a quarter of the
-    // memory SOIL takes, to the bytes SOIL makes of them.
+    // Radiance files and 8-bit PNGs are decoded by our own decoders, in
+    // less memory than SOIL takes, to the bytes SOIL makes of them; a PNG
+    // ours does not read goes to SOIL.
     FallbackImage image;
     if (isRadianceData(bytes.data(), bytes.size())) {
         image = decodeRadianceData(bytes.data(), bytes.size(), readUpTo);
+    } else {
+        image = decodePngData(bytes.data(), bytes.size());
     }
     if (!image.attempted) {
         if (prepareSoilImage(bytes, work, bytesRead)) {
