@@ -15,6 +15,7 @@
 #include "images/image_file.h"
 #include "images/png_decoder.h"
 #include "images/radiance_decoder.h"
+#include "images/tga_decoder.h"
 #include "record/session_hash.h"
 
 namespace {
@@ -183,14 +184,14 @@ void prepareStages(TextureLoadWork& work) {
         work.failure = kNoContextFailure;
         return;
     }
-    // Radiance files and 8-bit PNGs are decoded by our own decoders, in
-    // less memory than SOIL takes, to the bytes SOIL makes of them; a PNG
-    // ours does not read goes to SOIL.
+    // Radiance files, 8-bit PNGs and true-colour TGAs are decoded by our own
+    // decoders, in less memory than SOIL takes, to the bytes SOIL makes of
+    // them; what ours do not read goes to SOIL.
     FallbackImage image;
     if (isRadianceData(bytes.data(), bytes.size())) {
         image = decodeRadianceData(bytes.data(), bytes.size(), readUpTo);
-    } else {
-        image = decodePngData(bytes.data(), bytes.size());
+    } else if (image = decodePngData(bytes.data(), bytes.size()); !image.attempted) {
+        image = decodeTgaData(bytes.data(), bytes.size(), readUpTo);
     }
     if (!image.attempted) {
         if (prepareSoilImage(bytes, work, bytesRead)) {

@@ -4,6 +4,7 @@
 #include "images/image_file.h"
 
 #include "images/radiance_decoder.h"
+#include "images/tga_decoder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,14 +103,18 @@ TEST(ImageFile, DecodersReadNoByteAgainOnceTheyHaveReportedIt) {
     const struct {
         const char* name;
         Bytes data;
-    } cases[] = {{"BMP with colour masks", bmp565()}, {"flat Radiance", flatRadiance()}};
+    } cases[] = {{"BMP with colour masks", bmp565()},
+                 {"flat Radiance", flatRadiance()},
+                 {"true-colour TGA", sample("truecolour.tga")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes& whole = c.data;
         const bool radiance = isRadianceData(whole.data(), whole.size());
-        const auto decode = [radiance](const Bytes& data,
-                                       const std::function<void(std::size_t)>& readUpTo) {
+        const bool tga = decodeTgaData(whole.data(), whole.size()).attempted;
+        const auto decode = [radiance, tga](const Bytes& data,
+                                            const std::function<void(std::size_t)>& readUpTo) {
             return radiance ? decodeRadianceData(data.data(), data.size(), readUpTo)
+                   : tga    ? decodeTgaData(data.data(), data.size(), readUpTo)
                             : decodeFallbackData(data.data(), data.size(), readUpTo);
         };
         const FallbackImage want = decode(whole, {});
