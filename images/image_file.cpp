@@ -58,6 +58,15 @@ void FileBytes::releaseBefore(std::size_t offset) {
     }
 }
 
+void FileBytes::release(std::size_t begin, std::size_t end) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = (begin + page - 1) / page * page;
+    const std::size_t last = std::min(end, size_) / page * page;
+    if (last > first) {
+        ::madvise(data_ + first, last - first, MADV_DONTNEED);
+    }
+}
+
 namespace {
 
 constexpr const char* kCannotOpen = "Unable to open file";

@@ -40,6 +40,8 @@ class FileBytes {
     // Gives back the whole pages before `offset`, which are read no more
     // (read again, they hold zeros).
     void releaseBefore(std::size_t offset);
+    // Gives back the whole pages inside [begin, end), which are read no more.
+    void release(std::size_t begin, std::size_t end);
     // Gives back every byte.
     void clear() { *this = FileBytes(); }
 

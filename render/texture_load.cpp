@@ -14,6 +14,7 @@
 #include "images/image_check.h"
 #include "images/image_file.h"
 #include "images/png_decoder.h"
+#include "images/psd_decoder.h"
 #include "images/radiance_decoder.h"
 #include "images/tga_decoder.h"
 #include "record/session_hash.h"
@@ -174,6 +175,10 @@ void prepareStages(TextureLoadWork& work) {
         hash.join();
         bytes.releaseBefore(offset);
     };
+    const auto readRange = [&](std::size_t begin, std::size_t end) {
+        hash.join();
+        bytes.release(begin, end);
+    };
     // SOIL trusts the sizes written in a file; one that would crash, hang or
     // exhaust it is refused here, with the reason in place of SOIL's text.
     work.failure = imageDataRejection(bytes.data(), bytes.size());
@@ -184,7 +189,7 @@ void prepareStages(TextureLoadWork& work) {
         work.failure = kNoContextFailure;
         return;
     }
-    // Radiance files, 8-bit PNGs and true-colour TGAs are decoded by our own
+    // Radiance files, 8-bit PNGs, true-colour TGAs and RGBA PSDs are decoded by our own
     // decoders, in less memory than SOIL takes, to the bytes SOIL makes of
     // them; what ours do not read goes to SOIL.
     FallbackImage image;
@@ -192,6 +197,9 @@ void prepareStages(TextureLoadWork& work) {
         image = decodeRadianceData(bytes.data(), bytes.size(), readUpTo);
     } else if (image = decodePngData(bytes.data(), bytes.size()); !image.attempted) {
         image = decodeTgaData(bytes.data(), bytes.size(), readUpTo);
+        if (!image.attempted) {
+            image = decodePsdData(bytes.data(), bytes.size(), readRange);
+        }
     }
     if (!image.attempted) {
         if (prepareSoilImage(bytes, work, bytesRead)) {
