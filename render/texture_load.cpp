@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "images/dds_decoder.h"
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
 #include "images/image_file.h"
@@ -189,7 +190,8 @@ void prepareStages(TextureLoadWork& work) {
         work.failure = kNoContextFailure;
         return;
     }
-    // Radiance files, 8-bit PNGs, true-colour TGAs and RGBA PSDs are decoded by our own
+    // Radiance files, 8-bit PNGs, true-colour TGAs, RGBA PSDs and
+    // uncompressed DDS files are decoded by our own
     // decoders, in less memory than SOIL takes, to the bytes SOIL makes of
     // them; what ours do not read goes to SOIL.
     FallbackImage image;
@@ -199,6 +201,9 @@ void prepareStages(TextureLoadWork& work) {
         image = decodeTgaData(bytes.data(), bytes.size(), readUpTo);
         if (!image.attempted) {
             image = decodePsdData(bytes.data(), bytes.size(), readRange);
+        }
+        if (!image.attempted) {
+            image = decodeDdsData(bytes.data(), bytes.size(), readUpTo);
         }
     }
     if (!image.attempted) {
