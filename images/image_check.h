@@ -16,11 +16,12 @@
 // as the decoders would spend seconds filling the image from nothing.
 //
 // Use: read the file once (image_file.h), call imageDataRejection on its
-// bytes; when it returns a non-empty reason, report it in place of
-// SOIL_last_result() and decode nothing.
+// bytes (or imageStreamRejection on the stream of them); when it returns a
+// non-empty reason, report it in place of SOIL_last_result() and decode
+// nothing.
 //
 // Index of images/ (plain C++ and zlib; no GL, no SOIL):
-//   image_file.h/.cpp    the one read of an image file into memory
+//   image_file.h/.cpp    the one read of an image file, into memory or as a stream
 //   image_check.h/.cpp   this interface, the size limits, and the table of
 //                        formats in the order SOIL tries them
 //   byte_reader.h        reads over memory or a file through a 16 KiB window
@@ -28,7 +29,9 @@
 //   jpeg_check.cpp  png_check.cpp  bmp_check.cpp  psd_check.cpp
 //   dds_check.cpp   hdr_check.cpp (Radiance)      tga_check.cpp
 //   fallback_decoder.h/.cpp  the second decoder (GdkPixbuf), a library of its own
-//   radiance_decoder.h/.cpp  Radiance files in place of SOIL, in that library
+//   radiance_decoder.h/.cpp  Radiance files in place of SOIL, in that library,
+//   png_decoder, tga_decoder, psd_decoder, dds_decoder  and the variants of
+//                        those formats SOIL holds the most memory for
 
 #include <cstddef>
 #include <cstdint>

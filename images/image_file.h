@@ -1,8 +1,9 @@
 #pragma once
 
-// An image file read once, whole, into memory: the check, the content hash
-// and every decoder then look at those bytes, so a file changed, swapped or
-// replaced by a FIFO after it was read changes nothing of the load.
+// An image file opened once and read once, whole into memory or as a stream
+// of blocks: the check, the content hash and every decoder then look at
+// those bytes, so a file changed, swapped or replaced by a FIFO after it was
+// opened changes nothing of the load.
 
 #include <cstddef>
 #include <cstdint>
