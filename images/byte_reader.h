@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <istream>
 
 namespace images {
 
@@ -21,7 +21,7 @@ constexpr std::size_t kWindowBytes = 16384;
 class ByteReader {
   public:
     ByteReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-    ByteReader(std::ifstream* file, std::uint64_t size) : file_(file), size_(size) {}
+    ByteReader(std::istream* file, std::uint64_t size) : file_(file), size_(size) {}
 
     std::uint64_t size() const { return size_; }
     std::uint64_t tell() const { return pos_; }
@@ -119,7 +119,7 @@ class ByteReader {
     }
 
     const unsigned char* data_ = nullptr;
-    std::ifstream* file_ = nullptr;
+    std::istream* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t pos_ = 0;
     std::uint64_t windowStart_ = 0;

@@ -260,38 +260,13 @@ using ReadMore = std::function<std::size_t(unsigned char* out, std::size_t capac
 // head, or the whole stream when shorter) and continues through `more`.
 FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, std::uint64_t total,
                            const ReadMore& more) {
-    FallbackImage image;
-    const char* type = loaderType(first, firstSize);
-    if (type == nullptr) {
-        return image;
-    }
-    image.attempted = true;
-    const bool jpeg = std::strcmp(type, "jpeg") == 0;
-    if (std::strcmp(type, "bmp") == 0) {
-        image.reason = bmpRejection(first, firstSize, total);
-        if (!image.reason.empty()) {
-            return image;
-        }
-    }
-    GError* error = nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
-    if (loader == nullptr) {
-        image.reason = errorText(error, "image decoder unavailable");
-        g_clear_error(&error);
-        return image;
-    }
-    std::string sizeReason;
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuseLargeImage), &sizeReason);
-    JpegEndTracker end;
+    FallbackFeed feed(first, firstSize, total);
     std::vector<unsigned char> buffer;
     const unsigned char* chunk = first;
     std::size_t chunkSize = firstSize;
-    bool written = true;
-    while (chunkSize > 0 && written) {
-        // A JPEG's bytes after its end are not handed to the decoder.
-        const std::size_t used = jpeg ? end.feed(chunk, chunkSize) : chunkSize;
-        written = gdk_pixbuf_loader_write(loader, chunk, used, &error) != FALSE;
-        if (jpeg && end.reachedEnd()) {
+    while (chunkSize > 0 && feed.wantsMore()) {
+        feed.write(chunk, chunkSize);
+        if (!feed.wantsMore()) {
             break;
         }
         if (buffer.empty()) {
@@ -300,18 +275,88 @@ FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, st
         chunkSize = more(buffer.data(), buffer.size());
         chunk = buffer.data();
     }
-    // The loader must be closed before it is released, even after a failed write.
-    const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr) != FALSE;
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (!sizeReason.empty()) {
-        image.reason = sizeReason;
-    } else if (jpeg && !end.reachedEnd()) {
+    return feed.finish();
+}
+
+} // namespace
+
+struct FallbackFeed::State {
+    FallbackImage image;
+    GdkPixbufLoader* loader = nullptr;
+    std::string sizeReason;
+    bool jpeg = false;
+    JpegEndTracker end;
+    bool written = true;
+    GError* error = nullptr;
+
+    ~State() {
+        if (loader != nullptr) {
+            // The loader must be closed before it is released, even after a failed write.
+            gdk_pixbuf_loader_close(loader, nullptr);
+            g_object_unref(loader);
+        }
+        g_clear_error(&error);
+    }
+};
+
+FallbackFeed::FallbackFeed(const unsigned char* head, std::size_t headSize, std::uint64_t total)
+    : state_(std::make_unique<State>()) {
+    FallbackImage& image = state_->image;
+    const char* type = loaderType(head, headSize);
+    if (type == nullptr) {
+        return;
+    }
+    image.attempted = true;
+    state_->jpeg = std::strcmp(type, "jpeg") == 0;
+    if (std::strcmp(type, "bmp") == 0) {
+        image.reason = bmpRejection(head, headSize, total);
+        if (!image.reason.empty()) {
+            return;
+        }
+    }
+    state_->loader = gdk_pixbuf_loader_new_with_type(type, &state_->error);
+    if (state_->loader == nullptr) {
+        image.reason = errorText(state_->error, "image decoder unavailable");
+        return;
+    }
+    g_signal_connect(state_->loader, "size-prepared", G_CALLBACK(refuseLargeImage),
+                     &state_->sizeReason);
+}
+
+FallbackFeed::~FallbackFeed() = default;
+
+bool FallbackFeed::wantsMore() const {
+    return state_->loader != nullptr && state_->written &&
+           !(state_->jpeg && state_->end.reachedEnd());
+}
+
+void FallbackFeed::write(const unsigned char* data, std::size_t size) {
+    State& s = *state_;
+    if (!wantsMore() || size == 0) {
+        return;
+    }
+    // A JPEG's bytes after its end are not handed to the decoder.
+    const std::size_t used = s.jpeg ? s.end.feed(data, size) : size;
+    s.written = gdk_pixbuf_loader_write(s.loader, data, used, &s.error) != FALSE;
+}
+
+FallbackImage FallbackFeed::finish() {
+    State& s = *state_;
+    FallbackImage& image = s.image;
+    if (s.loader == nullptr) {
+        return std::move(image);
+    }
+    const bool closed = gdk_pixbuf_loader_close(s.loader, s.written ? &s.error : nullptr) != FALSE;
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(s.loader);
+    if (!s.sizeReason.empty()) {
+        image.reason = s.sizeReason;
+    } else if (s.jpeg && !s.end.reachedEnd()) {
         // The decoder shows what arrived of a JPEG cut short (grey below it,
         // or the blur of the first progressive scans), or fails with words
         // about its own state.
         image.reason = "truncated JPEG data";
-    } else if (!written || !closed || pixbuf == nullptr) {
-        image.reason = errorText(error, "image could not be decoded");
+    } else if (!s.written || !closed || pixbuf == nullptr) {
+        image.reason = errorText(s.error, "image could not be decoded");
     } else if (const std::string size =
                    decodedSizeRejection(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
                                         gdk_pixbuf_get_n_channels(pixbuf));
@@ -323,12 +368,10 @@ FallbackImage decodeStream(const unsigned char* first, std::size_t firstSize, st
     } else {
         takePixels(pixbuf, image);
     }
-    g_clear_error(&error);
-    g_object_unref(loader);
-    return image;
+    g_object_unref(s.loader);
+    s.loader = nullptr;
+    return std::move(image);
 }
-
-} // namespace
 
 FallbackImage decodeFallbackFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);

@@ -17,7 +17,9 @@
 // SOIL's path.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "images/pixel_bytes.h"
@@ -47,3 +49,26 @@ FallbackImage decodeFallbackFile(const std::string& path);
 // offset it is given will be read again, for the caller to let them go.
 FallbackImage decodeFallbackData(const unsigned char* data, std::size_t size,
                                  const std::function<void(std::size_t offset)>& readUpTo = {});
+
+// The decoder fed as the file is read, block by block, so that the file is
+// never held whole: made with the file's first bytes (at least its first 64,
+// or all of it) and its size, written every block in order from the first,
+// then finished once.
+class FallbackFeed {
+  public:
+    FallbackFeed(const unsigned char* head, std::size_t headSize, std::uint64_t total);
+    ~FallbackFeed();
+    FallbackFeed(const FallbackFeed&) = delete;
+    FallbackFeed& operator=(const FallbackFeed&) = delete;
+
+    // False once the decoder has failed, has seen a JPEG's end, or was never
+    // started (not attempted, or refused from the head): later blocks are
+    // ignored.
+    bool wantsMore() const;
+    void write(const unsigned char* data, std::size_t size);
+    FallbackImage finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

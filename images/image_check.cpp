@@ -85,6 +85,14 @@ std::string imageDataRejection(const unsigned char* data, std::size_t size) {
     return images::checkImage(in);
 }
 
+std::string imageStreamRejection(std::istream& stream, std::uint64_t size) {
+    if (size == 0) {
+        return "";
+    }
+    images::ByteReader in(&stream, size);
+    return images::checkImage(in);
+}
+
 std::string imageFileRejection(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {

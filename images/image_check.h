@@ -16,11 +16,12 @@
 // as the decoders would spend seconds filling the image from nothing.
 //
 // Use: read the file once (image_file.h), call imageDataRejection on its
-// bytes; when it returns a non-empty reason, report it in place of
-// SOIL_last_result() and decode nothing.
+// bytes (or imageStreamRejection on the stream of them); when it returns a
+// non-empty reason, report it in place of SOIL_last_result() and decode
+// nothing.
 //
 // Index of images/ (plain C++ and zlib; no GL, no SOIL):
-//   image_file.h/.cpp    the one read of an image file into memory
+//   image_file.h/.cpp    the one read of an image file, into memory or as a stream
 //   image_check.h/.cpp   this interface, the size limits, and the table of
 //                        formats in the order SOIL tries them
 //   byte_reader.h        reads over memory or a file through a 16 KiB window
@@ -28,10 +29,13 @@
 //   jpeg_check.cpp  png_check.cpp  bmp_check.cpp  psd_check.cpp
 //   dds_check.cpp   hdr_check.cpp (Radiance)      tga_check.cpp
 //   fallback_decoder.h/.cpp  the second decoder (GdkPixbuf), a library of its own
-//   radiance_decoder.h/.cpp  Radiance files in place of SOIL, in that library
+//   radiance_decoder.h/.cpp  Radiance files in place of SOIL, in that library,
+//   png_decoder, tga_decoder, psd_decoder, dds_decoder  and the variants of
+//                        those formats SOIL holds the most memory for
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 
 // Largest texture side accepted, in pixels: the 2D texture limit of common
@@ -57,6 +61,15 @@ std::string imageFileRejection(const std::string& path);
 // SOIL_load_image_from_memory, which reads past the end of a buffer whose
 // declared lengths outrun it.
 std::string imageDataRejection(const unsigned char* data, std::size_t size);
+
+// The same check for `size` bytes read from a stream once, in order (an
+// ImageFileStream: the start may be read again, nothing else).
+std::string imageStreamRejection(std::istream& stream, std::uint64_t size);
+
+// True when the first bytes of a file are a PNG that SOIL refuses whatever
+// follows (the header, its first chunk, declares other than 8 bits a sample,
+// or interlacing): only the second decoder can read it.
+bool isPngSoilRefuses(const unsigned char* head, std::size_t size);
 
 // "" when a decoder's output lies inside the limits: sides of 1 to
 // kMaxImageSide, at most kMaxImagePixels, 1 to 4 channels; otherwise the

@@ -126,6 +126,33 @@ bool isPng(ByteReader& in) {
     return startsWith(in, kPngSignature.data(), kPngSignature.size());
 }
 
+} // namespace images
+
+bool isPngSoilRefuses(const unsigned char* head, std::size_t size) {
+    constexpr std::uint32_t kIhdr = 0x49484452;
+    constexpr std::uint32_t kIhdrLength = 13;
+    constexpr std::uint32_t kSoilDepth = 8;
+    images::ByteReader in(head, size);
+    std::uint32_t length = 0;
+    std::uint32_t type = 0;
+    std::uint32_t depth = 0;
+    std::uint32_t interlace = 0;
+    if (!images::isPng(in) || !in.uintBE(4, length) || !in.uintBE(4, type) ||
+        length != kIhdrLength || type != kIhdr) {
+        return false;
+    }
+    // Width and height, then the depth; colour type, compression and
+    // filter, then the interlace method.
+    in.skip(8);
+    if (!in.uintBE(1, depth)) {
+        return false;
+    }
+    in.skip(3);
+    return in.uintBE(1, interlace) && (depth != kSoilDepth || interlace != 0);
+}
+
+namespace images {
+
 std::string checkPng(ByteReader& in) {
     // Length, type and CRC around each chunk's data.
     constexpr std::uint64_t kChunkOverhead = 12;

@@ -2,16 +2,22 @@
 
 #include <SOIL/SOIL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <thread>
 
+#include "images/dds_decoder.h"
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
 #include "images/image_file.h"
+#include "images/png_decoder.h"
+#include "images/psd_decoder.h"
 #include "images/radiance_decoder.h"
+#include "images/tga_decoder.h"
 #include "record/session_hash.h"
 
 namespace {
@@ -93,14 +99,69 @@ bool prepareSoilImage(const FileBytes& bytes, TextureLoadWork& work,
     return true;
 }
 
+// The file's first bytes: enough to tell a PNG that only the second decoder
+// reads, and the first block that decoder is fed.
+constexpr std::size_t kHeadBytes = 65536;
+
+// A PNG SOIL refuses from its header goes to the second decoder alone, fed
+// as the file is read: the check, the hash and the decoder see each block
+// as it arrives, and the file is never held whole beside the image.
+void prepareStreamed(ImageFile& file, const FileBytes& head, TextureLoadWork& work,
+                     const std::function<bool()>& cancelled) {
+    const bool decode = work.caps.maxTextureSize > 0;
+    std::uint64_t hash = hashBytes(head.data(), head.size());
+    FallbackFeed feed(head.data(), head.size(), file.size());
+    if (decode) {
+        feed.write(head.data(), head.size());
+    }
+    ImageFileStream stream(file, head.data(), head.size(),
+                           [&](const unsigned char* block, std::size_t size) {
+                               hash = hashBytes(block, size, hash);
+                               if (decode && !cancelled()) {
+                                   feed.write(block, size);
+                               }
+                           });
+    std::istream in(&stream);
+    const std::string rejection = imageStreamRejection(in, file.size());
+    stream.drain();
+    work.contentHash = hash;
+    work.failure = !file.failure().empty() ? file.failure() : rejection;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    if (!decode) {
+        work.failure = kNoContextFailure;
+        return;
+    }
+    FallbackImage image = feed.finish();
+    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                                   : image.reason;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    preparePixels(image.pixels.data(), image.width, image.height, image.channels, work,
+                  [&image] { image.pixels.clear(); });
+}
+
 void prepareStages(TextureLoadWork& work) {
     if (work.alreadyLoaded) {
         return;
     }
     const auto cancelled = [&work] { return work.cancel.load(std::memory_order_relaxed); };
-    ImageFileBytes file = readImageFile(work.path);
-    FileBytes& bytes = file.bytes;
-    work.failure = file.failure;
+    ImageFile file(work.path);
+    work.failure = file.failure();
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    FileBytes bytes(static_cast<std::size_t>(file.size()));
+    const std::size_t headSize = file.read(bytes.data(), std::min(bytes.size(), kHeadBytes));
+    if (file.failure().empty() && isPngSoilRefuses(bytes.data(), headSize)) {
+        bytes.shrink(headSize);
+        prepareStreamed(file, bytes, work, cancelled);
+        return;
+    }
+    file.readRest(bytes, headSize);
+    work.failure = file.failure();
     if (!work.failure.empty() || cancelled()) {
         return;
     }
@@ -115,6 +176,10 @@ void prepareStages(TextureLoadWork& work) {
         hash.join();
         bytes.releaseBefore(offset);
     };
+    const auto readRange = [&](std::size_t begin, std::size_t end) {
+        hash.join();
+        bytes.release(begin, end);
+    };
     // SOIL trusts the sizes written in a file; one that would crash, hang or
     // exhaust it is refused here, with the reason in place of SOIL's text.
     work.failure = imageDataRejection(bytes.data(), bytes.size());
@@ -125,11 +190,21 @@ void prepareStages(TextureLoadWork& work) {
         work.failure = kNoContextFailure;
         return;
     }
-    // Radiance files are decoded by our own decoder, in a quarter of the
-    // memory SOIL takes, to the bytes SOIL makes of them.
+    // Radiance files, 8-bit PNGs, true-colour TGAs, RGBA PSDs and
+    // uncompressed DDS files are decoded by our own
+    // decoders, in less memory than SOIL takes, to the bytes SOIL makes of
+    // them; what ours do not read goes to SOIL.
     FallbackImage image;
     if (isRadianceData(bytes.data(), bytes.size())) {
         image = decodeRadianceData(bytes.data(), bytes.size(), readUpTo);
+    } else if (image = decodePngData(bytes.data(), bytes.size()); !image.attempted) {
+        image = decodeTgaData(bytes.data(), bytes.size(), readUpTo);
+        if (!image.attempted) {
+            image = decodePsdData(bytes.data(), bytes.size(), readRange);
+        }
+        if (!image.attempted) {
+            image = decodeDdsData(bytes.data(), bytes.size(), readUpTo);
+        }
     }
     if (!image.attempted) {
         if (prepareSoilImage(bytes, work, bytesRead)) {

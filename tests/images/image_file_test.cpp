@@ -3,10 +3,16 @@
 
 #include "images/image_file.h"
 
+#include "images/image_check.h"
 #include "images/radiance_decoder.h"
+#include "images/tga_decoder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <istream>
 
 #include "image_test_support.h"
 
@@ -58,6 +64,67 @@ TEST(ImageFile, GivenBackPagesReadAsZerosAndTheRestIsKept) {
               static_cast<long>(page));
 }
 
+// A chunk of `size` bytes of `fill`, with its checksum.
+Bytes pngChunk(const char* type, std::size_t size, unsigned char fill) {
+    Bytes chunk(8 + size + 4, fill);
+    putBE(chunk, 0, 4, static_cast<std::uint32_t>(size));
+    std::memcpy(chunk.data() + 4, type, 4);
+    putBE(chunk, 8 + size, 4,
+          static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + size))));
+    return chunk;
+}
+
+// The check of a file streamed from its first 64 bytes is the check of its
+// bytes in memory, and every byte is seen once, in order: for PNGs whose
+// chunks lie across the stream's blocks, and whose data is cut short or
+// corrupt there.
+TEST(ImageFile, StreamedFileIsCheckedAsInMemoryAndSeenWhole) {
+    constexpr std::size_t kHead = 64;
+    constexpr std::size_t kIhdrEnd = 33;
+    const Bytes png = sample("variant-16bit.png");
+    // Ancillary chunks of 100 000 and 70 000 bytes before the pixels, so
+    // that the check skips across blocks of 64 KiB.
+    const auto padded = [&png](const Bytes& tail) {
+        Bytes b(png.begin(), png.begin() + kIhdrEnd);
+        b = b + pngChunk("teXt", 100000, 'a') + pngChunk("zzZz", 70000, 'b');
+        return b + Bytes(png.begin() + kIhdrEnd, png.end()) + tail;
+    };
+    Bytes cut = padded({});
+    cut.resize(cut.size() - 30);
+    Bytes corrupt = padded({});
+    corrupt[find(corrupt, "IDAT") + 6] ^= 0xFF;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"chunks across blocks", padded({})},
+        {"bytes after its end", padded(Bytes(90000, 7))},
+        {"cut short", cut},
+        {"corrupt data", corrupt},
+        {"the sample alone", png},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.path / "image.png", c.bytes);
+        ImageFile file((dir.path / "image.png").string());
+        ASSERT_EQ(file.failure(), "");
+        ASSERT_EQ(file.size(), c.bytes.size());
+        Bytes head(kHead);
+        head.resize(file.read(head.data(), head.size()));
+        Bytes seen = head;
+        ImageFileStream stream(file, head.data(), head.size(),
+                               [&seen](const unsigned char* block, std::size_t size) {
+                                   seen.insert(seen.end(), block, block + size);
+                               });
+        std::istream in(&stream);
+        EXPECT_EQ(imageStreamRejection(in, file.size()),
+                  imageDataRejection(c.bytes.data(), c.bytes.size()));
+        stream.drain();
+        EXPECT_TRUE(seen == c.bytes);
+    }
+}
+
 // A 16-bit BMP with 5:6:5 colour masks (a variant only the second decoder
 // reads), 256 x 256: 128 KiB of rows, more than one block of its feed.
 Bytes bmp565() {
@@ -102,14 +169,18 @@ TEST(ImageFile, DecodersReadNoByteAgainOnceTheyHaveReportedIt) {
     const struct {
         const char* name;
         Bytes data;
-    } cases[] = {{"BMP with colour masks", bmp565()}, {"flat Radiance", flatRadiance()}};
+    } cases[] = {{"BMP with colour masks", bmp565()},
+                 {"flat Radiance", flatRadiance()},
+                 {"true-colour TGA", sample("truecolour.tga")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes& whole = c.data;
         const bool radiance = isRadianceData(whole.data(), whole.size());
-        const auto decode = [radiance](const Bytes& data,
-                                       const std::function<void(std::size_t)>& readUpTo) {
+        const bool tga = decodeTgaData(whole.data(), whole.size()).attempted;
+        const auto decode = [radiance, tga](const Bytes& data,
+                                            const std::function<void(std::size_t)>& readUpTo) {
             return radiance ? decodeRadianceData(data.data(), data.size(), readUpTo)
+                   : tga    ? decodeTgaData(data.data(), data.size(), readUpTo)
                             : decodeFallbackData(data.data(), data.size(), readUpTo);
         };
         const FallbackImage want = decode(whole, {});

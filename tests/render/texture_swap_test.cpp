@@ -151,11 +151,13 @@ class TextureSwapTest : public ::testing::Test {
     std::string dir;
 };
 
-// For a file each decoder reads: SOIL, the second decoder, our Radiance decoder.
+// For a file each decoder reads: SOIL, the second decoder (from memory, and
+// fed as the file is read), our PNG, TGA and Radiance decoders.
 TEST_F(TextureSwapTest, FileSwappedAfterItsReadLoadsAsItsFirstBytes) {
     for (const std::string& original :
-         {kData + "/photo-alpha-129x67.png", kSamples + "/variant-progressive.jpg",
-          kSamples + "/radiance.hdr"}) {
+         {kData + "/photo-613x457.jpg", kSamples + "/variant-progressive.jpg",
+          kSamples + "/variant-16bit-alpha.png", kData + "/photo-alpha-129x67.png",
+          kData + "/photo-127x131.tga", kSamples + "/radiance.hdr"}) {
         SCOPED_TRACE(original);
         const std::vector<unsigned char> first = readBytes(original);
         ASSERT_FALSE(first.empty());
