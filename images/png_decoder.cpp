@@ -142,6 +142,9 @@ class RowSource {
         return !read(&extra, 1) && ended_ && inflater_.stream.avail_out == 1;
     }
 
+    // Where the chunk after the last IDAT read starts.
+    std::size_t nextChunk() const { return next_; }
+
   private:
     // Moves the input to the next IDAT chunk's data.
     bool nextData() {
@@ -168,6 +171,24 @@ class RowSource {
     Inflater inflater_;
     bool ended_ = false;
 };
+
+// The chunks after the rows, up to IEND, are ones SOIL reads past: ancillary
+// ones only (lower-case first letter). SOIL refuses an unknown critical chunk
+// or data that ends without IEND; anything else after the rows is left to it.
+bool endsAsSoilReadsIt(const unsigned char* data, std::size_t size, std::size_t at) {
+    while (at + kChunkOverhead <= size) {
+        const std::uint32_t length = bigEndian(data + at);
+        const std::uint32_t type = bigEndian(data + at + 4);
+        if (type == chunkType("IEND")) {
+            return true;
+        }
+        if (length > size - at - kChunkOverhead || (data[at + 4] & 0x20) == 0) {
+            return false;
+        }
+        at += kChunkOverhead + length;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -275,7 +296,7 @@ FallbackImage decodePngData(const unsigned char* data, std::size_t size) {
         }
         std::swap(prior, row);
     }
-    if (!source.endsHere()) {
+    if (!source.endsHere() || !endsAsSoilReadsIt(data, size, source.nextChunk())) {
         return failed;
     }
     FallbackImage image;

@@ -166,14 +166,34 @@ TEST(PngDecoder, PixelsAreSoilsForEveryColourType) {
 }
 
 // Anything it does not read as a valid PNG is SOIL's to decode or refuse.
+// IEND: its length, type and checksum, no data.
+constexpr std::size_t kEndChunkBytes = 12;
+
+TEST(PngDecoder, AncillaryChunksAfterTheRowsAreReadPast) {
+    const Bytes plain = pngOf({"RGB", 2, 3, {}, {}});
+    Bytes png(plain.begin(), plain.end() - kEndChunkBytes);
+    appendChunk(png, "tIME", Bytes(7, 1));
+    appendChunk(png, "IEND", {});
+    const FallbackImage image = decodePngData(png.data(), png.size());
+    ASSERT_TRUE(image.decoded());
+    EXPECT_EQ(image.pixels, decodePngData(plain.data(), plain.size()).pixels);
+}
+
 TEST(PngDecoder, LeavesToSoilWhatItDoesNotRead) {
     Bytes unknownCritical = pngOf({"RGB", 2, 3, {}, {}});
     const std::size_t text = find(unknownCritical, "tEXt");
     std::memcpy(unknownCritical.data() + text, "TEXt", 4);
+    // The same image with its IEND chunk renamed or cut off: SOIL refuses both.
+    Bytes endRenamed = pngOf({"RGB", 2, 3, {}, {}});
+    std::memcpy(endRenamed.data() + find(endRenamed, "IEND"), "AEND", 4);
+    Bytes endCut = pngOf({"RGB", 2, 3, {}, {}});
+    endCut.resize(endCut.size() - kEndChunkBytes);
     const struct {
         const char* name;
         Bytes png;
     } cases[] = {
+        {"unknown critical chunk after the rows", endRenamed},
+        {"no IEND", endCut},
         {"unknown filter", pngOf({"RGB", 2, 3, {}, {}, 0, 5})},
         {"filtered bytes past the rows", pngOf({"RGB", 2, 3, {}, {}, 1})},
         {"palette index past the palette", pngOf({"palette", 3, 1, kPalette, {}, 0, -1, 4})},

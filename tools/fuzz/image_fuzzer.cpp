@@ -1,16 +1,21 @@
 // libFuzzer target: bytes go through the image check, and what it accepts
 // goes through SOIL's in-memory decoder, and where SOIL fails through the
 // second decoder (GdkPixbuf's JPEG, PNG or BMP loader), as in the texture
-// library. Built by tools/fuzz/run-fuzz.sh with clang, AddressSanitizer and
-// UndefinedBehaviorSanitizer.
+// library. Our own decoders, which stand in for SOIL on the files they read,
+// must give SOIL's image wherever they decode one. Built by tools/fuzz/run-fuzz.sh with clang,
+// AddressSanitizer and UndefinedBehaviorSanitizer.
 //
 // SOIL reads past the end of its input without instrumentation to notice, so
 // the accepted bytes are copied to end exactly at an inaccessible page: any
 // read beyond them faults. The check is also run on the same bytes as a file,
 // which must give the same answer as the in-memory check.
 
+#include "images/dds_decoder.h"
 #include "images/fallback_decoder.h"
 #include "images/image_check.h"
+#include "images/png_decoder.h"
+#include "images/psd_decoder.h"
+#include "images/tga_decoder.h"
 
 #include <SOIL/SOIL.h>
 
@@ -100,6 +105,44 @@ void checkDecoded(const char* decoder, const unsigned char* pixels, int width, i
     sink = sum;
 }
 
+// SOIL's image, or none when SOIL refused the data.
+struct SoilImage {
+    const unsigned char* pixels;
+    int width;
+    int height;
+    int channels;
+};
+
+// A decoder of ours that reads the data must decode it, within the limits,
+// to exactly SOIL's image: the texture loader uses it in SOIL's place.
+void checkAgainstSoil(const char* decoder, const FallbackImage& image, const SoilImage& soil) {
+    if (!image.attempted) {
+        return;
+    }
+    if (!image.decoded()) {
+        fail(decoder, "failed after taking the data: " + image.reason);
+    }
+    checkDecoded(decoder, image.pixels.data(), image.width, image.height, image.channels);
+    if (soil.pixels == nullptr) {
+        fail(decoder, "decoded data SOIL refuses");
+    }
+    const std::size_t bytes = static_cast<std::size_t>(soil.width) *
+                              static_cast<std::size_t>(soil.height) *
+                              static_cast<std::size_t>(soil.channels);
+    if (image.width != soil.width || image.height != soil.height ||
+        image.channels != soil.channels || image.pixels.size() != bytes ||
+        std::memcmp(image.pixels.data(), soil.pixels, bytes) != 0) {
+        fail(decoder, "an image other than SOIL's");
+    }
+}
+
+void checkOwnDecoders(const unsigned char* bytes, std::size_t size, const SoilImage& soil) {
+    checkAgainstSoil("PNG decoder", decodePngData(bytes, size), soil);
+    checkAgainstSoil("TGA decoder", decodeTgaData(bytes, size), soil);
+    checkAgainstSoil("PSD decoder", decodePsdData(bytes, size), soil);
+    checkAgainstSoil("DDS decoder", decodeDdsData(bytes, size), soil);
+}
+
 // A file costs what it holds: an input under kSmallInputBytes that keeps the
 // check and the decoders busy for more than kSmallInputSeconds of CPU time is
 // a finding, caught here rather than by libFuzzer's much longer -timeout.
@@ -147,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int channels = 0;
     unsigned char* pixels =
         SOIL_load_image_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 0);
+    checkOwnDecoders(bytes, size, SoilImage{pixels, width, height, channels});
     if (pixels == nullptr) {
         const FallbackImage image = decodeFallbackData(bytes, size);
         if (image.decoded()) {
