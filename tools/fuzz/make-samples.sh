@@ -27,6 +27,12 @@ convert "$src" -strip -type TrueColor "BMP3:$out/bmp3.bmp"
 convert "$src" -strip -colors 16 -type Palette "BMP3:$out/palette.bmp"
 convert "$src" -strip -type TrueColor -compress None "$out/raw.psd"
 convert "$src" -strip -type TrueColor -compress RLE "$out/rle.psd"
+# With alpha, uncompressed: the variants our own decoders read in SOIL's place.
+convert "$src" -strip -alpha set -channel A -evaluate set 60% +channel "$tmp/alpha.png"
+convert "$tmp/alpha.png" -compress None "$out/alpha.psd"
+convert "$tmp/alpha.png" -compress None "$out/alpha.tga"
+convert "$tmp/alpha.png" -define dds:compression=none -define dds:mipmaps=0 "$out/alpha.dds"
+convert "$src" -define dds:compression=none -define dds:mipmaps=0 "$out/rgb.dds"
 convert "$src" -strip "$out/radiance.hdr"
 
 # Variants SOIL refuses, which the second decoder reads, beside 8-bit PNGs of
