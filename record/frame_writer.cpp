@@ -101,21 +101,24 @@ void FrameWriter::run() {
         }
         spare_.push_back(std::move(job.png));
         spare_.push_back(std::move(job.video));
-        if (!ok && error_.empty()) {
+        // The workers take frames in order, so the queue holds only later
+        // ones. A frame that gave way to a later one's failure says nothing.
+        if (!ok && !error.empty() && (error_.empty() || job.frame < errorFrame_)) {
             error_ = error;
+            errorFrame_ = job.frame;
             queue_.clear();
         }
         changed_.notify_all();
     }
 }
 
-bool FrameWriter::failed() {
+bool FrameWriter::failedBefore(std::uint64_t frame) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return !error_.empty();
+    return !error_.empty() && errorFrame_ < frame;
 }
 
 bool FrameWriter::write(Job& job, Scratch& scratch, std::string& error) {
-    if (failed()) {
+    if (failedBefore(job.frame)) {
         return false;
     }
     if (!outputs_.framesDir.empty()) {

@@ -84,7 +84,8 @@ class FrameWriter {
     bool write(Job& job, Scratch& scratch, std::string& error);
     // The frame's turn at the video, once every frame before it has had its.
     bool writeVideo(const Job& job, const std::vector<std::uint8_t>& rows, std::string& error);
-    bool failed();
+    // Whether a frame before this one failed.
+    bool failedBefore(std::uint64_t frame);
     void stopWorkers();
 
     SessionOptions outputs_;
@@ -108,6 +109,9 @@ class FrameWriter {
     std::uint64_t writtenThrough_ = 0;
     std::set<std::uint64_t> writtenAhead_;
     std::size_t framesAhead_ = kDefaultFramesAhead;
+    // The first failure, and the frame it came from: frames before it are
+    // still written whole, those after it no more.
     std::string error_;
+    std::uint64_t errorFrame_ = 0;
     std::vector<std::thread> workers_;
 };
