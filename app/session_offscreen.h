@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "record/render_memory.h"
+
 // The samples a target's colour and depth get in the current context: four
 // where the GL offers them, fewer where it offers fewer.
 int offscreenSamples();
@@ -42,7 +44,6 @@ class OffscreenTarget {
     int width_ = 0;
     int height_ = 0;
     int samples_ = 0;
-    static constexpr int kResolvedBuffers = 2;
     GLuint drawn_ = 0; // framebuffer drawn into (multisampled when offered)
     // Framebuffers read back, by turns; last_ is the last resolved into.
     GLuint resolved_[kResolvedBuffers] = {0, 0};
