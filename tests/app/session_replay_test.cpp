@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -381,8 +382,10 @@ std::vector<std::string> sizedRender(std::uint64_t lastFrame, const TestFolder& 
     replay.reset();
     std::vector<std::string> files;
     for (std::uint64_t frame = 1; frame <= lastFrame; ++frame) {
-        std::ifstream in(folder.file("frame-00000" + std::to_string(frame) + ".png"),
-                         std::ios::binary);
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06llu.png",
+                      static_cast<unsigned long long>(frame));
+        std::ifstream in(folder.file(name), std::ios::binary);
         files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         EXPECT_FALSE(files.back().empty()) << "no file for frame " << frame;
     }
