@@ -27,47 +27,66 @@ void ReplayCapture::bind() const {
 }
 
 // The frame just drawn, from the back buffer before the swap (or from the
-// offscreen target), at the recorded size or the one asked for; read again
-// for each copy, so that no more than one frame's buffers are in hand.
+// offscreen target), at the recorded size or the one asked for. Offscreen,
+// a frame is read back once the next has been sent to the GL, which draws it
+// meanwhile: its resolved buffer is then one the GL is done with.
 bool ReplayCapture::capture(std::uint64_t copies, int windowWidth, int windowHeight,
                             std::string& error) {
+    if (!target_) {
+        glReadBuffer(GL_BACK);
+        return readBack(copies, windowWidth, windowHeight, error);
+    }
+    target_->resolveAndShow(windowWidth, windowHeight);
+    target_->bindResolved(true);
+    const bool good = readBack(pendingCopies_, options_.renderWidth, options_.renderHeight, error);
+    pendingCopies_ = writer_ ? copies : 0;
+    target_->release();
+    return good;
+}
+
+// Read again for each copy, so that no more than one frame's buffers are in
+// hand.
+bool ReplayCapture::readBack(std::uint64_t copies, int width, int height, std::string& error) {
+    if (!writer_ || copies == 0) {
+        return true;
+    }
+    // A video keeps the size of its first frame.
+    if (videoWidth_ == 0) {
+        videoWidth_ = width;
+        videoHeight_ = height;
+    }
     bool good = true;
-    if (target_) {
-        target_->resolveAndShow(windowWidth, windowHeight);
-    }
-    if (writer_ && copies > 0) {
-        const int width = target_ ? options_.renderWidth : windowWidth;
-        const int height = target_ ? options_.renderHeight : windowHeight;
-        if (videoWidth_ == 0) {
-            videoWidth_ = width;
-            videoHeight_ = height;
+    for (std::uint64_t copy = 0; copy < copies && good; ++copy) {
+        FramePixels png;
+        FramePixels video;
+        writer_->take(png, video);
+        if (!options_.framesDir.empty()) {
+            readBackPixels(png, width, height);
         }
-        if (!target_) {
-            glReadBuffer(GL_BACK);
+        if (!options_.videoPath.empty()) {
+            readBackPixels(video, videoWidth_, videoHeight_);
         }
-        for (std::uint64_t copy = 0; copy < copies && good; ++copy) {
-            FramePixels png;
-            FramePixels video;
-            writer_->take(png, video);
-            if (!options_.framesDir.empty()) {
-                readBackPixels(png, width, height);
-            }
-            // A video keeps the size of its first frame.
-            if (!options_.videoPath.empty()) {
-                readBackPixels(video, videoWidth_, videoHeight_);
-            }
-            good = writer_->submit(written_ + 1, std::move(png), std::move(video), error);
-            written_ += good ? 1 : 0;
-        }
-    }
-    if (target_) {
-        target_->release();
+        good = writer_->submit(written_ + 1, std::move(png), std::move(video), error);
+        written_ += good ? 1 : 0;
     }
     return good;
 }
 
 bool ReplayCapture::finish(std::string& error) {
-    return !writer_ || writer_->finish(error);
+    if (!writer_) {
+        return true;
+    }
+    if (target_ && pendingCopies_ > 0) {
+        target_->bindResolved(false);
+        const bool good =
+            readBack(pendingCopies_, options_.renderWidth, options_.renderHeight, error);
+        pendingCopies_ = 0;
+        target_->release();
+        if (!good) {
+            return false;
+        }
+    }
+    return writer_->finish(error);
 }
 
 std::string ReplayCapture::abandon() {

@@ -20,7 +20,7 @@
 // Frames drawn ahead of those the workers write (unless SessionOptions'
 // framesAhead says otherwise): enough to ride out a slow frame, few enough
 // that a 1920 x 1080 render to PNG files and a video with 6 workers holds
-// about 340 MB.
+// about 350 MB.
 constexpr std::size_t kDefaultFramesAhead = 3;
 // At most this many workers: past it the replay's own drawing is the limit.
 constexpr unsigned kMostFrameWorkers = 6;

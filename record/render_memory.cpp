@@ -18,7 +18,7 @@ std::uint64_t renderBytes(const RenderRequest& request, std::size_t framesAhead,
     std::uint64_t framebuffer = 0;
     if (request.offscreen) {
         const std::uint64_t samples = static_cast<std::uint64_t>(std::max(request.samples, 1));
-        framebuffer = samples * (kColourBytes + kDepthBytes) + kColourBytes;
+        framebuffer = samples * (kColourBytes + kDepthBytes) + kResolvedBuffers * kColourBytes;
     }
     const std::uint64_t inFlight =
         (request.png ? kReadBackBytes : 0) + (request.video ? kReadBackBytes : 0);

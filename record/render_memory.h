@@ -3,7 +3,7 @@
 // size is either rendered within kRenderMemoryBytes or refused before its
 // first frame. Per pixel of the frame:
 // - the GL's framebuffer (--size): samples x (colour 4 + depth 4), and the
-//   plain colour buffer the samples are resolved into (4);
+//   plain colour buffers the samples are resolved into by turns (4 each);
 // - each frame in flight (drawn ahead, or in a worker's hands): its BGRA
 //   read-back for the PNG file and for the video (4 each);
 // - each worker's own buffers: a PNG's filtered rows and their deflated
@@ -16,6 +16,10 @@
 #include <string>
 
 constexpr std::uint64_t kRenderMemoryBytes = std::uint64_t{1} << 30;
+
+// The plain colour buffers of an offscreen render: one frame's is read back
+// while the next is drawn and resolved into the other.
+constexpr int kResolvedBuffers = 2;
 
 struct RenderPlan {
     // Frames drawn ahead of the workers, and the workers.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "../render/stdout_capture.h"
+#include "../test_folder.h"
 #include "app/session_replay.h"
 #include "app_test_support.h"
 #include "record/session.h"
@@ -350,5 +354,62 @@ INSTANTIATE_TEST_SUITE_P(Holds, SessionReplayCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ReplayCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// The PNG files a --size render of frames 1 to `lastFrame` of an idle
+// session writes to `folder`, read whole, in frame order.
+std::vector<std::string> sizedRender(std::uint64_t lastFrame, const TestFolder& folder) {
+    Session session;
+    std::string error;
+    EXPECT_TRUE(parseSession(sessionText(lastFrame, {}), session, error)) << error;
+    SessionOptions outputs;
+    outputs.noCheck = true;
+    outputs.everyFrame = true;
+    outputs.renderWidth = 200;
+    outputs.renderHeight = 150;
+    outputs.framesDir = folder.path.string();
+    std::vector<ReplayEnd> ends;
+    auto replay = std::make_unique<SessionReplay>(
+        std::move(session), outputs, [&ends](const ReplayEnd& end) { ends.push_back(end); });
+    auto window = makeMainWindow(*replay);
+    testing::internal::CaptureStderr();
+    const bool started = replay->start(*window, error);
+    for (int paint = 0; started && paint < kMostPaints && !replay->end(); ++paint) {
+        window->paintFrame();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(started) << error;
+    EXPECT_EQ(ends.size(), 1u);
+    replay.reset();
+    std::vector<std::string> files;
+    for (std::uint64_t frame = 1; frame <= lastFrame; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06llu.png",
+                      static_cast<unsigned long long>(frame));
+        std::ifstream in(folder.file(name), std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(files.back().empty()) << "no file for frame " << frame;
+    }
+    return files;
+}
+
+// Offscreen, a frame is read back while the GL draws the next, and the last
+// one at the end: a render cut short after frame 4 gives, for each of its
+// frames, the file the whole render gives, though the cloth moves in every
+// frame.
+TEST(SessionReplaySized, EachFrameReadBackIsTheFrameDrawn) {
+    constexpr std::uint64_t kWhole = 6;
+    constexpr std::uint64_t kCut = 4;
+    const TestFolder wholeFolder;
+    const TestFolder cutFolder;
+    const std::vector<std::string> whole = sizedRender(kWhole, wholeFolder);
+    const std::vector<std::string> cut = sizedRender(kCut, cutFolder);
+    for (std::uint64_t frame = 2; frame <= kWhole; ++frame) {
+        EXPECT_TRUE(whole[frame - 2] != whole[frame - 1])
+            << "frames " << frame - 1 << " and " << frame << " are alike";
+    }
+    for (std::uint64_t frame = 1; frame <= kCut; ++frame) {
+        EXPECT_TRUE(cut[frame - 1] == whole[frame - 1]) << "frame " << frame << " differs";
+    }
+}
 
 } // namespace

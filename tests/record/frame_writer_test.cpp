@@ -36,18 +36,19 @@ TEST(RenderMemory, FramesInFlightFitTheBudgetOrTheSizeIsRefused) {
         return RenderRequest{width, height, true, 4, true, true, 6, 3};
     };
     const Case cases[] = {
-        // 36 + (3 + 6) x 8 + 6 x 9 bytes a pixel, and 9 for the video's ring.
-        {both(1920, 1080), 3, 6, 338, nullptr},
+        // 4 x 8 + 2 x 4 + (3 + 6) x 8 + 6 x 9 bytes a pixel, and 9 for the
+        // video's ring.
+        {both(1920, 1080), 3, 6, 346, nullptr},
         // Without the framebuffer, in the window: (3 + 6) x 4 + 6 x 6 a pixel.
         {RenderRequest{640, 480, false, 0, true, false, 6, 3}, 3, 6, 21, nullptr},
-        // 45 + (1 + 4) x 8 + 4 x 9: a fifth worker would pass the budget.
-        {both(3840, 2160), 1, 4, 957, nullptr},
-        {both(4096, 3072), 1, 1, 840, nullptr},
-        {both(4096, 4096), 1, 1, 1120,
-         "--size 4096x4096: a render of that size needs 1120 MB of memory, more than the 1024 MB "
+        // 49 + (1 + 4) x 8 + 4 x 9: a fifth worker would pass the budget.
+        {both(3840, 2160), 1, 4, 988, nullptr},
+        {both(4096, 3072), 1, 1, 888, nullptr},
+        {both(4096, 4096), 1, 1, 1184,
+         "--size 4096x4096: a render of that size needs 1184 MB of memory, more than the 1024 MB "
          "a render may take"},
-        {both(8192, 8192), 1, 1, 4480,
-         "--size 8192x8192: a render of that size needs 4480 MB of memory, more than the 1024 MB "
+        {both(8192, 8192), 1, 1, 4736,
+         "--size 8192x8192: a render of that size needs 4736 MB of memory, more than the 1024 MB "
          "a render may take"},
     };
     for (const Case& c : cases) {
