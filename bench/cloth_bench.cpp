@@ -162,8 +162,8 @@ void windsOfAFrame(benchmark::State& state, const Variant& v) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_wind"] = (threadCpuNs() - start) /
-                                    (static_cast<double>(state.iterations()) * kPanels);
+    state.counters["ns_per_wind"] =
+        (threadCpuNs() - start) / (static_cast<double>(state.iterations()) * kPanels);
 }
 
 // The normalized averaged normal of every triangle corner, in drawing order.

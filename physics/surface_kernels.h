@@ -19,11 +19,13 @@
 // z * z), then (x * r, y * r, z * r); (0, 0, 0) for a zero length.
 //
 // windForces: force = n * s with n the normal of the slot and s = (n.x * w[0] +
-// n.y * w[1]) + n.z * w[2], the wind w's component along the face normal.
+// n.y * w[1]) + n.z * w[2], the wind w's component along the face normal; then
+// force * *scale when scale is not null.
 //
 // addPushes: for each group g of particles p = g * width .. and each push k
 // in order, where bit p - g * width of laneBits[g * slots + k] is set:
-// acceleration[p] += force[p + slotOffset[k]] * inverse[p], axis by axis.
+// acceleration[p] += force[p + slotOffset[k]] * inverse[p], axis by axis; with
+// inverses null, acceleration[p] += force[p + slotOffset[k]].
 // Every group is done; the particle arrays hold groups * width floats.
 //
 // addUniform: acceleration[p] += force * inverse[p] for p < count, a multiple
@@ -36,7 +38,7 @@
                                 std::size_t count, float* faceAxes, std::size_t stride);           \
         std::size_t normalizeRows(float* rows, std::size_t count);                                 \
         std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t stride,       \
-                               const float* wind, float* forceAxes);                               \
+                               const float* wind, const float* scale, float* forceAxes);           \
         void addPushes(float* accelerationAxes, const float* inverses, std::size_t particleStride, \
                        const float* forceAxes, std::size_t forceStride,                            \
                        const std::uint32_t* slotOffset, int slots, const std::uint32_t* laneBits,  \

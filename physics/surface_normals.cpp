@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "physics/surface_kernels.h"
 
@@ -59,10 +60,10 @@ void SurfaceNormals::build(const std::vector<Particle>& particles,
     std::vector<std::uint32_t> slotOfTriangle(triangleCount);
     for (std::size_t t = 0; t < triangleCount; ++t) {
         const std::size_t cell = t / 2;
-        slotOfTriangle[t] = static_cast<std::uint32_t>(
-            grid ? gridColumns + 1 + (t % 2) * lanes + cell / cellRows +
-                       (cell % cellRows) * gridColumns
-                 : t);
+        slotOfTriangle[t] =
+            static_cast<std::uint32_t>(grid ? gridColumns + 1 + (t % 2) * lanes + cell / cellRows +
+                                                  (cell % cellRows) * gridColumns
+                                            : t);
     }
     corner0.assign(slotCount, 0);
     corner1.assign(slotCount, 0);
@@ -123,7 +124,7 @@ void SurfaceNormals::build(const std::vector<Particle>& particles,
             for (int k = 0; k < kSlots; ++k) {
                 if ((pushBits[p] >> k) & 1u) {
                     laneBits[w][p / width * kSlots + static_cast<std::size_t>(k)] |= 1u
-                                                                                    << (p % width);
+                                                                                     << (p % width);
                 }
             }
         }
@@ -253,6 +254,14 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
         ay[p] = particles[p].acceleration.y;
         az[p] = particles[p].acceleration.z;
     }
+    // With one mass for all, force * (1 / mass) is the same product for each
+    // corner of a triangle: it is taken once, with the force.
+    bool oneMass = true;
+    for (std::size_t p = 1; p < count && oneMass; ++p) {
+        oneMass = std::memcmp(&inverse[p], &inverse[0], sizeof(float)) == 0;
+    }
+    const float* const scale = oneMass && count > 0 ? &inverse[0] : nullptr;
+    const float* const pushInverses = scale == nullptr ? inverse : nullptr;
     const SimdPath kernels = simdPathSupported(path) ? path : SimdPath::Scalar;
     const std::size_t groups =
         lanes / static_cast<std::size_t>(kKernelWidths[widthIndexOf(kernels)]);
@@ -260,6 +269,10 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
     float* const fx = windAxes.data();
     float* const fy = fx + slotCount;
     float* const fz = fy + slotCount;
+    // What the force in slot s adds to particle p, on one axis.
+    const auto push = [scale, inverse](const float* force, std::size_t s, std::size_t p) {
+        return scale == nullptr ? force[s] * inverse[p] : force[s];
+    };
     for (const FrameForce& f : forces) {
         if (!f.wind) {
             switch (kernels) {
@@ -292,13 +305,13 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
         switch (kernels) {
 #if defined(__x86_64__)
         case SimdPath::Sse2:
-            done = surface_sse2::windForces(faces, slotCount, slotCount, &f.force.x, fx);
+            done = surface_sse2::windForces(faces, slotCount, slotCount, &f.force.x, scale, fx);
             break;
         case SimdPath::Avx2:
-            done = surface_avx2::windForces(faces, slotCount, slotCount, &f.force.x, fx);
+            done = surface_avx2::windForces(faces, slotCount, slotCount, &f.force.x, scale, fx);
             break;
         case SimdPath::Avx512:
-            done = surface_avx512::windForces(faces, slotCount, slotCount, &f.force.x, fx);
+            done = surface_avx512::windForces(faces, slotCount, slotCount, &f.force.x, scale, fx);
             break;
 #endif
         default:
@@ -308,44 +321,50 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
         for (std::size_t s = done; s < slotCount; ++s) {
             const Vec3 n(nx[s], ny[s], nz[s]);
             const Vec3 force = n * Vec3::dot(n, f.force);
-            fx[s] = force.x;
-            fy[s] = force.y;
-            fz[s] = force.z;
+            fx[s] = scale == nullptr ? force.x : force.x * *scale;
+            fy[s] = scale == nullptr ? force.y : force.y * *scale;
+            fz[s] = scale == nullptr ? force.z : force.z * *scale;
         }
         switch (kernels) {
 #if defined(__x86_64__)
         case SimdPath::Sse2:
-            surface_sse2::addPushes(ax, inverse, lanes, fx, slotCount, slotOffset, kSlots, bits,
-                                    groups);
+            surface_sse2::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, kSlots,
+                                    bits, groups);
             break;
         case SimdPath::Avx2:
-            surface_avx2::addPushes(ax, inverse, lanes, fx, slotCount, slotOffset, kSlots, bits,
-                                    groups);
+            surface_avx2::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, kSlots,
+                                    bits, groups);
             break;
         case SimdPath::Avx512:
-            surface_avx512::addPushes(ax, inverse, lanes, fx, slotCount, slotOffset, kSlots, bits,
-                                      groups);
+            surface_avx512::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, kSlots,
+                                      bits, groups);
             break;
 #endif
         default:
             for (std::size_t p = 0; p < count; ++p) {
+                float x = ax[p];
+                float y = ay[p];
+                float z = az[p];
                 for (int k = 0; k < kSlots; ++k) {
                     if ((pushBits[p] >> k) & 1u) {
                         const std::size_t s = p + slotOffset[k];
-                        ax[p] += fx[s] * inverse[p];
-                        ay[p] += fy[s] * inverse[p];
-                        az[p] += fz[s] * inverse[p];
+                        x += push(fx, s, p);
+                        y += push(fy, s, p);
+                        z += push(fz, s, p);
                     }
                 }
+                ax[p] = x;
+                ay[p] = y;
+                az[p] = z;
             }
             break;
         }
         for (const std::uint32_t p : looseParticles) {
             for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
                 const std::uint32_t s = pushSlotOf[r];
-                ax[p] += fx[s] * inverse[p];
-                ay[p] += fy[s] * inverse[p];
-                az[p] += fz[s] * inverse[p];
+                ax[p] += push(fx, s, p);
+                ay[p] += push(fy, s, p);
+                az[p] += push(fz, s, p);
             }
         }
     }

@@ -95,52 +95,76 @@ std::size_t normalizeRows(float* rows, std::size_t count) {
 }
 
 std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t stride,
-                       const float* wind, float* forceAxes) {
+                       const float* wind, const float* scale, float* forceAxes) {
     const V w0 = Lanes::set1(wind[0]);
     const V w1 = Lanes::set1(wind[1]);
     const V w2 = Lanes::set1(wind[2]);
     std::size_t s = 0;
-    for (; s + Lanes::kWidth <= count; s += Lanes::kWidth) {
-        const V nx = Lanes::load(faceAxes + s);
-        const V ny = Lanes::load(faceAxes + stride + s);
-        const V nz = Lanes::load(faceAxes + 2 * stride + s);
-        // dot(n, w) in Vec3::dot's order.
-        const V along = Lanes::add(Lanes::add(Lanes::mul(nx, w0), Lanes::mul(ny, w1)),
-                                   Lanes::mul(nz, w2));
-        Lanes::store(forceAxes + s, Lanes::mul(nx, along));
-        Lanes::store(forceAxes + stride + s, Lanes::mul(ny, along));
-        Lanes::store(forceAxes + 2 * stride + s, Lanes::mul(nz, along));
+    const auto forces = [&](auto scaled) {
+        for (; s + Lanes::kWidth <= count; s += Lanes::kWidth) {
+            const V n[3] = {Lanes::load(faceAxes + s), Lanes::load(faceAxes + stride + s),
+                            Lanes::load(faceAxes + 2 * stride + s)};
+            // dot(n, w) in Vec3::dot's order.
+            const V along = Lanes::add(Lanes::add(Lanes::mul(n[0], w0), Lanes::mul(n[1], w1)),
+                                       Lanes::mul(n[2], w2));
+            for (int axis = 0; axis < 3; ++axis) {
+                Lanes::store(forceAxes + axis * stride + s, scaled(Lanes::mul(n[axis], along)));
+            }
+        }
+    };
+    if (scale == nullptr) {
+        forces([](V f) { return f; });
+    } else {
+        const V by = Lanes::set1(*scale);
+        forces([by](V f) { return Lanes::mul(f, by); });
     }
     return s;
 }
 
-void addPushes(float* accelerationAxes, const float* inverses, std::size_t particleStride,
-               const float* forceAxes, std::size_t forceStride, const std::uint32_t* slotOffset,
-               int slots, const std::uint32_t* laneBits, std::size_t groups) {
-    float* const ax = accelerationAxes;
-    float* const ay = accelerationAxes + particleStride;
-    float* const az = accelerationAxes + 2 * particleStride;
-    const float* const fx = forceAxes;
-    const float* const fy = forceAxes + forceStride;
-    const float* const fz = forceAxes + 2 * forceStride;
+namespace {
+
+// addPushes' loop, with push(force, p) giving what a force adds to the group
+// of particles from p on.
+template <class Push>
+[[gnu::always_inline]] inline void
+addPushesBy(float* accelerationAxes, std::size_t particleStride, const float* forceAxes,
+            std::size_t forceStride, const std::uint32_t* slotOffset, int slots,
+            const std::uint32_t* laneBits, std::size_t groups, Push push) {
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t p = g * Lanes::kWidth;
-        V x = Lanes::load(ax + p);
-        V y = Lanes::load(ay + p);
-        V z = Lanes::load(az + p);
-        const V inverse = Lanes::load(inverses + p);
+        V a[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            a[axis] = Lanes::load(accelerationAxes + axis * particleStride + p);
+        }
         const std::uint32_t* const bits = laneBits + g * static_cast<std::size_t>(slots);
         for (int k = 0; k < slots; ++k) {
             // Lanes without the push keep their sum's bits exactly.
             const Lanes::Mask has = Lanes::lanes(bits[k]);
             const std::size_t at = p + slotOffset[k];
-            x = Lanes::addWhere(has, x, Lanes::mul(Lanes::load(fx + at), inverse));
-            y = Lanes::addWhere(has, y, Lanes::mul(Lanes::load(fy + at), inverse));
-            z = Lanes::addWhere(has, z, Lanes::mul(Lanes::load(fz + at), inverse));
+            for (int axis = 0; axis < 3; ++axis) {
+                const V force = Lanes::load(forceAxes + axis * forceStride + at);
+                a[axis] = Lanes::addWhere(has, a[axis], push(force, p));
+            }
         }
-        Lanes::store(ax + p, x);
-        Lanes::store(ay + p, y);
-        Lanes::store(az + p, z);
+        for (int axis = 0; axis < 3; ++axis) {
+            Lanes::store(accelerationAxes + axis * particleStride + p, a[axis]);
+        }
+    }
+}
+
+} // namespace
+
+void addPushes(float* accelerationAxes, const float* inverses, std::size_t particleStride,
+               const float* forceAxes, std::size_t forceStride, const std::uint32_t* slotOffset,
+               int slots, const std::uint32_t* laneBits, std::size_t groups) {
+    if (inverses == nullptr) {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, slots,
+                    laneBits, groups, [](V force, std::size_t) { return force; });
+    } else {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, slots,
+                    laneBits, groups, [inverses](V force, std::size_t p) {
+                        return Lanes::mul(force, Lanes::load(inverses + p));
+                    });
     }
 }
 
@@ -150,7 +174,8 @@ void addUniform(float* accelerationAxes, const float* inverses, std::size_t coun
         float* const a = accelerationAxes + axis * count;
         const V f = Lanes::set1(force[axis]);
         for (std::size_t p = 0; p + Lanes::kWidth <= count; p += Lanes::kWidth) {
-            Lanes::store(a + p, Lanes::add(Lanes::load(a + p), Lanes::mul(f, Lanes::load(inverses + p))));
+            Lanes::store(a + p,
+                         Lanes::add(Lanes::load(a + p), Lanes::mul(f, Lanes::load(inverses + p))));
         }
     }
 }
