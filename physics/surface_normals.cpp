@@ -269,9 +269,26 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
     float* const fx = windAxes.data();
     float* const fy = fx + slotCount;
     float* const fz = fy + slotCount;
-    // What the force in slot s adds to particle p, on one axis.
-    const auto push = [scale, inverse](const float* force, std::size_t s, std::size_t p) {
-        return scale == nullptr ? force[s] * inverse[p] : force[s];
+    // Particle p's pushes of the wind in fx, fy, fz, by its own list.
+    const auto addByList = [&](std::size_t p) {
+        float x = ax[p];
+        float y = ay[p];
+        float z = az[p];
+        for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
+            const std::uint32_t s = pushSlotOf[r];
+            if (scale == nullptr) {
+                x += fx[s] * inverse[p];
+                y += fy[s] * inverse[p];
+                z += fz[s] * inverse[p];
+            } else {
+                x += fx[s];
+                y += fy[s];
+                z += fz[s];
+            }
+        }
+        ax[p] = x;
+        ay[p] = y;
+        az[p] = z;
     };
     for (const FrameForce& f : forces) {
         if (!f.wind) {
@@ -341,31 +358,14 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
             break;
 #endif
         default:
+            // The scalar path takes every particle by its own list.
             for (std::size_t p = 0; p < count; ++p) {
-                float x = ax[p];
-                float y = ay[p];
-                float z = az[p];
-                for (int k = 0; k < kSlots; ++k) {
-                    if ((pushBits[p] >> k) & 1u) {
-                        const std::size_t s = p + slotOffset[k];
-                        x += push(fx, s, p);
-                        y += push(fy, s, p);
-                        z += push(fz, s, p);
-                    }
-                }
-                ax[p] = x;
-                ay[p] = y;
-                az[p] = z;
+                addByList(p);
             }
-            break;
+            continue;
         }
         for (const std::uint32_t p : looseParticles) {
-            for (std::uint32_t r = triangleStart[p]; r < triangleStart[p + 1]; ++r) {
-                const std::uint32_t s = pushSlotOf[r];
-                ax[p] += push(fx, s, p);
-                ay[p] += push(fy, s, p);
-                az[p] += push(fz, s, p);
-            }
+            addByList(p);
         }
     }
     for (std::size_t p = 0; p < count; ++p) {
