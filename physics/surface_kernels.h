@@ -20,16 +20,22 @@
 //
 // windForces: force = n * s with n the normal of the slot and s = (n.x * w[0] +
 // n.y * w[1]) + n.z * w[2], the wind w's component along the face normal; then
-// force * *scale when scale is not null.
+// force * *scale when scale is not null; and with realLanes too, -0 in each
+// slot of group g (slots g * width ..) whose bit in realLanes[g] is clear.
 //
-// addPushes: for each group g of particles p = g * width .. and each push k
-// in order, where bit p - g * width of laneBits[g * slots + k] is set:
+// addPushes: for each group g of particles p = g * width .. and each push k <
+// kSurfacePushes in order, where bit p - g * width of laneBits[g *
+// kSurfacePushes + k] is set:
 // acceleration[p] += force[p + slotOffset[k]] * inverse[p], axis by axis; with
-// inverses null, acceleration[p] += force[p + slotOffset[k]].
+// inverses null, acceleration[p] += force[p + slotOffset[k]]. With laneBits
+// null as well, every push is added to every lane (a -0 force adds nothing).
 // Every group is done; the particle arrays hold groups * width floats.
 //
 // addUniform: acceleration[p] += force * inverse[p] for p < count, a multiple
 // of the width.
+
+// The pushes a particle of a grid gets from one wind, at most.
+inline constexpr int kSurfacePushes = 6;
 
 #define VELDRUNE_SURFACE_KERNELS_OF(set)                                                           \
     namespace surface_##set {                                                                      \
@@ -38,10 +44,11 @@
                                 std::size_t count, float* faceAxes, std::size_t stride);           \
         std::size_t normalizeRows(float* rows, std::size_t count);                                 \
         std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t stride,       \
-                               const float* wind, const float* scale, float* forceAxes);           \
+                               const float* wind, const float* scale,                              \
+                               const std::uint32_t* realLanes, float* forceAxes);                  \
         void addPushes(float* accelerationAxes, const float* inverses, std::size_t particleStride, \
                        const float* forceAxes, std::size_t forceStride,                            \
-                       const std::uint32_t* slotOffset, int slots, const std::uint32_t* laneBits,  \
+                       const std::uint32_t* slotOffset, const std::uint32_t* laneBits,             \
                        std::size_t groups);                                                        \
         void addUniform(float* accelerationAxes, const float* inverses, std::size_t count,         \
                         const float* force);                                                       \

@@ -9,13 +9,12 @@
 namespace {
 
 // Where each of a grid particle's pushes lies from the particle, in slots,
-// for C columns and L lanes: the cells (i - 1, j - 1) second half, (i - 1, j)
-// first and second, (i, j - 1) first and second, (i, j) first (see
+// for C columns: the cells (i - 1, j - 1) second half, (i - 1, j) first and
+// second, (i, j - 1) first and second, (i, j) first (see
 // SurfaceNormals::slotOffset).
-void gridSlotOffsets(std::size_t columns, std::size_t lanes,
+void gridSlotOffsets(std::size_t columns, std::size_t second,
                      std::uint32_t (&offset)[SurfaceNormals::kSlots]) {
     const std::size_t first = columns + 1;
-    const std::size_t second = first + lanes;
     const std::size_t at[SurfaceNormals::kSlots] = {
         second - 1 - columns, first - 1, second - 1, first - columns, second - columns, first};
     for (int k = 0; k < SurfaceNormals::kSlots; ++k) {
@@ -50,20 +49,28 @@ void SurfaceNormals::build(const std::vector<Particle>& particles,
     const auto gridColumns = static_cast<std::size_t>(std::max(columns, 0));
     const bool grid = triangleCount == 2 * cells && cells > 0 &&
                       count == gridColumns * static_cast<std::size_t>(rows);
-    gridSlotOffsets(gridColumns, lanes, slotOffset);
+    // The first slot of each half: the second lies far enough on that the
+    // anchors of no two cells, nor of a cell and a lane's missing push, meet.
+    const std::size_t firstHalf = gridColumns + 1;
+    const std::size_t secondHalf = firstHalf + count + gridColumns + 1;
+    gridSlotOffsets(gridColumns, secondHalf, slotOffset);
     // Slots every grid particle's pushes, and the pushes any particle's group
     // of lanes reads, fall within; a mesh that is no grid keeps its triangles'
     // order.
-    slotCount = std::max(triangleCount, gridColumns + 1 + 2 * lanes);
+    slotCount = std::max(triangleCount, lanes + secondHalf);
 
     // Triangle t = 2 * (column * (rows - 1) + row) + half of the cloth's cells.
     std::vector<std::uint32_t> slotOfTriangle(triangleCount);
     for (std::size_t t = 0; t < triangleCount; ++t) {
         const std::size_t cell = t / 2;
         slotOfTriangle[t] =
-            static_cast<std::uint32_t>(grid ? gridColumns + 1 + (t % 2) * lanes + cell / cellRows +
-                                                  (cell % cellRows) * gridColumns
+            static_cast<std::uint32_t>(grid ? (t % 2 == 0 ? firstHalf : secondHalf) +
+                                                  cell / cellRows + (cell % cellRows) * gridColumns
                                             : t);
+    }
+    slotHasTriangle.assign(slotCount, 0);
+    for (const std::uint32_t slot : slotOfTriangle) {
+        slotHasTriangle[slot] = 1;
     }
     corner0.assign(slotCount, 0);
     corner1.assign(slotCount, 0);
@@ -117,8 +124,22 @@ void SurfaceNormals::build(const std::vector<Particle>& particles,
             looseParticles.push_back(static_cast<std::uint32_t>(p));
         }
     }
+    padsAddNothing = grid && looseParticles.empty();
+    for (std::size_t p = 0; p < lanes; ++p) {
+        for (int k = 0; k < kSlots; ++k) {
+            if (((pushBits[p] >> k) & 1u) == 0 && slotHasTriangle[p + slotOffset[k]] != 0) {
+                padsAddNothing = false;
+            }
+        }
+    }
     for (std::size_t w = 0; w < std::size(kKernelWidths); ++w) {
         const auto width = static_cast<std::size_t>(kKernelWidths[w]);
+        realLaneBits[w].assign(slotCount / width, 0);
+        for (std::size_t slot = 0; slot < slotCount / width * width; ++slot) {
+            if (slotHasTriangle[slot] != 0) {
+                realLaneBits[w][slot / width] |= 1u << (slot % width);
+            }
+        }
         laneBits[w].assign(lanes / width * kSlots, 0);
         for (std::size_t p = 0; p < lanes; ++p) {
             for (int k = 0; k < kSlots; ++k) {
@@ -248,6 +269,12 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
     float* const ay = ax + lanes;
     float* const az = ay + lanes;
     float* const inverse = inverses.data();
+    // Lanes past the particles take pushes nobody reads; they start from zero
+    // each time, so that nothing piles up in them.
+    std::fill(inverse + count, inverse + lanes, 0.0f);
+    for (float* axis : {ax, ay, az}) {
+        std::fill(axis + count, axis + lanes, 0.0f);
+    }
     for (std::size_t p = 0; p < count; ++p) {
         inverse[p] = 1.0f / particles[p].mass;
         ax[p] = particles[p].acceleration.x;
@@ -262,10 +289,14 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
     }
     const float* const scale = oneMass && count > 0 ? &inverse[0] : nullptr;
     const float* const pushInverses = scale == nullptr ? inverse : nullptr;
+    // Then, on a grid, the slots of no triangle hold -0, and every lane adds
+    // every push: a push its particle lacks reads -0 and adds nothing.
+    const bool unmasked = scale != nullptr && padsAddNothing;
     const SimdPath kernels = simdPathSupported(path) ? path : SimdPath::Scalar;
-    const std::size_t groups =
-        lanes / static_cast<std::size_t>(kKernelWidths[widthIndexOf(kernels)]);
-    const std::uint32_t* const bits = laneBits[widthIndexOf(kernels)].data();
+    const std::size_t widthIndex = widthIndexOf(kernels);
+    const std::size_t groups = lanes / static_cast<std::size_t>(kKernelWidths[widthIndex]);
+    const std::uint32_t* const bits = unmasked ? nullptr : laneBits[widthIndex].data();
+    const std::uint32_t* const realLanes = unmasked ? realLaneBits[widthIndex].data() : nullptr;
     float* const fx = windAxes.data();
     float* const fy = fx + slotCount;
     float* const fz = fy + slotCount;
@@ -322,13 +353,16 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
         switch (kernels) {
 #if defined(__x86_64__)
         case SimdPath::Sse2:
-            done = surface_sse2::windForces(faces, slotCount, slotCount, &f.force.x, scale, fx);
+            done = surface_sse2::windForces(faces, slotCount, slotCount, &f.force.x, scale,
+                                            realLanes, fx);
             break;
         case SimdPath::Avx2:
-            done = surface_avx2::windForces(faces, slotCount, slotCount, &f.force.x, scale, fx);
+            done = surface_avx2::windForces(faces, slotCount, slotCount, &f.force.x, scale,
+                                            realLanes, fx);
             break;
         case SimdPath::Avx512:
-            done = surface_avx512::windForces(faces, slotCount, slotCount, &f.force.x, scale, fx);
+            done = surface_avx512::windForces(faces, slotCount, slotCount, &f.force.x, scale,
+                                              realLanes, fx);
             break;
 #endif
         default:
@@ -338,23 +372,24 @@ void SurfaceNormals::applyForces(std::vector<Particle>& particles,
         for (std::size_t s = done; s < slotCount; ++s) {
             const Vec3 n(nx[s], ny[s], nz[s]);
             const Vec3 force = n * Vec3::dot(n, f.force);
-            fx[s] = scale == nullptr ? force.x : force.x * *scale;
-            fy[s] = scale == nullptr ? force.y : force.y * *scale;
-            fz[s] = scale == nullptr ? force.z : force.z * *scale;
+            const bool pad = unmasked && slotHasTriangle[s] == 0;
+            fx[s] = pad ? -0.0f : scale == nullptr ? force.x : force.x * *scale;
+            fy[s] = pad ? -0.0f : scale == nullptr ? force.y : force.y * *scale;
+            fz[s] = pad ? -0.0f : scale == nullptr ? force.z : force.z * *scale;
         }
         switch (kernels) {
 #if defined(__x86_64__)
         case SimdPath::Sse2:
-            surface_sse2::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, kSlots,
-                                    bits, groups);
+            surface_sse2::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, bits,
+                                    groups);
             break;
         case SimdPath::Avx2:
-            surface_avx2::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, kSlots,
-                                    bits, groups);
+            surface_avx2::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, bits,
+                                    groups);
             break;
         case SimdPath::Avx512:
-            surface_avx512::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, kSlots,
-                                      bits, groups);
+            surface_avx512::addPushes(ax, pushInverses, lanes, fx, slotCount, slotOffset, bits,
+                                      groups);
             break;
 #endif
         default:

@@ -11,6 +11,7 @@
 #include "physics/frame_force.h"
 #include "physics/particle.h"
 #include "physics/simd_path.h"
+#include "physics/surface_kernels.h"
 #include "physics/vec3.h"
 #include "physics/vec3_rows.h"
 
@@ -37,8 +38,7 @@
 // particles' accelerations and 1 / mass are kept the same way while the forces
 // are added. The vertex normals are rows (vec3_rows.h).
 struct SurfaceNormals {
-    // The pushes a particle of a grid gets from one wind, at most.
-    static constexpr int kSlots = 6;
+    static constexpr int kSlots = kSurfacePushes;
     // Particle arrays are padded to a multiple of the widest kernel's lanes.
     static constexpr std::size_t kLanePadding = 16;
 
@@ -53,6 +53,8 @@ struct SurfaceNormals {
     std::vector<std::uint32_t> triangleOf;
     std::vector<std::uint32_t> pushSlotOf;
 
+    // Per slot, 1 when a triangle's, 0 when a pad's.
+    std::vector<std::uint8_t> slotHasTriangle;
     // Per slot, the corners 0, 1 and 2 of its triangle in the particle array;
     // a slot of no triangle has all three at particle 0, so its normal is zero.
     std::vector<std::uint32_t> corner0;
@@ -69,9 +71,9 @@ struct SurfaceNormals {
     std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // On a grid of C columns and lanes L (the particle count padded), the
-    // slot of the first triangle of cell (c, r) is C + 1 + c + r * C, of the
-    // second C + 1 + L + c + r * C. Particle (i, j) = i + j * C is a corner
+    // On a grid of C columns and N particles, the slot of the first triangle
+    // of cell (c, r) is C + 1 + c + r * C, of the second 2 * (C + 1) + N + c +
+    // r * C. Particle (i, j) = i + j * C is a corner
     // of, in the order of its list, the second triangle of cell (i - 1, j - 1),
     // both of (i - 1, j), both of (i, j - 1) and the first of (i, j), where
     // they exist: slots p + kSlotOffset[k] for k = 0 .. 5.
@@ -86,6 +88,11 @@ struct SurfaceNormals {
     // kSlots + k].
     static constexpr int kKernelWidths[] = {4, 8, 16};
     std::vector<std::uint32_t> laneBits[std::size(kKernelWidths)];
+    // Whether every push a lane lacks reads a pad (no loose particle, none
+    // of a grid's missing pushes at a triangle's slot); and per group of
+    // slots of each width, the slots that hold a triangle.
+    bool padsAddNothing = false;
+    std::vector<std::uint32_t> realLaneBits[std::size(kKernelWidths)];
 
     // While forces are added: each particle's acceleration and 1 / mass (an
     // axis an array, padded with zeros), and per wind the force in each slot.

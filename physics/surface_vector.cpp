@@ -95,12 +95,15 @@ std::size_t normalizeRows(float* rows, std::size_t count) {
 }
 
 std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t stride,
-                       const float* wind, const float* scale, float* forceAxes) {
+                       const float* wind, const float* scale, const std::uint32_t* realLanes,
+                       float* forceAxes) {
     const V w0 = Lanes::set1(wind[0]);
     const V w1 = Lanes::set1(wind[1]);
     const V w2 = Lanes::set1(wind[2]);
+    // -0 + f is f, bit for bit, whatever f is.
+    const V negativeZero = Lanes::set1(-0.0f);
     std::size_t s = 0;
-    const auto forces = [&](auto scaled) {
+    const auto forces = [&](auto finish) {
         for (; s + Lanes::kWidth <= count; s += Lanes::kWidth) {
             const V n[3] = {Lanes::load(faceAxes + s), Lanes::load(faceAxes + stride + s),
                             Lanes::load(faceAxes + 2 * stride + s)};
@@ -108,15 +111,21 @@ std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t str
             const V along = Lanes::add(Lanes::add(Lanes::mul(n[0], w0), Lanes::mul(n[1], w1)),
                                        Lanes::mul(n[2], w2));
             for (int axis = 0; axis < 3; ++axis) {
-                Lanes::store(forceAxes + axis * stride + s, scaled(Lanes::mul(n[axis], along)));
+                Lanes::store(forceAxes + axis * stride + s,
+                             finish(Lanes::mul(n[axis], along), s / Lanes::kWidth));
             }
         }
     };
     if (scale == nullptr) {
-        forces([](V f) { return f; });
+        forces([](V f, std::size_t) { return f; });
+    } else if (realLanes == nullptr) {
+        const V by = Lanes::set1(*scale);
+        forces([by](V f, std::size_t) { return Lanes::mul(f, by); });
     } else {
         const V by = Lanes::set1(*scale);
-        forces([by](V f) { return Lanes::mul(f, by); });
+        forces([&](V f, std::size_t group) {
+            return Lanes::addWhere(Lanes::lanes(realLanes[group]), negativeZero, Lanes::mul(f, by));
+        });
     }
     return s;
 }
@@ -124,30 +133,27 @@ std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t str
 namespace {
 
 // addPushes' loop, with push(force, p) giving what a force adds to the group
-// of particles from p on.
-template <class Push>
-[[gnu::always_inline]] inline void
-addPushesBy(float* accelerationAxes, std::size_t particleStride, const float* forceAxes,
-            std::size_t forceStride, const std::uint32_t* slotOffset, int slots,
-            const std::uint32_t* laneBits, std::size_t groups, Push push) {
-    for (std::size_t g = 0; g < groups; ++g) {
-        const std::size_t p = g * Lanes::kWidth;
-        V a[3];
-        for (int axis = 0; axis < 3; ++axis) {
-            a[axis] = Lanes::load(accelerationAxes + axis * particleStride + p);
+// of particles from p on and add(sum, added, group, k) the sum after push k.
+// An axis at a time, so that each push's forces are one pointer.
+template <class Push, class Add>
+[[gnu::always_inline]] inline void addPushesBy(float* accelerationAxes, std::size_t particleStride,
+                                               const float* forceAxes, std::size_t forceStride,
+                                               const std::uint32_t* slotOffset, std::size_t groups,
+                                               Push push, Add add) {
+    for (int axis = 0; axis < 3; ++axis) {
+        float* const a = accelerationAxes + axis * particleStride;
+        const float* force[kSurfacePushes];
+        for (int k = 0; k < kSurfacePushes; ++k) {
+            force[k] = forceAxes + axis * forceStride + slotOffset[k];
         }
-        const std::uint32_t* const bits = laneBits + g * static_cast<std::size_t>(slots);
-        for (int k = 0; k < slots; ++k) {
-            // Lanes without the push keep their sum's bits exactly.
-            const Lanes::Mask has = Lanes::lanes(bits[k]);
-            const std::size_t at = p + slotOffset[k];
-            for (int axis = 0; axis < 3; ++axis) {
-                const V force = Lanes::load(forceAxes + axis * forceStride + at);
-                a[axis] = Lanes::addWhere(has, a[axis], push(force, p));
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t p = g * Lanes::kWidth;
+            V sum = Lanes::load(a + p);
+#pragma GCC unroll 8
+            for (int k = 0; k < kSurfacePushes; ++k) {
+                sum = add(sum, push(Lanes::load(force[k] + p), p), g, k);
             }
-        }
-        for (int axis = 0; axis < 3; ++axis) {
-            Lanes::store(accelerationAxes + axis * particleStride + p, a[axis]);
+            Lanes::store(a + p, sum);
         }
     }
 }
@@ -156,15 +162,25 @@ addPushesBy(float* accelerationAxes, std::size_t particleStride, const float* fo
 
 void addPushes(float* accelerationAxes, const float* inverses, std::size_t particleStride,
                const float* forceAxes, std::size_t forceStride, const std::uint32_t* slotOffset,
-               int slots, const std::uint32_t* laneBits, std::size_t groups) {
-    if (inverses == nullptr) {
-        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, slots,
-                    laneBits, groups, [](V force, std::size_t) { return force; });
+               const std::uint32_t* laneBits, std::size_t groups) {
+    const auto scaled = [inverses](V force, std::size_t p) {
+        return Lanes::mul(force, Lanes::load(inverses + p));
+    };
+    const auto asItIs = [](V force, std::size_t) { return force; };
+    // Lanes without the push keep their sum's bits exactly.
+    const auto masked = [laneBits](V sum, V added, std::size_t g, int k) {
+        return Lanes::addWhere(Lanes::lanes(laneBits[g * kSurfacePushes + k]), sum, added);
+    };
+    if (laneBits == nullptr) {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, groups,
+                    asItIs,
+                    [](V sum, V added, std::size_t, int) { return Lanes::add(sum, added); });
+    } else if (inverses == nullptr) {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, groups,
+                    asItIs, masked);
     } else {
-        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, slots,
-                    laneBits, groups, [inverses](V force, std::size_t p) {
-                        return Lanes::mul(force, Lanes::load(inverses + p));
-                    });
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, groups,
+                    scaled, masked);
     }
 }
 

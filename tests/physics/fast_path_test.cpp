@@ -236,10 +236,12 @@ TEST(FastPaths, PinningsAndLinkListsMatchThePlainPath) {
 
 // A frame's forces in one list, as a hundred panels give them: winds of many
 // directions and strengths between uniform forces, on a cloth with pinned
-// particles whose masses are one for all or differ. And a zero mass (an
-// infinite 1 / mass) under one wind, where the plain sum is infinite and a
-// vector lane that added anything for a push its particle lacks would make
-// NaN. Every acceleration keeps the plain bits.
+// particles whose masses are one for all or differ. And where a vector lane
+// that added anything but -0 for a push its particle lacks would show: a zero
+// mass (an infinite 1 / mass) under one wind, where the plain sum is infinite
+// and such a lane would make NaN, and -0 accelerations under a wind of zero,
+// where the plain sums stay -0 on many axes and an added +0 makes +0. Every
+// acceleration keeps the plain bits.
 TEST(FastPaths, ManyForcesAddThePlainBitsToEveryParticle) {
     std::vector<FrameForce> many;
     for (int i = 0; i < 100; ++i) {
@@ -249,6 +251,7 @@ TEST(FastPaths, ManyForcesAddThePlainBitsToEveryParticle) {
     }
     many.push_back({Vec3(), true});
     const std::vector<FrameForce> oneWind = {{Vec3(0.3f, 0.2f, -0.1f), true}};
+    const std::vector<FrameForce> noWind = {{Vec3(), true}};
     struct Case {
         const char* name;
         void (*arrange)(Cloth&);
@@ -271,6 +274,13 @@ TEST(FastPaths, ManyForcesAddThePlainBitsToEveryParticle) {
          },
          oneWind},
         {"every mass zero", [](Cloth& c) { c.distributeMass(0.0f); }, oneWind},
+        {"-0 accelerations",
+         [](Cloth& c) {
+             for (Particle& p : c.particles) {
+                 p.acceleration = Vec3(-0.0f, -0.0f, -0.0f);
+             }
+         },
+         noWind},
     };
     for (SimdPath path : supportedPaths()) {
         for (const Case& c : cases) {
