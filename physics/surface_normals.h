@@ -33,7 +33,7 @@
 //
 // Face normals and wind forces are kept one axis an array (x of every slot,
 // then y, then z), in "slots" laid out so that, on a cloth's grid, particle
-// p's k-th push of a wind lies in slot p + kSlotOffset[k] for every particle:
+// p's k-th push of a wind lies in slot p + slotOffset[k] for every particle:
 // a vector of consecutive particles then takes each push as one load. The
 // particles' accelerations and 1 / mass are kept the same way while the forces
 // are added. The vertex normals are rows (vec3_rows.h).
@@ -73,17 +73,17 @@ struct SurfaceNormals {
 
     // On a grid of C columns and N particles, the slot of the first triangle
     // of cell (c, r) is C + 1 + c + r * C, of the second 2 * (C + 1) + N + c +
-    // r * C. Particle (i, j) = i + j * C is a corner
-    // of, in the order of its list, the second triangle of cell (i - 1, j - 1),
-    // both of (i - 1, j), both of (i, j - 1) and the first of (i, j), where
-    // they exist: slots p + kSlotOffset[k] for k = 0 .. 5.
+    // r * C. Particle p = (i, j) = i + j * C is a corner of, in the order of
+    // its list, the second triangle of cell (i - 1, j - 1), both of (i - 1, j),
+    // both of (i, j - 1) and the first of (i, j), where they exist: slots p +
+    // slotOffset[k] for k = 0 .. 5.
     std::uint32_t slotOffset[kSlots] = {};
     // Bit k of pushBits[p] is set when particle p has push k. A particle whose
     // list is not such a sequence (on any mesh but a grid) has no bit set and
     // is one of the loose ones, whose pushes are added by its own list.
     std::vector<std::uint8_t> pushBits;
     std::vector<std::uint32_t> looseParticles;
-    // For the lanes of each vector kernel (kernelWidth), per group of that many
+    // For each vector kernel's lanes (kKernelWidths[w]), per group of that many
     // particles and per push k, the lanes that have it: laneBits[w][group *
     // kSlots + k].
     static constexpr int kKernelWidths[] = {4, 8, 16};
@@ -95,7 +95,9 @@ struct SurfaceNormals {
     std::vector<std::uint32_t> realLaneBits[std::size(kKernelWidths)];
 
     // While forces are added: each particle's acceleration and 1 / mass (an
-    // axis an array, padded with zeros), and per wind the force in each slot.
+    // axis an array, padded with zeros), and per wind the force in each slot;
+    // when every particle has one mass, the force times its 1 / mass, and -0
+    // in the pads if padsAddNothing.
     std::size_t lanes = 0;
     std::vector<float> accelerationAxes;
     std::vector<float> inverses;
