@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -143,6 +144,28 @@ void windPanel(benchmark::State& state, const Variant& v) {
     }
 }
 
+// The 100 panels' winds of one frame on an unmoved cloth, the face normals
+// already computed: what each panel's wind adds to the frame (ns_per_wind).
+void windsOfAFrame(benchmark::State& state, const Variant& v) {
+    scenario::SettledCloth settled(v.path);
+    Cloth& cloth = settled.cloth;
+    constexpr int kPanels = kPanelCounts[std::size(kPanelCounts) - 1];
+    const std::vector<FrameForce> forces = scenario::panelWinds(kPanels);
+    const double start = threadCpuNs();
+    for (auto _ : state) {
+        if (v.plain) {
+            for (const FrameForce& f : forces) {
+                cloth.applyWindPlain(f.force);
+            }
+        } else {
+            cloth.applyForces(forces);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_wind"] =
+        (threadCpuNs() - start) / (static_cast<double>(state.iterations()) * kPanels);
+}
+
 // The normalized averaged normal of every triangle corner, in drawing order.
 // The fast path starts each time from moved particles, as after a step.
 void vertexNormals(benchmark::State& state, const Variant& v) {
@@ -243,7 +266,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<Variant> list = variants();
-    std::vector<std::string> families = {"ClothStep", "WindPanel", "VertexNormals"};
+    std::vector<std::string> families = {"ClothStep", "WindPanel", "WindsOfAFrame",
+                                         "VertexNormals"};
     for (int panels : kPanelCounts) {
         families.push_back("PhysicsFrame/panels:" + std::to_string(panels));
     }
@@ -262,6 +286,8 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond);
         }
         benchmark::RegisterBenchmark(("WindPanel/" + v.name).c_str(), windPanel, v)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("WindsOfAFrame/" + v.name).c_str(), windsOfAFrame, v)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("VertexNormals/" + v.name).c_str(), vertexNormals, v)
             ->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "physics/frame_force.h"
 #include "physics/particle.h"
 #include "physics/simd_path.h"
+#include "physics/surface_kernels.h"
 #include "physics/vec3.h"
 #include "physics/vec3_rows.h"
 
@@ -27,61 +30,85 @@
 // ClothTriangle::faceNormal, and a vertex normal sums the particle's face normals
 // in the order of its own triangle list, starting from zero, scales by
 // 1 / count and normalizes, as normalized(Particle::averagedNormal()) does.
-// Vectors are kept as rows (vec3_rows.h) for the kernels.
+//
+// Face normals and wind forces are kept one axis an array (x of every slot,
+// then y, then z), in "slots" laid out so that, on a cloth's grid, particle
+// p's k-th push of a wind lies in slot p + slotOffset[k] for every particle:
+// a vector of consecutive particles then takes each push as one load. The
+// particles' accelerations and 1 / mass are kept the same way while the forces
+// are added. The vertex normals are rows (vec3_rows.h).
 struct SurfaceNormals {
-    // Per triangle, the indices of its corners 0, 1 and 2 in the particle array.
-    std::vector<std::uint32_t> corner0;
-    std::vector<std::uint32_t> corner1;
-    std::vector<std::uint32_t> corner2;
+    static constexpr int kSlots = kSurfacePushes;
+    // Particle arrays are padded to a multiple of the widest kernel's lanes.
+    static constexpr std::size_t kLanePadding = 16;
+
     // Particle p's triangles are triangleOf[triangleStart[p]] ..
     // triangleOf[triangleStart[p + 1]], as positions in the cloth's triangle
     // list, in the order of its own list. The cloth registers each triangle with
     // its corners as it creates them, so this is also the order a wind reaches
     // the particle (by triangle, then by corner); the vertex normals and the
-    // wind both sum over it.
+    // wind both sum over it. pushSlotOf[r] is the slot of triangle
+    // triangleOf[r].
     std::vector<std::uint32_t> triangleStart;
     std::vector<std::uint32_t> triangleOf;
+    std::vector<std::uint32_t> pushSlotOf;
 
-    // The positions the face normals were computed from, and the normals.
+    // Per slot, 1 when a triangle's, 0 when a pad's.
+    std::vector<std::uint8_t> slotHasTriangle;
+    // Per slot, the corners 0, 1 and 2 of its triangle in the particle array;
+    // a slot of no triangle has all three at particle 0, so its normal is zero.
+    std::vector<std::uint32_t> corner0;
+    std::vector<std::uint32_t> corner1;
+    std::vector<std::uint32_t> corner2;
+    std::size_t slotCount = 0;
+
+    // The positions the face normals were computed from (rows), and the
+    // normals (slots, an axis an array).
     std::vector<float> positionRows;
-    std::vector<float> faceRows;
+    std::vector<float> faceAxes;
     bool facesComputed = false;
 
     std::vector<float> vertexRows;
     bool verticesCurrent = false;
 
-    // The row of faceRows and windRows that holds triangle t's face normal
-    // and wind force. On a cloth's grid of columns x rows the rows hold the
-    // first halves of the cells, then the second halves, each row of cells
-    // after the other, so that a particle's pushes and those of the next
-    // particle along its row lie in consecutive rows, slot for slot.
-    // pushRowOf[r] is the row of the triangle triangleOf[r] names.
-    std::vector<std::uint32_t> forceRowOf;
-    std::vector<std::uint32_t> pushRowOf;
-    // Runs of consecutive particles with as many pushes each, every one of
-    // them a row further on than the same push of the particle before:
-    // particles runFirst[i] .. + runLength[i] - 1, runSlots[i] pushes each,
-    // the first particle's at rows runRows[runRowStart[i] ..]. The particles
-    // of no run are the loose ones.
-    std::vector<std::uint32_t> runFirst;
-    std::vector<std::uint32_t> runLength;
-    std::vector<std::uint32_t> runSlots;
-    std::vector<std::uint32_t> runRowStart;
-    std::vector<std::uint32_t> runRows;
+    // On a grid of C columns and N particles, the slot of the first triangle
+    // of cell (c, r) is C + 1 + c + r * C, of the second 2 * (C + 1) + N + c +
+    // r * C. Particle p = (i, j) = i + j * C is a corner of, in the order of
+    // its list, the second triangle of cell (i - 1, j - 1), both of (i - 1, j),
+    // both of (i, j - 1) and the first of (i, j), where they exist: slots p +
+    // slotOffset[k] for k = 0 .. 5.
+    std::uint32_t slotOffset[kSlots] = {};
+    // Bit k of pushBits[p] is set when particle p has push k. A particle whose
+    // list is not such a sequence (on any mesh but a grid) has no bit set and
+    // is one of the loose ones, whose pushes are added by its own list.
+    std::vector<std::uint8_t> pushBits;
     std::vector<std::uint32_t> looseParticles;
+    // For each vector kernel's lanes (kKernelWidths[w]), per group of that many
+    // particles and per push k, the lanes that have it: laneBits[w][group *
+    // kSlots + k].
+    static constexpr int kKernelWidths[] = {4, 8, 16};
+    std::vector<std::uint32_t> laneBits[std::size(kKernelWidths)];
+    // Whether every push a lane lacks reads a pad (no loose particle, none
+    // of a grid's missing pushes at a triangle's slot); and per group of
+    // slots of each width, the slots that hold a triangle.
+    bool padsAddNothing = false;
+    std::vector<std::uint32_t> realLaneBits[std::size(kKernelWidths)];
 
-    // Per force batch: each particle's 1 / mass (a row of four copies) and
-    // acceleration, and per wind the force on each triangle.
-    std::vector<float> inverseRows;
-    std::vector<float> accelerationRows;
-    std::vector<float> windRows;
+    // While forces are added: each particle's acceleration and 1 / mass (an
+    // axis an array, padded with zeros), and per wind the force in each slot;
+    // when every particle has one mass, the force times its 1 / mass, and -0
+    // in the pads if padsAddNothing.
+    std::size_t lanes = 0;
+    std::vector<float> accelerationAxes;
+    std::vector<float> inverses;
+    std::vector<float> windAxes;
 
     // Sizes every buffer and records the mesh, whose particles form a grid of
     // columns x rows when it is a cloth's; the only allocation.
     void build(const std::vector<Particle>& particles,
                const std::vector<std::unique_ptr<ClothTriangle>>& triangles, int columns, int rows);
 
-    // Face normal rows of the current positions.
+    // Face normals of the current positions: x of every slot, then y, then z.
     const float* currentFaces(const std::vector<Particle>& particles, SimdPath path);
 
     // Computes every particle's normalized(averagedNormal()) unless they are

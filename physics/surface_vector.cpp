@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "physics/simd_lanes.h"
 #include "physics/surface_kernels.h"
@@ -66,19 +65,21 @@ template <class Float> struct RowsAt {
 
 std::size_t faceNormals(const float* positionRows, const std::uint32_t* corner0,
                         const std::uint32_t* corner1, const std::uint32_t* corner2,
-                        std::size_t count, const std::uint32_t* rowOf, float* faceRows) {
-    std::size_t t = 0;
-    for (; t + Lanes::kWidth <= count; t += Lanes::kWidth) {
+                        std::size_t count, float* faceAxes, std::size_t stride) {
+    std::size_t s = 0;
+    for (; s + Lanes::kWidth <= count; s += Lanes::kWidth) {
         V p[3][3];
-        const std::uint32_t* corners[3] = {corner0 + t, corner1 + t, corner2 + t};
+        const std::uint32_t* corners[3] = {corner0 + s, corner1 + s, corner2 + s};
         for (int c = 0; c < 3; ++c) {
             loadXyz(RowsAt<const float>{positionRows, corners[c]}, p[c][0], p[c][1], p[c][2]);
         }
         V nx, ny, nz;
         faceNormal(p, nx, ny, nz);
-        storeXyz(RowsAt<float>{faceRows, rowOf + t}, nx, ny, nz);
+        Lanes::store(faceAxes + s, nx);
+        Lanes::store(faceAxes + stride + s, ny);
+        Lanes::store(faceAxes + 2 * stride + s, nz);
     }
-    return t;
+    return s;
 }
 
 std::size_t normalizeRows(float* rows, std::size_t count) {
@@ -93,112 +94,104 @@ std::size_t normalizeRows(float* rows, std::size_t count) {
     return i;
 }
 
-std::size_t windForces(const float* faceRows, std::size_t count, const float* wind,
-                       float* forceRows) {
-    constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
-    // The wind once per row: (w0, w1, w2, 0).
-    float rowsOfWind[Lanes::kWidth];
-    for (std::size_t i = 0; i < static_cast<std::size_t>(Lanes::kWidth); i += kRowFloats) {
-        rowsOfWind[i] = wind[0];
-        rowsOfWind[i + 1] = wind[1];
-        rowsOfWind[i + 2] = wind[2];
-        rowsOfWind[i + 3] = 0.0f;
+std::size_t windForces(const float* faceAxes, std::size_t count, std::size_t stride,
+                       const float* wind, const float* scale, const std::uint32_t* realLanes,
+                       float* forceAxes) {
+    const V w0 = Lanes::set1(wind[0]);
+    const V w1 = Lanes::set1(wind[1]);
+    const V w2 = Lanes::set1(wind[2]);
+    // -0 + f is f, bit for bit, whatever f is.
+    const V negativeZero = Lanes::set1(-0.0f);
+    std::size_t s = 0;
+    const auto forces = [&](auto finish) {
+        for (; s + Lanes::kWidth <= count; s += Lanes::kWidth) {
+            const V n[3] = {Lanes::load(faceAxes + s), Lanes::load(faceAxes + stride + s),
+                            Lanes::load(faceAxes + 2 * stride + s)};
+            // dot(n, w) in Vec3::dot's order.
+            const V along = Lanes::add(Lanes::add(Lanes::mul(n[0], w0), Lanes::mul(n[1], w1)),
+                                       Lanes::mul(n[2], w2));
+            for (int axis = 0; axis < 3; ++axis) {
+                Lanes::store(forceAxes + axis * stride + s,
+                             finish(Lanes::mul(n[axis], along), s / Lanes::kWidth));
+            }
+        }
+    };
+    if (scale == nullptr) {
+        forces([](V f, std::size_t) { return f; });
+    } else if (realLanes == nullptr) {
+        const V by = Lanes::set1(*scale);
+        forces([by](V f, std::size_t) { return Lanes::mul(f, by); });
+    } else {
+        const V by = Lanes::set1(*scale);
+        forces([&](V f, std::size_t group) {
+            return Lanes::addWhere(Lanes::lanes(realLanes[group]), negativeZero, Lanes::mul(f, by));
+        });
     }
-    const V w = Lanes::load(rowsOfWind);
-    std::size_t t = 0;
-    for (; t + kRowsPerVector <= count; t += kRowsPerVector) {
-        const V n = Lanes::load(faceRows + kRowFloats * t);
-        // Per row: (n.x * w0, n.y * w1, n.z * w2, 0), each product spread over
-        // the row, then summed in dot's order.
-        const V m = Lanes::mul(n, w);
-        const V s = Lanes::add(Lanes::add(Lanes::shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(m, m),
-                                          Lanes::shuffle<_MM_SHUFFLE(1, 1, 1, 1)>(m, m)),
-                               Lanes::shuffle<_MM_SHUFFLE(2, 2, 2, 2)>(m, m));
-        Lanes::store(forceRows + kRowFloats * t, Lanes::mul(n, s));
-    }
-    return t;
+    return s;
 }
 
 namespace {
 
-// The vectors of a run's particles whose slot count is known when compiled,
-// each slot's row held as a pointer, so that a push is one load into its
-// product; returns how many particles it did. Same order as addRunPushes'
-// loop: slot after slot, each added to the particle's sum.
-template <std::size_t... kSlot>
-[[gnu::always_inline]] inline std::size_t
-addRunVectors(float* own, const float* inverse, const float* forceRows, const std::uint32_t* rows,
-              std::size_t length, std::index_sequence<kSlot...>) {
-    constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
-    const float* const push[] = {forceRows + kRowFloats * rows[kSlot]...};
-    std::size_t q = 0;
-    for (; q + kRowsPerVector <= length; q += kRowsPerVector) {
-        const std::size_t at = kRowFloats * q;
-        V a = Lanes::load(own + at);
-        const V inv = Lanes::load(inverse + at);
-        ((a = Lanes::add(a, Lanes::mul(Lanes::load(push[kSlot] + at), inv))), ...);
-        Lanes::store(own + at, a);
+// addPushes' loop, with push(force, p) giving what a force adds to the group
+// of particles from p on and add(sum, added, group, k) the sum after push k.
+// An axis at a time, so that each push's forces are one pointer.
+template <class Push, class Add>
+[[gnu::always_inline]] inline void addPushesBy(float* accelerationAxes, std::size_t particleStride,
+                                               const float* forceAxes, std::size_t forceStride,
+                                               const std::uint32_t* slotOffset, std::size_t groups,
+                                               Push push, Add add) {
+    for (int axis = 0; axis < 3; ++axis) {
+        float* const a = accelerationAxes + axis * particleStride;
+        const float* force[kSurfacePushes];
+        for (int k = 0; k < kSurfacePushes; ++k) {
+            force[k] = forceAxes + axis * forceStride + slotOffset[k];
+        }
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t p = g * Lanes::kWidth;
+            V sum = Lanes::load(a + p);
+#pragma GCC unroll 8
+            for (int k = 0; k < kSurfacePushes; ++k) {
+                sum = add(sum, push(Lanes::load(force[k] + p), p), g, k);
+            }
+            Lanes::store(a + p, sum);
+        }
     }
-    return q;
-}
-
-// Slot counts up to this many are unrolled; a grid's particles have at most
-// six triangles.
-constexpr std::size_t kMostUnrolledSlots = 8;
-
-template <std::size_t... kCount>
-std::size_t addRunVectorsOf(std::size_t slots, float* own, const float* inverse,
-                            const float* forceRows, const std::uint32_t* rows, std::size_t length,
-                            std::index_sequence<kCount...>) {
-    std::size_t done = 0;
-    ((slots == kCount + 1 ? (done = addRunVectors(own, inverse, forceRows, rows, length,
-                                                  std::make_index_sequence<kCount + 1>()),
-                             true)
-                          : false) ||
-     ...);
-    return done;
 }
 
 } // namespace
 
-void addRunPushes(float* accelerationRows, const float* inverseRows, const float* forceRows,
-                  const std::uint32_t* runFirst, const std::uint32_t* runLength,
-                  const std::uint32_t* runSlots, const std::uint32_t* runRowStart,
-                  const std::uint32_t* runRows, std::size_t runs) {
-    constexpr std::size_t kRowsPerVector = Lanes::kWidth / kRowFloats;
-    for (std::size_t i = 0; i < runs; ++i) {
-        const std::size_t first = runFirst[i];
-        const std::size_t length = runLength[i];
-        const std::size_t slots = runSlots[i];
-        const std::uint32_t* const rows = runRows + runRowStart[i];
-        float* const runOwn = accelerationRows + kRowFloats * first;
-        const float* const runInverse = inverseRows + kRowFloats * first;
-        std::size_t q = addRunVectorsOf(slots, runOwn, runInverse, forceRows, rows, length,
-                                        std::make_index_sequence<kMostUnrolledSlots>());
-        // A vector of consecutive particles, whose pushes of one slot lie in
-        // consecutive rows.
-        if (slots > kMostUnrolledSlots) {
-            for (; q + kRowsPerVector <= length; q += kRowsPerVector) {
-                float* const own = runOwn + kRowFloats * q;
-                V a = Lanes::load(own);
-                const V inverse = Lanes::load(runInverse + kRowFloats * q);
-                for (std::size_t j = 0; j < slots; ++j) {
-                    const V push = Lanes::load(forceRows + kRowFloats * (rows[j] + q));
-                    a = Lanes::add(a, Lanes::mul(push, inverse));
-                }
-                Lanes::store(own, a);
-            }
-        }
-        // The rest a particle at a time, a row in a 4-float register.
-        for (; q < length; ++q) {
-            float* const own = runOwn + kRowFloats * q;
-            const __m128 inverse = _mm_loadu_ps(runInverse + kRowFloats * q);
-            __m128 a = _mm_loadu_ps(own);
-            for (std::size_t j = 0; j < slots; ++j) {
-                const __m128 push = _mm_loadu_ps(forceRows + kRowFloats * (rows[j] + q));
-                a = _mm_add_ps(a, _mm_mul_ps(push, inverse));
-            }
-            _mm_storeu_ps(own, a);
+void addPushes(float* accelerationAxes, const float* inverses, std::size_t particleStride,
+               const float* forceAxes, std::size_t forceStride, const std::uint32_t* slotOffset,
+               const std::uint32_t* laneBits, std::size_t groups) {
+    const auto scaled = [inverses](V force, std::size_t p) {
+        return Lanes::mul(force, Lanes::load(inverses + p));
+    };
+    const auto asItIs = [](V force, std::size_t) { return force; };
+    // Lanes without the push keep their sum's bits exactly.
+    const auto masked = [laneBits](V sum, V added, std::size_t g, int k) {
+        return Lanes::addWhere(Lanes::lanes(laneBits[g * kSurfacePushes + k]), sum, added);
+    };
+    if (laneBits == nullptr) {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, groups,
+                    asItIs,
+                    [](V sum, V added, std::size_t, int) { return Lanes::add(sum, added); });
+    } else if (inverses == nullptr) {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, groups,
+                    asItIs, masked);
+    } else {
+        addPushesBy(accelerationAxes, particleStride, forceAxes, forceStride, slotOffset, groups,
+                    scaled, masked);
+    }
+}
+
+void addUniform(float* accelerationAxes, const float* inverses, std::size_t count,
+                const float* force) {
+    for (int axis = 0; axis < 3; ++axis) {
+        float* const a = accelerationAxes + axis * count;
+        const V f = Lanes::set1(force[axis]);
+        for (std::size_t p = 0; p + Lanes::kWidth <= count; p += Lanes::kWidth) {
+            Lanes::store(a + p,
+                         Lanes::add(Lanes::load(a + p), Lanes::mul(f, Lanes::load(inverses + p))));
         }
     }
 }

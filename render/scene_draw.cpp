@@ -170,36 +170,53 @@ void drawClothMesh(SceneDrawBuffers& buffers, const Cloth& cloth, const std::str
     glDisable(GL_TEXTURE_2D);
 }
 
+namespace {
+
+constexpr GLfloat kEnabledLineColour[3] = {1.0f, 0.0f, 0.0f};
+constexpr GLfloat kDisabledLineColour[3] = {0.5f, 0.5f, 0.5f};
+
+} // namespace
+
 void ForceLines::add(const Vec3& force, bool enabled) {
-    const Colour colour = enabled ? Colour::enabled : Colour::disabled;
-    const bool first = current_ == Colour::none;
-    if (first) {
+    if (lines_ == kBatchLines) {
+        draw();
+    }
+    const GLfloat* colour = enabled ? kEnabledLineColour : kDisabledLineColour;
+    Vertex* line = &vertices_[2 * lines_];
+    line[0] = Vertex{{0.0f, 0.0f, 0.0f}, {colour[0], colour[1], colour[2]}};
+    line[1] = Vertex{{force.x, force.y, force.z}, {colour[0], colour[1], colour[2]}};
+    ++lines_;
+}
+
+// The current normal (the cloth's last corner's) lights every vertex, as it
+// does in immediate mode; colour material takes each vertex's colour as its
+// material.
+void ForceLines::draw() {
+    if (!drawn_) {
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_COLOR_MATERIAL);
+        drawn_ = true;
     }
-    // Inside glBegin .. glEnd a colour, through colour material, is the
-    // material of the vertices after it, as one set before a line's own
-    // glBegin would be.
-    if (colour != current_) {
-        if (enabled) {
-            glColor3f(1.0f, 0.0f, 0.0f);
-        } else {
-            glColor3f(0.5f, 0.5f, 0.5f);
-        }
-        current_ = colour;
-    }
-    if (first) {
-        glBegin(GL_LINES);
-    }
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(force.x, force.y, force.z);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, vertices_[0].position);
+    glColorPointer(3, GL_FLOAT, stride, vertices_[0].colour);
+    glDrawArrays(GL_LINES, 0, 2 * lines_);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    lines_ = 0;
 }
 
 ForceLines::~ForceLines() {
-    if (current_ == Colour::none) {
+    if (lines_ > 0) {
+        draw();
+    }
+    if (!drawn_) {
         return;
     }
-    glEnd();
+    // After an array draw the current colour is undefined; white is what the
+    // rest of the frame expects.
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_COLOR_MATERIAL);

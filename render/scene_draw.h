@@ -63,12 +63,18 @@ struct SceneDrawBuffers {
 void drawClothMesh(SceneDrawBuffers& buffers, const Cloth& cloth, const std::string& textureName);
 
 // Force indicators: each added force a line from the origin, red while
-// enabled, grey otherwise, all sent in one glBegin(GL_LINES) .. glEnd in the
-// order added, the colour set where it changes. The first line turns
-// texturing off and colour material on; the end of the batch leaves colour
-// white, texturing on and colour material off. With no line, no GL call.
+// enabled, grey otherwise, drawn in the order added as GL_LINES from a vertex
+// array with a colour per vertex (through colour material), in one draw per
+// kBatchLines lines: the pixels of one glBegin(GL_LINES) .. glEnd with the
+// colour set where it changes, at a fraction of the driver's work a vertex.
+// The first draw turns texturing off and colour material on; the end leaves
+// colour white, texturing on and colour material off. With no line, no GL
+// call. Lines are kept in the object itself, so that a frame allocates
+// nothing.
 class ForceLines {
   public:
+    static constexpr int kBatchLines = 128;
+
     ForceLines() = default;
     ForceLines(const ForceLines&) = delete;
     ForceLines& operator=(const ForceLines&) = delete;
@@ -77,8 +83,16 @@ class ForceLines {
     void add(const Vec3& force, bool enabled);
 
   private:
-    enum class Colour { none, enabled, disabled };
-    Colour current_ = Colour::none;
+    // Position then colour, three floats each.
+    struct Vertex {
+        GLfloat position[3];
+        GLfloat colour[3];
+    };
+    void draw();
+
+    Vertex vertices_[2 * kBatchLines];
+    int lines_ = 0;
+    bool drawn_ = false;
 };
 
 // The ball: yellow through colour material, untextured.

@@ -3,12 +3,15 @@
 // (three per cloth corner between glBegin and glEnd, each line with its own
 // state changes, GLUT's sphere built afresh): every pixel of the main window's
 // frame, over hundreds of frames of the textured cloth falling onto the moving,
-// growing ball in a wind and a uniform force, with red and grey force lines.
+// growing ball in a wind and a uniform force, with red and grey force lines
+// (in some frames more than one array draw of them).
 
 #include <GL/freeglut.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,25 @@ const Line kLines[] = {
     {Vec3(5.0f, -6.0f, -3.0f), 0},
     {Vec3(-2.0f, 7.0f, 1.0f), kFrames},
 };
+
+// Every other frame the lines are drawn many times over, turning and in
+// changing colours, more than one array draw holds.
+constexpr int kManyLinesRepeats =
+    2 * ForceLines::kBatchLines / static_cast<int>(std::size(kLines)) + 1;
+
+// The lines of a frame: the force, and whether it is enabled.
+std::vector<std::pair<Vec3, bool>> linesOf(int frame) {
+    std::vector<std::pair<Vec3, bool>> lines;
+    const int repeats = frame % 2 == 0 ? 1 : kManyLinesRepeats;
+    for (int r = 0; r < repeats; ++r) {
+        const float turn = static_cast<float>(r) * 0.05f;
+        for (const Line& line : kLines) {
+            const bool enabled = repeats == 1 ? frame >= line.enabledFrom : (r + frame) % 3 == 0;
+            lines.emplace_back(line.force + Vec3(turn, -turn, 0.5f * turn), enabled);
+        }
+    }
+    return lines;
+}
 
 // Per corner: texture coordinate, the normalized mean of the face normals
 // around its particle, the position.
@@ -111,13 +133,13 @@ std::vector<std::uint8_t> drawFrame(const Camera& camera, CarriedSceneState& car
     if (batched) {
         drawClothMesh(buffers, cloth, kTextureName);
         ForceLines lines;
-        for (const Line& line : kLines) {
-            lines.add(line.force, frame >= line.enabledFrom);
+        for (const auto& [force, enabled] : linesOf(frame)) {
+            lines.add(force, enabled);
         }
     } else {
         drawClothCornerByCorner(cloth, kTextureName);
-        for (const Line& line : kLines) {
-            drawLineOnItsOwn(line.force, frame >= line.enabledFrom);
+        for (const auto& [force, enabled] : linesOf(frame)) {
+            drawLineOnItsOwn(force, enabled);
         }
     }
     glEnable(GL_LIGHTING);

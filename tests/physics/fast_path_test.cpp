@@ -2,6 +2,7 @@
 // of every particle and every normal must have the same bits, on every
 // instruction set this processor runs.
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -229,6 +230,80 @@ TEST(FastPaths, PinningsAndLinkListsMatchThePlainPath) {
             const bool streams = c.gridLinks && path != SimdPath::Scalar;
             EXPECT_EQ(fast.relaxationStreams.usable(), streams);
             EXPECT_EQ(fast.relaxationSchedule.usable(), !streams);
+        }
+    }
+}
+
+// A frame's forces in one list, as a hundred panels give them: winds of many
+// directions and strengths between uniform forces, on a cloth with pinned
+// particles whose masses are one for all or differ. And where a vector lane
+// that added anything but -0 for a push its particle lacks would show: a zero
+// mass (an infinite 1 / mass) under one wind, where the plain sum is infinite
+// and such a lane would make NaN, and -0 accelerations under a wind of zero,
+// where the plain sums stay -0 on many axes and an added +0 makes +0. Every
+// acceleration keeps the plain bits.
+TEST(FastPaths, ManyForcesAddThePlainBitsToEveryParticle) {
+    std::vector<FrameForce> many;
+    for (int i = 0; i < 100; ++i) {
+        const float a = static_cast<float>(i) * 0.37f;
+        const Vec3 force(0.001f * std::sin(a), 0.0005f * std::cos(3.0f * a), -0.002f * (a - 18.0f));
+        many.push_back({force, i % 9 != 4});
+    }
+    many.push_back({Vec3(), true});
+    const std::vector<FrameForce> oneWind = {{Vec3(0.3f, 0.2f, -0.1f), true}};
+    const std::vector<FrameForce> noWind = {{Vec3(), true}};
+    struct Case {
+        const char* name;
+        void (*arrange)(Cloth&);
+        const std::vector<FrameForce>& forces;
+    };
+    const Case cases[] = {
+        {"one mass", [](Cloth&) {}, many},
+        {"masses that differ",
+         [](Cloth& c) {
+             for (std::size_t i = 0; i < c.particles.size(); ++i) {
+                 c.particles[i].mass = 0.5f + static_cast<float>(i % 7) * 0.3f;
+             }
+         },
+         many},
+        {"a zero mass at a corner, on each edge and inside",
+         [](Cloth& c) {
+             for (const std::size_t i : {0, 11, 24, 25, 49, 312, 600, 624}) {
+                 c.particles[i].mass = 0.0f;
+             }
+         },
+         oneWind},
+        {"every mass zero", [](Cloth& c) { c.distributeMass(0.0f); }, oneWind},
+        {"-0 accelerations",
+         [](Cloth& c) {
+             for (Particle& p : c.particles) {
+                 p.acceleration = Vec3(-0.0f, -0.0f, -0.0f);
+             }
+         },
+         noWind},
+    };
+    for (SimdPath path : supportedPaths()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(simdPathName(path)) + ": " + c.name);
+            ClothPair pair(path, [](Cloth& cloth) {
+                // A bent sheet, so that the face normals differ.
+                for (int frame = 0; frame < 40; ++frame) {
+                    stepCloth(cloth, ballAt(frame), {}, StepArithmetic::plain);
+                }
+                cloth.particles[100].pin();
+                cloth.particles[613].pin();
+            });
+            c.arrange(pair.plain);
+            c.arrange(pair.fast);
+            for (const FrameForce& f : c.forces) {
+                if (f.wind) {
+                    pair.plain.applyWindPlain(f.force);
+                } else {
+                    pair.plain.applyUniformForce(f.force);
+                }
+            }
+            pair.fast.applyForces(c.forces);
+            ASSERT_EQ(firstParticleDifference(pair.plain, pair.fast), "");
         }
     }
 }
