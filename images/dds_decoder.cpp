@@ -56,10 +56,5 @@ FallbackImage decodeDdsData(const unsigned char* data, std::size_t size,
             readUpTo(kHeaderBytes + (y + 1) * rowBytes);
         }
     }
-    image.attempted = true;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.channels = static_cast<int>(channels);
-    image.pixels = PixelBytes(pixels.get(), rowBytes * height, pixels);
-    return image;
+    return decodedImage(pixels, width, height, channels);
 }

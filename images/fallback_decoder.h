@@ -41,6 +41,19 @@ struct FallbackImage {
     bool decoded() const { return attempted && reason.empty(); }
 };
 
+// A decoded image of width x height pixels of `channels` bytes, packed rows
+// top down, held by `pixels`.
+inline FallbackImage decodedImage(std::shared_ptr<unsigned char[]> pixels, std::size_t width,
+                                  std::size_t height, std::size_t channels) {
+    FallbackImage image;
+    image.attempted = true;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.channels = static_cast<int>(channels);
+    image.pixels = PixelBytes(pixels.get(), width * height * channels, pixels);
+    return image;
+}
+
 // Decodes the file at `path`, read in blocks as it is decoded.
 FallbackImage decodeFallbackFile(const std::string& path);
 

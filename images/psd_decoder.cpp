@@ -76,10 +76,5 @@ decodePsdData(const unsigned char* data, std::size_t size,
             }
         }
     }
-    image.attempted = true;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.channels = static_cast<int>(kChannels);
-    image.pixels = PixelBytes(rgba.get(), kChannels * pixels, rgba);
-    return image;
+    return decodedImage(rgba, width, height, kChannels);
 }

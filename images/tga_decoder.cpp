@@ -51,10 +51,5 @@ FallbackImage decodeTgaData(const unsigned char* data, std::size_t size,
             readUpTo(start + (y + 1) * rowBytes);
         }
     }
-    image.attempted = true;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.channels = static_cast<int>(channels);
-    image.pixels = PixelBytes(pixels.get(), rowBytes * height, pixels);
-    return image;
+    return decodedImage(pixels, width, height, channels);
 }

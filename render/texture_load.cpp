@@ -99,6 +99,20 @@ bool prepareSoilImage(const FileBytes& bytes, TextureLoadWork& work,
     return true;
 }
 
+// What a decoder of ours made of the file, or why it could not. Pixels past
+// the size limits are never uploaded, whichever decoder made them; the image
+// is let go of as soon as prepareTexture reads it no more.
+void prepareDecoded(FallbackImage& image, TextureLoadWork& work,
+                    const std::function<bool()>& cancelled) {
+    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
+                                   : image.reason;
+    if (!work.failure.empty() || cancelled()) {
+        return;
+    }
+    preparePixels(image.pixels.data(), image.width, image.height, image.channels, work,
+                  [&image] { image.pixels.clear(); });
+}
+
 // The file's first bytes: enough to tell a PNG that only the second decoder
 // reads, and the first block that decoder is fed.
 constexpr std::size_t kHeadBytes = 65536;
@@ -134,13 +148,7 @@ void prepareStreamed(ImageFile& file, const FileBytes& head, TextureLoadWork& wo
         return;
     }
     FallbackImage image = feed.finish();
-    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
-                                   : image.reason;
-    if (!work.failure.empty() || cancelled()) {
-        return;
-    }
-    preparePixels(image.pixels.data(), image.width, image.height, image.channels, work,
-                  [&image] { image.pixels.clear(); });
+    prepareDecoded(image, work, cancelled);
 }
 
 void prepareStages(TextureLoadWork& work) {
@@ -222,15 +230,7 @@ void prepareStages(TextureLoadWork& work) {
         }
     }
     bytesRead();
-    // Pixels past the size limits are never uploaded, whichever decoder made them.
-    work.failure = image.decoded() ? decodedSizeRejection(image.width, image.height, image.channels)
-                                   : image.reason;
-    if (!work.failure.empty() || cancelled()) {
-        return;
-    }
-    // The decoded image is let go of as soon as prepareTexture reads it no more.
-    preparePixels(image.pixels.data(), image.width, image.height, image.channels, work,
-                  [&image] { image.pixels.clear(); });
+    prepareDecoded(image, work, cancelled);
 }
 
 } // namespace
