@@ -37,9 +37,15 @@ bool ReplayCapture::capture(std::uint64_t copies, int windowWidth, int windowHei
         return readBack(copies, windowWidth, windowHeight, error);
     }
     target_->resolveAndShow(windowWidth, windowHeight);
-    target_->bindResolved(true);
+    return readPending(true, writer_ ? copies : 0, error);
+}
+
+// The offscreen frame before the one just resolved (`previous`), or the last
+// one, gives its pending output frames; `next` become pending.
+bool ReplayCapture::readPending(bool previous, std::uint64_t next, std::string& error) {
+    target_->bindResolved(previous);
     const bool good = readBack(pendingCopies_, options_.renderWidth, options_.renderHeight, error);
-    pendingCopies_ = writer_ ? copies : 0;
+    pendingCopies_ = next;
     target_->release();
     return good;
 }
@@ -76,15 +82,8 @@ bool ReplayCapture::finish(std::string& error) {
     if (!writer_) {
         return true;
     }
-    if (target_ && pendingCopies_ > 0) {
-        target_->bindResolved(false);
-        const bool good =
-            readBack(pendingCopies_, options_.renderWidth, options_.renderHeight, error);
-        pendingCopies_ = 0;
-        target_->release();
-        if (!good) {
-            return false;
-        }
+    if (target_ && pendingCopies_ > 0 && !readPending(false, 0, error)) {
+        return false;
     }
     return writer_->finish(error);
 }

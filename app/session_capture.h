@@ -39,6 +39,7 @@ class ReplayCapture {
     // Reads the bound buffer's lower-left width x height pixels `copies`
     // times and hands them over as the next output frames.
     bool readBack(std::uint64_t copies, int width, int height, std::string& error);
+    bool readPending(bool previous, std::uint64_t next, std::string& error);
 
     const SessionOptions& options_;
     // Output frames the last frame captured offscreen is still to give.

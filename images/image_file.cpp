@@ -50,12 +50,9 @@ void FileBytes::shrink(std::size_t size) {
 }
 
 void FileBytes::releaseBefore(std::size_t offset) {
+    release(released_, offset);
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t end = std::min(offset, size_) / page * page;
-    if (end > released_) {
-        ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
-        released_ = end;
-    }
+    released_ = std::max(released_, std::min(offset, size_) / page * page);
 }
 
 void FileBytes::release(std::size_t begin, std::size_t end) {

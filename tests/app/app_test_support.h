@@ -3,11 +3,11 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-#include <cstring>
 #include <memory>
 
 #include "app/cloth_window.h"
 #include "glow/glow.h"
+#include "tests/physics/same_bits.h"
 
 // The toolkit (and GLUT) is initialised once per test binary.
 inline void initToolkitOnce() {
@@ -30,24 +30,6 @@ makeMainWindow(LoadTextureWaits& waits = desktopLoadTextureWaits()) {
     glutSetWindow(window->windowNumber());
     window->handleResize(640, 480);
     return window;
-}
-
-// Every particle's position, previous position and acceleration equal to
-// the bit.
-inline bool sameBits(const Cloth& a, const Cloth& b) {
-    if (a.particles.size() != b.particles.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.particles.size(); ++i) {
-        const Particle& p = a.particles[i];
-        const Particle& q = b.particles[i];
-        if (std::memcmp(&p.position, &q.position, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.previousPosition, &q.previousPosition, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.acceleration, &q.acceleration, sizeof(Vec3)) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 struct Rgb {

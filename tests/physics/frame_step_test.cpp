@@ -2,29 +2,16 @@
 // the order a frame makes them: ball collision, each force in order, gravity,
 // the step.
 
-#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "physics/constants.h"
 #include "physics/frame_step.h"
+#include "tests/physics/same_bits.h"
 #include "tests/physics/scenario.h"
 
 namespace {
-
-bool sameParticles(const Cloth& a, const Cloth& b) {
-    for (std::size_t i = 0; i < a.particles.size(); ++i) {
-        const Particle& p = a.particles[i];
-        const Particle& q = b.particles[i];
-        if (std::memcmp(&p.position, &q.position, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.previousPosition, &q.previousPosition, sizeof(Vec3)) != 0 ||
-            std::memcmp(&p.acceleration, &q.acceleration, sizeof(Vec3)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void byHand(Cloth& cloth, const Ball& ball, const std::vector<FrameForce>& forces, bool plain) {
     cloth.collideWithSphere(ball.radius, ball.centre);
@@ -76,7 +63,7 @@ TEST(FrameStep, MakesTheFrameCallsInTheirOrder) {
         for (int frame = 0; frame < kFrames; ++frame) {
             stepCloth(framed.cloth, kBall, c.forces, c.arithmetic);
             byHand(reference.cloth, kBall, c.forces, c.arithmetic == StepArithmetic::plain);
-            ASSERT_TRUE(sameParticles(framed.cloth, reference.cloth)) << "frame " << frame;
+            ASSERT_TRUE(sameBits(framed.cloth, reference.cloth)) << "frame " << frame;
         }
     }
 }
